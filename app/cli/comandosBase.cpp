@@ -1,0 +1,62 @@
+#include "cli/Comandos.h"
+
+#include "main.h"
+#include "pacote/pastaDados.h"
+#include "utils/Excecao.h"
+#include "utils/parametroCtr/ParametroControle.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+int versao(const QStringList &)
+{
+    saida() << PastaDados::kVersao << Qt::endl;
+    return 0;
+}
+
+int ajuda(const QStringList &)
+{
+    saida() << textoAjuda() << Qt::flush;
+    return 0;
+}
+
+int pastaDados(const QStringList &argumentos)
+{
+    if (argumentos.size() > 1) {
+        erro() << QStringLiteral("Uso: Lumivox pasta-dados [PASTA]") << Qt::endl;
+        return 1;
+    }
+    if (!prepararComando())
+        return 1;
+    try {
+        if (argumentos.isEmpty()) {
+            Inicializacao::passoPastaDefault();
+            const auto pasta = getParametroPastaUnificada().getParametro();
+            saida() << (pasta ? *pasta : QStringLiteral("Nenhuma pasta selecionada")) << Qt::endl;
+            return 0;
+        }
+        const QFileInfo escolhida(argumentos.first());
+        if (!escolhida.isDir()) {
+            erro() << QStringLiteral("A pasta não existe: ") << argumentos.first() << Qt::endl;
+            return 1;
+        }
+        selecionarPastaDados(escolhida.absoluteFilePath());
+        saida() << escolhida.absoluteFilePath() << Qt::endl;
+        return 0;
+    } catch (const std::exception &falha) {
+        erro() << textoDaFalha(falha) << Qt::endl;
+        return 1;
+    }
+}
+
+} // namespace
+
+void registrarComandosBase(QList<Comando> &comandos)
+{
+    comandos << Comando{QStringLiteral("--versao"), {}, QStringLiteral("mostra a versão do Lumivox"), versao}
+             << Comando{QStringLiteral("--ajuda"), {}, QStringLiteral("mostra esta ajuda"), ajuda}
+             << Comando{QStringLiteral("pasta-dados"), QStringLiteral("[PASTA]"),
+                        QStringLiteral("mostra a pasta de dados, ou a define (com as subpastas)"), pastaDados};
+}

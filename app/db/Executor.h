@@ -1,0 +1,47 @@
+#pragma once
+
+#include "utils/Excecao.h"
+
+#include <QList>
+#include <QPair>
+#include <QVariant>
+
+struct sqlite3;
+
+using Linha = QVariantMap;
+using ValoresColunas = QList<QPair<QString, QVariant>>;
+
+class FalhaBanco : public Excecao
+{
+public:
+    using Excecao::Excecao;
+    LUMIVOX_EXCECAO(FalhaBanco)
+};
+
+// Runs statements on the database or on an open transaction. Table and column names come from
+// the program; every value travels as a bound parameter.
+class Executor
+{
+public:
+    explicit Executor(sqlite3 *db);
+    virtual ~Executor() = default;
+
+    void execute(const QString &sql, const QVariantList &args = {});
+    QList<Linha> query(const QString &tabela, const QStringList &colunas = {},
+                       const QString &where = {}, const QVariantList &args = {});
+    qint64 insert(const QString &tabela, const ValoresColunas &valores);
+    int update(const QString &tabela, const ValoresColunas &valores, const QString &where,
+               const QVariantList &args);
+    int deleteWhere(const QString &tabela, const QString &where, const QVariantList &args);
+    // Rows of an arbitrary statement (used for pragmas).
+    QList<Linha> rawQuery(const QString &sql, const QVariantList &args = {});
+
+protected:
+    sqlite3 *m_db;
+};
+
+class Transacao : public Executor
+{
+public:
+    using Executor::Executor;
+};

@@ -1,0 +1,51 @@
+#include "db/SatisfacaoEvento.h"
+
+namespace {
+bool g_init = false;
+}
+
+ValoresColunas SatisfacaoEvento::toMap() const
+{
+    return {{QStringLiteral("codigoBarra"), paraColuna(codigoBarra)},
+            {QStringLiteral("notaAvaliada"), notaAvaliada},
+            {QStringLiteral("dataEmitida"), dataEmitida},
+            {QStringLiteral("horaCheia"), horaCheia},
+            {QStringLiteral("terminalEmitida"), terminalEmitida}};
+}
+
+void SatisfacaoEvento::setCampo(const QString &coluna, const QVariant &valor)
+{
+    if (coluna == QLatin1String("codigoBarra"))
+        codigoBarra = textoOpcional(valor);
+    else if (coluna == QLatin1String("notaAvaliada"))
+        notaAvaliada = valor.toInt();
+    else if (coluna == QLatin1String("dataEmitida"))
+        dataEmitida = valor.toString();
+    else if (coluna == QLatin1String("horaCheia"))
+        horaCheia = valor.toInt();
+    else if (coluna == QLatin1String("terminalEmitida"))
+        terminalEmitida = valor.toString();
+}
+
+QStringList DaoSatisfacaoEvento::getListNameOfTable() const
+{
+    return {QStringLiteral("id"), QStringLiteral("codigoBarra"), QStringLiteral("notaAvaliada"),
+            QStringLiteral("dataEmitida"), QStringLiteral("horaCheia"), QStringLiteral("terminalEmitida")};
+}
+
+QList<CreateUpdateCommandTable> DaoSatisfacaoEvento::getCreateUpdateTableList() const
+{
+    return {{1,
+             QStringLiteral("CREATE TABLE IF NOT EXISTS satisfacaoEvento(id INTEGER PRIMARY KEY, codigoBarra TEXT, notaAvaliada INT, dataEmitida DATETIME, horaCheia INT, terminalEmitida TEXT )"),
+             getNameTable()}};
+}
+
+bool DaoSatisfacaoEvento::isInit() const { return g_init; }
+void DaoSatisfacaoEvento::setInit(bool valor) { g_init = valor; }
+
+QList<SatisfacaoEvento> DaoSatisfacaoEvento::getListFilteredByDate(const QDateTime &inicio, const QDateTime &fim)
+{
+    const QString formato = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return getListWhere(QStringLiteral("dataEmitida BETWEEN datetime(?) AND datetime(?)"),
+                        {inicio.toString(formato), fim.toString(formato)});
+}

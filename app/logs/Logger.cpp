@@ -1,0 +1,47 @@
+#include "logs/Logger.h"
+
+#include "logs/LogOutputs.h"
+#include "utils/dataHora.h"
+
+#include <QMutex>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+QMutex &travaLogs()
+{
+    static QMutex trava;
+    return trava;
+}
+} // namespace
+
+Logger::Logger(LogFilterS filtro, LogPrinterS printer, LogOutputS *saida)
+    : m_filtro(std::move(filtro))
+    , m_printer(printer)
+    , m_saida(saida)
+{
+}
+
+void Logger::i(const QString &mensagem) { log(LogNivel::info, mensagem); }
+void Logger::d(const QString &mensagem) { log(LogNivel::debug, mensagem); }
+void Logger::w(const QString &mensagem) { log(LogNivel::warning, mensagem); }
+void Logger::e(const QString &mensagem, const QString &stackTrace)
+{
+    log(LogNivel::error, mensagem, stackTrace);
+}
+
+void Logger::log(LogNivel nivel, const QString &mensagem, const QString &stackTrace)
+{
+    LogEvento evento{nivel, mensagem, stackTrace, agoraMicros()};
+    if (!m_filtro.deveRegistrar(evento))
+        return;
+    const QStringList linhas = m_printer.imprimir(evento);
+    QMutexLocker trava(&travaLogs());
+    try {
+        m_saida->output(linhas);
+    } catch (const std::exception &falha) {
+        // A broken output must never reach the caller.
+        std::fprintf(stdout, "Falha ao gravar log: %s\n", falha.what());
+    }
+}

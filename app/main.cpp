@@ -1,0 +1,70 @@
+#include "main.h"
+
+#include "db/iniciarTabelas.h"
+#include "logs/LogOutputs.h"
+#include "logs/loggers.h"
+#include "pacote/pastaDados.h"
+#include "servidor/ServidorKVNRetaguarda.h"
+#include "utils/Excecao.h"
+#include "utils/parametroCtr/ParametroControle.h"
+
+namespace Inicializacao {
+
+void passoLog()
+{
+    logger().i(QStringLiteral("Iniciando Lumivox."));
+}
+
+bool passoTabelas()
+{
+    try {
+        iniciarTabelas();
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao carregar Banco [iniciarTabelas Exception]."));
+        logger().e(tipoDaFalha(falha));
+        logger().e(textoDaFalha(falha));
+        fileOutputApp().flushLog();
+        return false;
+    }
+    logger().i(QStringLiteral("Tabelas Iniciada."));
+    return true;
+}
+
+void passoServidor()
+{
+    try {
+        ServidorKVNRetaguarda::getInstancia().validarEInicializar();
+    } catch (const std::exception &) {
+        logger().e(QStringLiteral("Falha ao carregar Servidor na inicialização."));
+    }
+    logger().i(QStringLiteral("Servidor avaliado."));
+}
+
+void passoPastaDefault()
+{
+    try {
+        if (getParametroPastaUnificada().getParametro())
+            return;
+        if (!pastaDefaultExists())
+            return;
+        logger().i(QStringLiteral("Definindo a pasta default."));
+        getParametroPastaUnificada().setParametro(getPastaImportacaoDefault());
+        criarSubPastas();
+    } catch (const std::exception &) {
+        logger().e(QStringLiteral("Falha no processo de definição da pasta default."));
+    }
+}
+
+} // namespace Inicializacao
+
+int lumivoxMain()
+{
+    using namespace Inicializacao;
+    passoLog();
+    // A start that cannot reach its database is a failure, not a success.
+    if (!passoTabelas())
+        return 1;
+    passoServidor();
+    passoPastaDefault();
+    return 0;
+}

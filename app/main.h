@@ -1,0 +1,17 @@
+#pragma once
+
+// The start-up order of the program. Each step is guarded on its own; only a database
+// failure stops the start.
+namespace Inicializacao {
+// Step 1.
+void passoLog();
+// Step 2; on failure logs the three lines, flushes the log and answers false.
+bool passoTabelas();
+// Step 3: start the device server when the parameter asks for it.
+void passoServidor();
+// Step 4: adopt the sample folder "Exemplo" when no data folder is set.
+void passoPastaDefault();
+} // namespace Inicializacao
+
+// Steps 1 to 4 of the desktop start-up; answers the exit code to end with, or 0 to go on.
+int lumivoxMain();

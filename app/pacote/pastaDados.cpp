@@ -1,0 +1,97 @@
+#include "pacote/pastaDados.h"
+
+#include "logs/loggers.h"
+#include "pacote/arquivosUtils.h"
+#include "utils/Excecao.h"
+#include "utils/parametroCtr/ParametroControle.h"
+
+#include <QDir>
+#include <QFile>
+
+std::optional<QString> _getParametroSubpastaUnificada(const QString &nome)
+{
+    const auto pasta = getParametroPastaUnificada().getParametro();
+    if (!pasta)
+        return std::nullopt;
+    return juntarPaths(*pasta, nome);
+}
+
+std::optional<QString> getParametroPastaCSV() { return _getParametroSubpastaUnificada(PastaDados::kCsv); }
+std::optional<QString> getParametroPastaImage() { return _getParametroSubpastaUnificada(PastaDados::kImages); }
+std::optional<QString> getParametroPastaPropaganda()
+{
+    return _getParametroSubpastaUnificada(PastaDados::kPropaganda);
+}
+
+std::optional<QString> getAppDataLocalPath()
+{
+    for (const char *variavel : {"LOCALAPPDATA", "XDG_DATA_HOME"}) {
+        const QString valor = qEnvironmentVariable(variavel);
+        if (!valor.isEmpty())
+            return valor;
+    }
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home + QStringLiteral("/.local/share");
+    return std::nullopt;
+}
+
+QString getParametroAppDataLocalPath()
+{
+    const auto base = getAppDataLocalPath();
+    if (!base)
+        throw Excecao(QStringLiteral("AppData is null"));
+    const QString pasta = juntarPaths(juntarPaths(*base, QStringLiteral("Norvel")), QStringLiteral("Lumivox"));
+    if (!QDir(pasta).exists() && !QDir().mkpath(pasta))
+        throw Excecao(QStringLiteral("Não foi possível criar a pasta ") + pasta);
+    return pasta;
+}
+
+QString getParametroPastaImagesAjustadasTemporary()
+{
+    return juntarPaths(getParametroAppDataLocalPath(), QStringLiteral("images_ajustadas/images"));
+}
+
+QString getCurrentAppPath()
+{
+    return QDir::currentPath();
+}
+
+QString getPastaImportacaoDefault()
+{
+    return juntarPaths(getCurrentAppPath(), PastaDados::kExemplo);
+}
+
+bool pastaDefaultExists()
+{
+    return QDir(getPastaImportacaoDefault()).exists();
+}
+
+void criarSubPastas()
+{
+    const std::optional<QString> pastas[] = {getParametroPastaCSV(), getParametroPastaImage(),
+                                             getParametroPastaPropaganda()};
+    for (const auto &pasta : pastas) {
+        if (!pasta)
+            throw Excecao(QStringLiteral("Pasta de dados não definida."));
+        if (!QDir(*pasta).exists() && !QDir().mkdir(*pasta))
+            throw Excecao(QStringLiteral("Não foi possível criar a pasta ") + *pasta);
+        ajustarSubPasta(*pasta);
+    }
+}
+
+void ajustarSubPasta(const QString &pasta)
+{
+    QFile marcador(QDir(pasta).absolutePath() + QLatin1Char('/') + PastaDados::kMarcador);
+    if (!marcador.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Excecao(QStringLiteral("Não foi possível gravar ") + marcador.fileName());
+    const QByteArray texto = PastaDados::kVersao.toUtf8();
+    if (marcador.write(texto) != texto.size())
+        throw Excecao(QStringLiteral("Não foi possível gravar ") + marcador.fileName());
+}
+
+void selecionarPastaDados(const QString &pasta)
+{
+    getParametroPastaUnificada().setParametro(QDir(pasta).absolutePath());
+    criarSubPastas();
+}

@@ -1,0 +1,1 @@
+// Intentionally empty: lets a library target exist before it has sources.

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that build, run and test Lumivox. Safe to run again.
+set -euo pipefail
+PACOTES=(
+  build-essential cmake ninja-build pkg-config ccache git
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n qt6-l10n-tools
+  qt6-charts-dev qt6-httpserver-dev qt6-websockets-dev qcoro-qt6-dev
+  libsqlite3-dev libzip-dev libminizip-dev zlib1g-dev libxlsxwriter-dev
+  fonts-material-design-icons-iconfont fonts-dejavu-core
+  xvfb xauth x11-utils imagemagick zip unzip
+)
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+faltando=()
+for p in "${PACOTES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltando+=("$p")
+done
+if [ "${#faltando[@]}" -eq 0 ]; then
+  echo "Dependências já instaladas."
+  exit 0
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${faltando[@]}"

@@ -1,0 +1,67 @@
+#include "AmbienteTeste.h"
+
+#include "db/iniciarTabelas.h"
+#include "utils/parametroCtr/ParametroControle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+AmbienteTeste::AmbienteTeste()
+    : m_anterior(QDir::currentPath())
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("temporary folder");
+    QStandardPaths::setTestModeEnabled(true);
+    QDir::setCurrent(m_dir.path());
+    QDir().mkpath(localAppData());
+    qputenv("LOCALAPPDATA", localAppData().toLocal8Bit());
+    qputenv("HOME", m_dir.path().toLocal8Bit());
+}
+
+AmbienteTeste::~AmbienteTeste()
+{
+    QDir::setCurrent(m_anterior);
+}
+
+QString AmbienteTeste::localAppData() const
+{
+    return m_dir.path() + QStringLiteral("/localappdata");
+}
+
+QString AmbienteTeste::caminho(const QString &relativo) const
+{
+    return m_dir.path() + QLatin1Char('/') + relativo;
+}
+
+void AmbienteTeste::novaExecucao(bool apagarBanco)
+{
+    reiniciarBancoParaTestes();
+    registroParametros().limparParaTestes();
+    if (apagarBanco)
+        QDir(caminho(QStringLiteral("database"))).removeRecursively();
+}
+
+QString AmbienteTeste::executavel()
+{
+    return QStringLiteral(LUMIVOX_BIN_DIR "/Lumivox");
+}
+
+void escreverArquivo(const QString &caminho, const QByteArray &conteudo)
+{
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size())
+        throw std::runtime_error(("cannot write " + caminho).toStdString());
+}
+
+QByteArray lerArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}

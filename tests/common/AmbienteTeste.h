@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Gives a test process its own current directory and per-user folder, so tests never share
+// files. Create it in initTestCase, before anything logs.
+class AmbienteTeste
+{
+public:
+    AmbienteTeste();
+    ~AmbienteTeste();
+
+    QString raiz() const { return m_dir.path(); }
+    QString localAppData() const;
+    // Path of a file or folder inside the test's directory.
+    QString caminho(const QString &relativo) const;
+    // Closes the database, drops cached parameters and deletes the database folder, so the
+    // next step starts like a new run on a new machine.
+    void novaExecucao(bool apagarBanco = true);
+
+    // Path of the built Lumivox executable.
+    static QString executavel();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_anterior;
+};
+
+// Writes a file (creating its folders); fails the test when it cannot.
+void escreverArquivo(const QString &caminho, const QByteArray &conteudo);
+QByteArray lerArquivo(const QString &caminho);
