@@ -25,6 +25,9 @@ const QList<Comando> &comandos()
     static const QList<Comando> lista = [] {
         QList<Comando> c;
         registrarComandosBase(c);
+        registrarComandosPacote(c);
+        registrarComandosServidor(c);
+        registrarComandosCampanha(c);
         return c;
     }();
     return lista;

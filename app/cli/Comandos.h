@@ -27,5 +27,8 @@ QString textoAjuda();
 // when the database cannot be opened.
 bool prepararComando();
 
-// Each area adds its commands here.
+// Each area adds its commands in its own file.
 void registrarComandosBase(QList<Comando> &comandos);
+void registrarComandosPacote(QList<Comando> &comandos);
+void registrarComandosServidor(QList<Comando> &comandos);
+void registrarComandosCampanha(QList<Comando> &comandos);

@@ -1,0 +1,5 @@
+#include "cli/Comandos.h"
+
+void registrarComandosServidor(QList<Comando> &)
+{
+}
