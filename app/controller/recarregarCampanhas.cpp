@@ -1,0 +1,6 @@
+#include "controller/recarregarCampanhas.h"
+
+void recarregarListaCampanhas()
+{
+    // Filled in by the campaign list.
+}
