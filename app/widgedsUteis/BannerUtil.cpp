@@ -68,7 +68,15 @@ void BannerUtil::ajustarLargura(int larguraJanela)
 {
     if (m_config.useMaxSize)
         return;
-    m_mensagem->setMaximumWidth(int(larguraJanela * 0.65));
+    // Only as wide as the content: the message takes its natural width up to the limit, so a
+    // short text stays on one line.
+    const int limite = int(larguraJanela * 0.65);
+    int natural = 0;
+    const QStringList linhas = m_mensagem->text().split(QLatin1Char('\n'));
+    for (const QString &linha : linhas)
+        natural = qMax(natural, m_mensagem->fontMetrics().horizontalAdvance(linha) + 2);
+    m_mensagem->setMinimumWidth(qMin(natural, limite));
+    m_mensagem->setMaximumWidth(limite);
     setMaximumWidth(int(larguraJanela * 0.75));
     adjustSize();
 }

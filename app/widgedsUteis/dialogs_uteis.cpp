@@ -73,6 +73,7 @@ bool displayActionDialog(QWidget *contexto, const QString &titulo, const QString
 {
     std::unique_ptr<QDialog> dialogo(novoDialogo(contexto, titulo));
     dialogo->setObjectName(QStringLiteral("displayActionDialog"));
+    dialogo->setMinimumWidth(320);
     auto *coluna = new QVBoxLayout(dialogo.get());
     coluna->setContentsMargins(24, 20, 24, 12);
     coluna->addWidget(tituloDialogo(titulo, dialogo.get()));
