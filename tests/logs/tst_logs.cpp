@@ -1,0 +1,121 @@
+#include "AmbienteTeste.h"
+
+#include "logs/LogOutputs.h"
+#include "logs/LogPrinterS.h"
+#include "logs/loggers.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+// Microseconds since the epoch of a local date-time plus extra microseconds.
+qint64 micros(const QString &local, int extraMicros)
+{
+    const QDateTime dt = QDateTime::fromString(local, QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return dt.toMSecsSinceEpoch() * 1000 + extraMicros;
+}
+} // namespace
+
+class TstLogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { m_ambiente = std::make_unique<AmbienteTeste>(); }
+
+    void linhaImpressa_data()
+    {
+        QTest::addColumn<qint64>("hora");
+        QTest::addColumn<QString>("stack");
+        QTest::addColumn<QStringList>("esperado");
+        QTest::newRow("sem microssegundos")
+            << micros(QStringLiteral("2024-03-07T14:05:09.123"), 0) << QString()
+            << QStringList{QStringLiteral("2024-03-07T14:05:09.123|error|falhou")};
+        QTest::newRow("com microssegundos")
+            << micros(QStringLiteral("2024-03-07T14:05:09.123"), 456) << QString()
+            << QStringList{QStringLiteral("2024-03-07T14:05:09.123456|error|falhou")};
+        QTest::newRow("microssegundos com zeros à esquerda")
+            << micros(QStringLiteral("2024-12-31T23:59:59.000"), 7) << QString()
+            << QStringList{QStringLiteral("2024-12-31T23:59:59.000007|error|falhou")};
+        QTest::newRow("stack como segundo elemento")
+            << micros(QStringLiteral("2024-03-07T14:05:09.123"), 0) << QStringLiteral("#0 a\n#1 b")
+            << QStringList{QStringLiteral("2024-03-07T14:05:09.123|error|falhou"), QStringLiteral("#0 a\n#1 b")};
+    }
+
+    void linhaImpressa()
+    {
+        QFETCH(qint64, hora);
+        QFETCH(QString, stack);
+        QFETCH(QStringList, esperado);
+        const LogEvento evento{LogNivel::error, QStringLiteral("falhou"), stack, hora};
+        QCOMPARE(LogPrinterS().imprimir(evento), esperado);
+    }
+
+    void filtroDeProducao()
+    {
+        const LogFilterS filtro = FiltroDefaultProducao();
+        for (LogNivel n : {LogNivel::info, LogNivel::warning, LogNivel::error})
+            QVERIFY(filtro.deveRegistrar(LogEvento{n, {}, {}, 0}));
+        for (LogNivel n : {LogNivel::verbose, LogNivel::debug})
+            QVERIFY(!filtro.deveRegistrar(LogEvento{n, {}, {}, 0}));
+    }
+
+    // The application log holds what info/error write, never debug lines, and the error
+    // object of a failure is not part of the output.
+    void arquivoDaAplicacao()
+    {
+        logger().d(QStringLiteral("depuração escondida"));
+        logger().i(QStringLiteral("linha de info"));
+        loggerBanco().e(QStringLiteral("linha de erro"), QStringLiteral("pilha"));
+        const QStringList linhas = QString::fromUtf8(lerArquivo(QStringLiteral("app.log"))).split(QLatin1Char('\n'));
+        QCOMPARE(linhas.size(), 4); // three lines plus the empty text after the last line feed
+        QVERIFY(linhas[0].endsWith(QStringLiteral("|info|linha de info")));
+        QVERIFY(linhas[1].endsWith(QStringLiteral("|error|linha de erro")));
+        QCOMPARE(linhas[2], QStringLiteral("pilha"));
+        QVERIFY(!linhas.join(QString()).contains(QStringLiteral("depuração")));
+    }
+
+    void clearLogReabreMesmoSemArquivo()
+    {
+        FileOutputS saida(QStringLiteral("saida.log"));
+        saida.init();
+        saida.output({QStringLiteral("antes")});
+        QVERIFY(QFile::remove(QStringLiteral("saida.log")));
+        saida.clearLog();
+        QVERIFY(saida.aberto());
+        saida.output({QStringLiteral("depois")});
+        QCOMPARE(lerArquivo(QStringLiteral("saida.log")), QByteArray("depois\n"));
+    }
+
+    void clearLogEsvaziaOArquivo()
+    {
+        FileOutputS saida(QStringLiteral("limpar.log"));
+        saida.init();
+        saida.output({QStringLiteral("um"), QStringLiteral("dois")});
+        saida.clearLog();
+        QCOMPARE(lerArquivo(QStringLiteral("limpar.log")), QByteArray());
+        saida.output({QStringLiteral("três")});
+        QCOMPARE(lerArquivo(QStringLiteral("limpar.log")), QStringLiteral("três\n").toUtf8());
+    }
+
+    // The access log keeps the previous run's lines until its logger is first used.
+    void logDoServidorSoAbreNoPrimeiroUso()
+    {
+        escreverArquivo(QStringLiteral("servidorAcesso.log"), "linha da execução anterior\n");
+        logger().i(QStringLiteral("qualquer coisa"));
+        QCOMPARE(lerArquivo(QStringLiteral("servidorAcesso.log")), QByteArray("linha da execução anterior\n"));
+        loggerServidor().i(QStringLiteral("primeiro acesso"));
+        const QByteArray conteudo = lerArquivo(getFileServidor());
+        QVERIFY(conteudo.endsWith("|info|primeiro acesso\n"));
+        QVERIFY(!conteudo.contains("anterior"));
+        apagarLogServidor();
+        QCOMPARE(lerArquivo(getFileServidor()), QByteArray());
+    }
+
+private:
+    std::unique_ptr<AmbienteTeste> m_ambiente;
+};
+
+QTEST_GUILESS_MAIN(TstLogs)
+#include "tst_logs.moc"
