@@ -5,34 +5,15 @@
 #include "logs/loggers.h"
 #include "main.h"
 #include "screens/KVNRetaguarda.h"
+#include "screens/configurarJanela.h"
 
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
-
-// Once the first screen has been drawn: minimum and size 800 by 600, centred in the work area,
-// titled "Lumivox", raised and shown.
-void configurarJanela(QWidget *janela)
-{
-    janela->setMinimumSize(800, 600);
-    janela->resize(800, 600);
-    if (QScreen *tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = tela->availableGeometry();
-        QRect moldura = janela->frameGeometry();
-        moldura.moveCenter(area.center());
-        janela->move(moldura.topLeft());
-    }
-    janela->setWindowTitle(QStringLiteral("Lumivox"));
-    janela->show();
-    janela->raise();
-    janela->activateWindow();
-}
 
 int iniciarJanela(QWidget *janela)
 {
