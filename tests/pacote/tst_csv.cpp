@@ -15,8 +15,6 @@
 
 #include <memory>
 
-#include <unistd.h>
-
 class TstCsv : public QObject
 {
     Q_OBJECT
@@ -99,11 +97,12 @@ private slots:
 
     void guardaArquivoAberto()
     {
-        if (geteuid() == 0)
-            QSKIP("root ignores file permissions");
+        // A folder in place of the campaign file refuses opening like a file held by another
+        // program (root ignores permission bits, so permissions cannot stand in for it).
         const QString campanha = csv(QStringLiteral("CampanhaArquivos.csv"));
         escreverArquivo(csv(kListaImagensCsv), "antigo\n");
-        QFile::setPermissions(campanha, QFileDevice::ReadOwner);
+        QFile::remove(campanha);
+        QDir().mkpath(campanha);
         try {
             salvarModeloCadastroImagemCSV({{"a", "1", "2"}});
             QFAIL("the guard let the save through");
@@ -112,7 +111,7 @@ private slots:
                      QStringLiteral("Falha ao salvar, pois o arquivo 'CampanhaArquivos.csv' está aberto "
                                     "em outro programa. Feche o programa e tente novamente."));
         }
-        QFile::setPermissions(campanha, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QDir(campanha).removeRecursively();
         QCOMPARE(lerArquivo(csv(kListaImagensCsv)), QByteArray("antigo\n"));
     }
 
