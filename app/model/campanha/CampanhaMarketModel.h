@@ -27,3 +27,4 @@ struct CampanhaMarketModel
 // Campaigns are shared by identity: the list, its copies and the editors of the screen all
 // point at the same object, and removing "that campaign" means removing that object.
 using CampanhaPtr = std::shared_ptr<CampanhaMarketModel>;
+using ListaCampanhas = QList<CampanhaPtr>;
