@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <coroutine>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,21 @@ public:
 
 private:
     CampanhaPtr m_campanha;
+};
+
+// Resumes the coroutine from the event queue of the context's thread: everything posted there
+// before (the workers' results) is delivered first.
+struct PassarPelaFila
+{
+    QObject *contexto;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> continuacao) const
+    {
+        QMetaObject::invokeMethod(
+            contexto, [continuacao]() { continuacao.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
 };
 
 } // namespace
@@ -94,9 +110,11 @@ QCoro::Task<QList<qsizetype>> processarMultimidias(CampanhaPtr campanha)
             });
         }));
     }
-    // Each worker's results were posted before its end is reported, so they are all applied
-    // once the last await returns.
     for (QFuture<void> &trabalhador : trabalhadores)
         co_await trabalhador;
+    // A worker posts its results before it ends, but a future that finished before it was
+    // awaited resumes at once, ahead of them: one more trip through the queue lets every
+    // result land before the check counts as finished.
+    co_await PassarPelaFila{receptor};
     co_return tamanhos;
 }
