@@ -1,6 +1,7 @@
 // Campaign files: exact layout, round trip, reading rules, duplicates and failures.
 #include "AmbienteTeste.h"
-#include "esperar.h"
+
+#include "controller/aguardarTarefa.h"
 
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
@@ -69,8 +70,8 @@ class TstArquivosCampanha : public QObject
         escreverArquivo(csv(ArquivosCampanha::kArquivos), arquivos);
         escreverArquivo(csv(ArquivosCampanha::kAgendamento), agendamento);
     }
-    static ListaCampanhas carregar() { return esperar(carregarModelCampanhaDoCSV()); }
-    static void salvar(const ListaCampanhas &lista) { esperar(salvarModeloCampanhaParaCSV(lista)); }
+    static ListaCampanhas carregar() { return aguardar(carregarModelCampanhaDoCSV()); }
+    static void salvar(const ListaCampanhas &lista) { aguardar(salvarModeloCampanhaParaCSV(lista)); }
 
 private slots:
     void initTestCase()

@@ -1,6 +1,7 @@
 // Campaign list, editing controller and media checks.
 #include "AmbienteTeste.h"
-#include "esperar.h"
+
+#include "controller/aguardarTarefa.h"
 
 #include "controller/CampanhaController.h"
 #include "controller/ListaCampanhasController.h"
@@ -101,7 +102,7 @@ private slots:
         QFETCH(int, arquivos);
         QFETCH(QList<qsizetype>, lotes);
         const CampanhaPtr c = campanhaCom(u"C"_s, nomesNumerados(arquivos));
-        QCOMPARE(esperar(processarMultimidias(c)), lotes);
+        QCOMPARE(aguardar(processarMultimidias(c)), lotes);
         QCOMPARE(c->listMultimidia.size(), arquivos);
         for (const Multimidia &m : c->listMultimidia) {
             QVERIFY(m.processado);
@@ -144,7 +145,7 @@ private slots:
         const CampanhaPtr c = campanhaCom(u"C"_s, {u"visto.png"_s, u"novo.png"_s});
         c->listMultimidia[0].processado = true;
         c->listMultimidia[0].existeNaPasta = true; // the file is absent: a new check would say so
-        esperar(processarMultimidias(c));
+        aguardar(processarMultimidias(c));
         QCOMPARE(c->listMultimidia.at(0).existeNaPasta, std::optional(true));
         QCOMPARE(c->listMultimidia.at(1).existeNaPasta, std::optional(false));
         QVERIFY(c->listMultimidia.at(1).processado);
@@ -159,7 +160,7 @@ private slots:
         auto verificacao = processarMultimidias(c);
         controller.removeFromListMultimidia(Multimidia(u"m5.jpg"_s));
         controller.removeFromListMultimidia(Multimidia(u"m29.jpg"_s));
-        esperar(std::move(verificacao));
+        aguardar(std::move(verificacao));
         QCOMPARE(c->listMultimidia.size(), 28);
         QVERIFY(!controller.getListNameMultimidia().contains(u"m5.jpg"_s));
         QVERIFY(!controller.getListNameMultimidia().contains(u"m29.jpg"_s));
@@ -181,7 +182,7 @@ private slots:
         });
         controller.setIsAllSaved(false);
 
-        esperar(controller.updateListUI());
+        aguardar(controller.updateListUI());
         QVERIFY(controller.getIsAllSaved());
         QVERIFY(esperarVerificacoes(controller));
         QVERIFY(controller.getIsAllSaved());
@@ -211,7 +212,7 @@ private slots:
         controller.setIsAllSaved(false);
         QFile::remove(m_dados + u"/csv/CampanhaAgendamento.csv"_s);
         escreverArquivo(m_dados + u"/csv/CampanhaArquivos.csv"_s, "Natal\n");
-        QVERIFY_THROWS_EXCEPTION(Excecao, esperar(controller.updateListUI()));
+        QVERIFY_THROWS_EXCEPTION(Excecao, aguardar(controller.updateListUI()));
         QCOMPARE(controller.getListaCampanhas(), antes);
         QVERIFY(!controller.getIsAllSaved());
         QVERIFY(esperarVerificacoes(controller));

@@ -4,10 +4,12 @@
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 
-// QCoro::waitFor never returns when the task throws (the nested loop is never quit), so tests
-// wait through a wrapper that catches and rethrows the failure after the loop.
-namespace detail_esperar {
+// Blocks in a nested event loop until the task ends (command line, tests). QCoro::waitFor
+// alone never returns when the task throws (its nested loop is never quit), so the task is
+// wrapped to catch the failure, which is rethrown after the loop.
+namespace detail_aguardar {
 
 template <typename T> QCoro::Task<std::optional<T>> segurar(QCoro::Task<T> tarefa, std::exception_ptr *falha)
 {
@@ -29,12 +31,12 @@ inline QCoro::Task<bool> segurar(QCoro::Task<> tarefa, std::exception_ptr *falha
     co_return true;
 }
 
-} // namespace detail_esperar
+} // namespace detail_aguardar
 
-template <typename T> T esperar(QCoro::Task<T> &&tarefa)
+template <typename T> T aguardar(QCoro::Task<T> &&tarefa)
 {
     std::exception_ptr falha;
-    auto resultado = QCoro::waitFor(detail_esperar::segurar(std::move(tarefa), &falha));
+    [[maybe_unused]] auto resultado = QCoro::waitFor(detail_aguardar::segurar(std::move(tarefa), &falha));
     if (falha)
         std::rethrow_exception(falha);
     if constexpr (!std::is_void_v<T>)
