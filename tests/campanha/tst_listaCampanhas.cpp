@@ -5,10 +5,12 @@
 
 #include "controller/CampanhaController.h"
 #include "controller/ListaCampanhasController.h"
+#include "controller/recarregarCampanhas.h"
 #include "controller/valoresTelaCampanha.h"
 #include "controller/verificacaoMultimidias.h"
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
+#include "logs/loggers.h"
 #include "model/campanha/Avisos.h"
 #include "model/campanha/NomeInvalidoException.h"
 #include "model/campanha/modeloCampanhaCSV.h"
@@ -364,6 +366,31 @@ private slots:
         QVERIFY(verificarSeNomeCampanhaJaExiste(u"ofertas"_s));
         QVERIFY(!verificarSeNomeCampanhaJaExiste(u"Natal2"_s));
         QVERIFY(esperarVerificacoes(global));
+    }
+
+    void recargaDaInicializacaoEDaImportacao()
+    {
+        ListaCampanhasController &global = listaCampanhasController();
+        escreverArquivo(m_dados + u"/csv/CampanhaArquivos.csv"_s, "Recarregada;r.jpg\n");
+        escreverArquivo(m_dados + u"/csv/CampanhaAgendamento.csv"_s, "Recarregada;;;;\n");
+        global.setIsAllSaved(false);
+        recarregarListaCampanhas();
+        QTRY_COMPARE(global.getListaCampanhas()->size(), 1);
+        QCOMPARE(global.getListaCampanhas()->first()->nomeCampanha, u"Recarregada"_s);
+        QVERIFY(global.getIsAllSaved());
+        QVERIFY(esperarVerificacoes(global));
+
+        // A failed reload is logged and leaves the list alone.
+        const ListaCampanhasPtr antes = global.getListaCampanhas();
+        QVERIFY(QFile::remove(m_dados + u"/csv/CampanhaArquivos.csv"_s));
+        fileOutputApp().clearLog();
+        recarregarListaCampanhas();
+        const auto registrouFalha = [] {
+            fileOutputApp().flushLog();
+            return lerArquivo(u"app.log"_s).contains("|error|Falha ao recarregar campanhas: ");
+        };
+        QTRY_VERIFY(registrouFalha());
+        QCOMPARE(global.getListaCampanhas(), antes);
     }
 };
 
