@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "controller/recarregarCampanhas.h"
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
 #include "logs/loggers.h"
@@ -55,6 +56,15 @@ void passoPastaDefault()
     }
 }
 
+void passoRecarregarCampanhas()
+{
+    try {
+        recarregarListaCampanhas();
+    } catch (const std::exception &) {
+        logger().e(QStringLiteral("Falha ao recarregar campanhas"));
+    }
+}
+
 } // namespace Inicializacao
 
 int lumivoxMain()
@@ -66,5 +76,6 @@ int lumivoxMain()
         return 1;
     passoServidor();
     passoPastaDefault();
+    passoRecarregarCampanhas();
     return 0;
 }

@@ -11,7 +11,9 @@ bool passoTabelas();
 void passoServidor();
 // Step 4: adopt the sample folder "Exemplo" when no data folder is set.
 void passoPastaDefault();
+// Step 5: start reloading the campaign list without waiting for it.
+void passoRecarregarCampanhas();
 } // namespace Inicializacao
 
-// Steps 1 to 4 of the desktop start-up; answers the exit code to end with, or 0 to go on.
+// Steps 1 to 5 of the desktop start-up; answers the exit code to end with, or 0 to go on.
 int lumivoxMain();
