@@ -350,5 +350,13 @@ void ConexaoHttp::timerVenceu()
     }
     if (m_estado == Estado::Processando)
         return;
+    if (m_estado == Estado::Aguardando && !m_requisicaoIniciada) {
+        // Idle: close gracefully, so the end of an answer still in the kernel's buffers reaches
+        // a slow client instead of being discarded by a reset.
+        m_estado = Estado::Fechando;
+        atualizarTimer();
+        m_socket->disconnectFromHost();
+        return;
+    }
     abortar();
 }
