@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "controller/recarregarCampanhas.h"
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
@@ -29,6 +30,17 @@ bool passoTabelas()
     }
     logger().i(QStringLiteral("Tabelas Iniciada."));
     return true;
+}
+
+void passoCatalogoAtualizacao()
+{
+    // Loaded once here too, so an update selected before a restart is served without the
+    // firmware screen being opened first.
+    try {
+        ControleAtualizacaoKVN42::instancia().atualizar();
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao carregar o catálogo de atualizações."), textoDaFalha(falha));
+    }
 }
 
 void passoServidor()
@@ -74,6 +86,7 @@ int lumivoxMain()
     // A start that cannot reach its database is a failure, not a success.
     if (!passoTabelas())
         return 1;
+    passoCatalogoAtualizacao();
     passoServidor();
     passoPastaDefault();
     passoRecarregarCampanhas();

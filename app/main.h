@@ -7,6 +7,8 @@ namespace Inicializacao {
 void passoLog();
 // Step 2; on failure logs the three lines, flushes the log and answers false.
 bool passoTabelas();
+// Loads the firmware catalogue and its active update.
+void passoCatalogoAtualizacao();
 // Step 3: start the device server when the parameter asks for it.
 void passoServidor();
 // Step 4: adopt the sample folder "Exemplo" when no data folder is set.
