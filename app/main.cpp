@@ -1,5 +1,7 @@
 #include "main.h"
 
+#include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "controller/recarregarCampanhas.h"
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
 #include "logs/loggers.h"
@@ -30,6 +32,17 @@ bool passoTabelas()
     return true;
 }
 
+void passoCatalogoAtualizacao()
+{
+    // Loaded once here too, so an update selected before a restart is served without the
+    // firmware screen being opened first.
+    try {
+        ControleAtualizacaoKVN42::instancia().atualizar();
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao carregar o catálogo de atualizações."), textoDaFalha(falha));
+    }
+}
+
 void passoServidor()
 {
     try {
@@ -55,6 +68,15 @@ void passoPastaDefault()
     }
 }
 
+void passoRecarregarCampanhas()
+{
+    try {
+        recarregarListaCampanhas();
+    } catch (const std::exception &) {
+        logger().e(QStringLiteral("Falha ao recarregar campanhas"));
+    }
+}
+
 } // namespace Inicializacao
 
 int lumivoxMain()
@@ -64,7 +86,9 @@ int lumivoxMain()
     // A start that cannot reach its database is a failure, not a success.
     if (!passoTabelas())
         return 1;
+    passoCatalogoAtualizacao();
     passoServidor();
     passoPastaDefault();
+    passoRecarregarCampanhas();
     return 0;
 }

@@ -7,11 +7,15 @@ namespace Inicializacao {
 void passoLog();
 // Step 2; on failure logs the three lines, flushes the log and answers false.
 bool passoTabelas();
+// Loads the firmware catalogue and its active update.
+void passoCatalogoAtualizacao();
 // Step 3: start the device server when the parameter asks for it.
 void passoServidor();
 // Step 4: adopt the sample folder "Exemplo" when no data folder is set.
 void passoPastaDefault();
+// Step 5: start reloading the campaign list without waiting for it.
+void passoRecarregarCampanhas();
 } // namespace Inicializacao
 
-// Steps 1 to 4 of the desktop start-up; answers the exit code to end with, or 0 to go on.
+// Steps 1 to 5 of the desktop start-up; answers the exit code to end with, or 0 to go on.
 int lumivoxMain();

@@ -1,6 +1,24 @@
 #include "controller/recarregarCampanhas.h"
 
+#include "controller/ListaCampanhasController.h"
+#include "logs/loggers.h"
+#include "utils/Excecao.h"
+
+namespace {
+
+QCoro::Task<> recarregar()
+{
+    try {
+        co_await listaCampanhasController().updateListUI();
+    } catch (const std::exception &falha) {
+        // Without a data folder or campaign files the list just stays as it was.
+        logger().e(QStringLiteral("Falha ao recarregar campanhas: ") + textoDaFalha(falha));
+    }
+}
+
+} // namespace
+
 void recarregarListaCampanhas()
 {
-    // Filled in by the campaign list.
+    recarregar(); // detached: the task lives until the load has ended
 }

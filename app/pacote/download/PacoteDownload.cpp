@@ -1,10 +1,48 @@
 #include "pacote/download/PacoteDownload.h"
 
+#include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
+#include "pacote/ZipEscritor.h"
+#include "pacote/arquivosUtils.h"
+#include "pacote/pastaDados.h"
+#include "pacote/tiposArquivos.h"
+#include "utils/Excecao.h"
 #include "utils/dataHora.h"
 
+#include <QCoro/QCoroFuture>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QtConcurrent>
+
+namespace {
+
+// Pre-order walk: each folder's "/" entry comes right before its content. Links are
+// followed; a folder already on the way down is not entered again (link loops).
+void adicionarConteudoPasta(ZipEscritor &zip, const QString &pasta, const QString &prefixo,
+                            QSet<QString> &caminho)
+{
+    const QString canonica = QFileInfo(pasta).canonicalFilePath();
+    if (caminho.contains(canonica))
+        return;
+    caminho.insert(canonica);
+    const QFileInfoList itens = QDir(pasta).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &item : itens) {
+        const QString nome = prefixo + item.fileName();
+        if (item.isDir()) {
+            zip.adicionarPasta(item.filePath(), nome + QLatin1Char('/'));
+            adicionarConteudoPasta(zip, item.filePath(), nome + QLatin1Char('/'), caminho);
+        } else if (item.isFile()) {
+            zip.adicionarArquivo(item.filePath(), nome);
+        }
+    }
+    caminho.remove(canonica);
+}
+
+} // namespace
 
 bool PacoteDownload::exists() const
 {
@@ -27,7 +65,131 @@ QString PacoteDownload::getControleVersao() const
     return QString::number(micros / 1000);
 }
 
-QString PacoteGeral::getFileDownload() const { return ConfiguracaoRetaguarda::getZipEnvioName(); }
-QString PacoteImagem::getFileDownload() const { return ConfiguracaoRetaguarda::getUpdateImagens(); }
-QString PacotePropaganda::getFileDownload() const { return ConfiguracaoRetaguarda::getUpdatePropaganda(); }
-QString PacoteProdutos::getFileDownload() const { return ConfiguracaoRetaguarda::getUpdateProduto(); }
+QByteArray PacoteDownload::conteudoInfoPacote(qint64 agora)
+{
+    const QString texto = QStringLiteral("Versão LVX: ") + PastaDados::kVersao +
+                          QStringLiteral("\nData do Pacote Gerado: ") + isoLocal(agora, QLatin1Char(' ')) +
+                          QLatin1Char('\n');
+    return texto.toLatin1();
+}
+
+bool PacoteDownload::_zipFile(const QString &destino, const QStringList &caminhos,
+                              bool addArquivoInfoAdicional)
+{
+    logger().i(QStringLiteral("Gerando pacote ") + destino + QStringLiteral(" com os arquivos [(") +
+               QString::number(caminhos.size()) + QStringLiteral(") ") +
+               caminhos.mid(0, 5).join(QLatin1Char(',')) + QStringLiteral(" ...]"));
+    try {
+        ZipEscritor zip(destino);
+        for (const QString &caminho : caminhos) {
+            const QFileInfo info(caminho);
+            if (info.isDir()) {
+                QSet<QString> visitadas;
+                adicionarConteudoPasta(zip, caminho,
+                                       getFileNameFromPath(QDir::cleanPath(caminho)) + QLatin1Char('/'),
+                                       visitadas);
+            } else if (info.isFile()) {
+                zip.adicionarArquivo(caminho, info.fileName());
+            }
+        }
+        if (addArquivoInfoAdicional) {
+            const qint64 agora = agoraMicros();
+            zip.adicionarBytes(QStringLiteral("infosPacote.txt"), conteudoInfoPacote(agora),
+                               QDateTime::fromMSecsSinceEpoch(agora / 1000), 0644);
+        }
+        zip.concluir();
+        return true;
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Erro ao gerar arquivo ") + destino + QStringLiteral(" - ") +
+                   textoDaFalha(falha));
+        return false;
+    }
+}
+
+QCoro::Task<bool> PacoteDownload::zipFiles(QString destino, QStringList caminhos,
+                                           bool addArquivoInfoAdicional)
+{
+    const bool ok =
+        co_await QtConcurrent::run(&PacoteDownload::_zipFile, destino, caminhos, addArquivoInfoAdicional);
+    if (ok)
+        logger().i(QStringLiteral("Arquivo ") + destino + QStringLiteral(" atualizado com sucesso [") +
+                   isoLocal(modificacaoMicros(destino)) + QStringLiteral("]."));
+    co_return ok;
+}
+
+QCoro::Task<bool> PacoteDownload::zipFilesOfPath(QString destino, QStringList nomes,
+                                                 std::optional<QString> pasta)
+{
+    if (!pasta || !QFileInfo(*pasta).isDir())
+        co_return false;
+    QStringList caminhos;
+    for (const QString &nome : nomes)
+        caminhos << juntarPaths(*pasta, nome);
+    co_return co_await zipFiles(destino, caminhos);
+}
+
+QString PacoteGeral::getFileDownload() const
+{
+    return ConfiguracaoRetaguarda::getZipEnvioName();
+}
+QString PacoteImagem::getFileDownload() const
+{
+    return ConfiguracaoRetaguarda::getUpdateImagens();
+}
+QString PacotePropaganda::getFileDownload() const
+{
+    return ConfiguracaoRetaguarda::getUpdatePropaganda();
+}
+QString PacoteProdutos::getFileDownload() const
+{
+    return ConfiguracaoRetaguarda::getUpdateProduto();
+}
+
+QCoro::Task<EstadoPacote> PacoteGeral::prepararPacote(bool addArquivoInfoAdicional,
+                                                      std::optional<QString> exportTargetZipFile) const
+{
+    const auto csv = getParametroPastaCSV();
+    auto imagens = getParametroPastaImage();
+    const auto propaganda = getParametroPastaPropaganda();
+    const QString ajustadas = getParametroPastaImagesAjustadasTemporary();
+    if (QFileInfo(ajustadas).isDir())
+        imagens = ajustadas;
+    const auto existe = [](const std::optional<QString> &p) { return p && QFileInfo(*p).isDir(); };
+    if (!existe(csv) || !existe(imagens) || !existe(propaganda))
+        co_return EstadoPacote::Ignorado;
+    QStringList pastas;
+    pastas << *csv << *imagens << *propaganda;
+    const bool ok =
+        co_await zipFiles(exportTargetZipFile.value_or(getFileDownload()), pastas, addArquivoInfoAdicional);
+    co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
+}
+
+QCoro::Task<EstadoPacote> PacoteImagem::prepararPacote() const
+{
+    QStringList pastas;
+    pastas << getParametroPastaImagesAjustadasTemporary();
+    const bool ok = co_await zipFiles(getFileDownload(), pastas);
+    co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
+}
+
+QCoro::Task<EstadoPacote> PacotePropaganda::prepararPacote() const
+{
+    const auto csv = getParametroPastaCSV();
+    if (!csv)
+        co_return EstadoPacote::Ignorado;
+    QStringList caminhos;
+    for (const QString &nome : listaCSVCampanha())
+        caminhos << juntarPaths(*csv, nome);
+    caminhos << getParametroPastaPropaganda().value_or(QString());
+    const bool ok = co_await zipFiles(getFileDownload(), caminhos);
+    co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
+}
+
+QCoro::Task<EstadoPacote> PacoteProdutos::prepararPacote() const
+{
+    const auto csv = getParametroPastaCSV();
+    if (!csv || !QFileInfo(*csv).isDir())
+        co_return EstadoPacote::Ignorado;
+    const bool ok = co_await zipFilesOfPath(getFileDownload(), listaCSVProdutos(), csv);
+    co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
+}

@@ -2,6 +2,15 @@
 
 #include "pacote/download/StreamDadosDownload.h"
 
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+#include <optional>
+
+// Outcome of one package build: skipped means its folders were not there (the old file, if
+// any, stays); failed means writing it went wrong (the old file stays as well).
+enum class EstadoPacote { Gerado, Ignorado, Falhou };
+
 // A package held in a file; the version stamp is the file's modification time.
 class PacoteDownload : public StreamDadosDownload
 {
@@ -14,28 +23,44 @@ public:
     QString getIdentificador() const override { return getFileDownload(); }
     // Milliseconds since 1970-01-01 00:00 UTC in decimal; empty when the time cannot be read.
     QString getControleVersao() const override;
+
+    // Builds the ZIP on one worker; true when it was written completely and moved into place.
+    static QCoro::Task<bool> zipFiles(QString destino, QStringList caminhos,
+                                      bool addArquivoInfoAdicional = false);
+    // zipFiles of the names inside the folder; false without writing when the folder is
+    // absent or missing.
+    static QCoro::Task<bool> zipFilesOfPath(QString destino, QStringList nomes, std::optional<QString> pasta);
+    // Worker body: answers true when every entry was added and the file is in place.
+    static bool _zipFile(const QString &destino, const QStringList &caminhos, bool addArquivoInfoAdicional);
+    // Content of "infosPacote.txt", one byte per character.
+    static QByteArray conteudoInfoPacote(qint64 agoraMicros);
 };
 
 class PacoteGeral : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
+    QCoro::Task<EstadoPacote> prepararPacote(bool addArquivoInfoAdicional = false,
+                                             std::optional<QString> exportTargetZipFile = std::nullopt) const;
 };
 
 class PacoteImagem : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
+    QCoro::Task<EstadoPacote> prepararPacote() const;
 };
 
 class PacotePropaganda : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
+    QCoro::Task<EstadoPacote> prepararPacote() const;
 };
 
 class PacoteProdutos : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
+    QCoro::Task<EstadoPacote> prepararPacote() const;
 };

@@ -1,0 +1,157 @@
+// Download of an update file from the vendor's server (part of ControleAtualizacaoKVN42).
+#include "atualizacao/ControleAtualizacaoKVN42.h"
+
+#include "atualizacao/ControleAtualizacaoException.h"
+#include "logs/loggers.h"
+#include "utils/parametroCtr/ParametroControle.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+namespace {
+bool hostValido(const QString &host)
+{
+    // A bare host name or IPv4 address: nothing that could change the scheme, port or path.
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]{0,251}[A-Za-z0-9])?$"));
+    return re.match(host).hasMatch() && !host.contains(QStringLiteral(".."));
+}
+} // namespace
+
+ParametroControle<QString> &ControleAtualizacaoKVN42::parametroHost()
+{
+    return ParametroControle<QString>::obter(QStringLiteral("ServidorAtualizacaoHost"));
+}
+
+void ControleAtualizacaoKVN42::definirHost(const QString &host)
+{
+    const QString limpo = host.trimmed();
+    if (!limpo.isEmpty() && !hostValido(limpo))
+        throw ControleAtualizacaoException(QStringLiteral("Endereço do servidor de atualização inválido."));
+    parametroHost().setParametro(limpo);
+}
+
+QUrl ControleAtualizacaoKVN42::urlServidorAtualizacao() const
+{
+    const QString host = parametroHost().getParametro().value_or(QString()).trimmed();
+    if (host.isEmpty())
+        throw ControleAtualizacaoException(QStringLiteral("Servidor de atualização não configurado."));
+    if (!hostValido(host))
+        throw ControleAtualizacaoException(QStringLiteral("Endereço do servidor de atualização inválido."));
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(host);
+    url.setPort(m_portaServidor);
+    url.setPath(QStringLiteral("/update/KVN42/update.sig"));
+    return url;
+}
+
+void ControleAtualizacaoKVN42::BaixarAtualizacaoServidor()
+{
+    if (m_baixando)
+        return;
+    logger().i(QStringLiteral("Iniciando BaixarAtualizacaoServidor."));
+    m_baixando = true;
+    m_ultimoStatus.reset();
+    emit alterado();
+
+    const QString temporario = nomeArquivoTemporario();
+    if (QFile::exists(temporario))
+        QFile::remove(temporario);
+    QUrl url;
+    try {
+        url = urlServidorAtualizacao();
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha no download da atualização."), textoDaFalha(falha));
+        terminarDownload(false);
+        return;
+    }
+    m_temporario = new QFile(temporario, this);
+    if (!m_temporario->open(QIODevice::WriteOnly)) {
+        logger().e(QStringLiteral("Falha ao criar ") + temporario);
+        terminarDownload(false);
+        return;
+    }
+    m_recebidos = 0;
+    m_falhaEscrita = false;
+    if (!m_rede)
+        m_rede = new QNetworkAccessManager(this);
+    QNetworkRequest pedido(url);
+    // The body must arrive as sent so its size can be checked against Content-Length.
+    pedido.setRawHeader("Accept-Encoding", "identity");
+    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    pedido.setTransferTimeout(60'000);
+    m_resposta = m_rede->get(pedido);
+    connect(m_resposta, &QNetworkReply::readyRead, this, [this] {
+        const QByteArray bloco = m_resposta->readAll();
+        m_recebidos += bloco.size();
+        if (m_temporario->write(bloco) != bloco.size())
+            m_falhaEscrita = true;
+    });
+    connect(m_resposta, &QNetworkReply::finished, this, [this] {
+        QNetworkReply *resposta = m_resposta;
+        resposta->deleteLater();
+        const QByteArray resto = resposta->readAll();
+        m_recebidos += resto.size();
+        if (m_temporario->write(resto) != resto.size())
+            m_falhaEscrita = true;
+        if (!m_temporario->flush())
+            m_falhaEscrita = true;
+        m_temporario->close();
+
+        const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant tamanho = resposta->header(QNetworkRequest::ContentLengthHeader);
+        const bool completo = !tamanho.isValid() || tamanho.toLongLong() == m_recebidos;
+        // Only a whole 200 answer may become a firmware file: a truncated one must never reach
+        // a terminal.
+        if (resposta->error() != QNetworkReply::NoError || status != 200 || !completo || m_falhaEscrita) {
+            logger().e(QStringLiteral("Falha no download da atualização [status ") + QString::number(status)
+                       + QStringLiteral(", recebidos ") + QString::number(m_recebidos) + QStringLiteral(" bytes] ")
+                       + resposta->errorString());
+            terminarDownload(false);
+            return;
+        }
+        const QByteArray nome = resposta->rawHeader("nome-pacote");
+        if (nome.isEmpty()) {
+            logger().e(QStringLiteral("Servidor não mandou o nome do arquivo."));
+            const ControleAtualizacaoException falha(QStringLiteral("Download não contem os dados necessarios."));
+            Q_UNUSED(falha);
+            terminarDownload(false);
+            return;
+        }
+        try {
+            _adicionarAtualizacao(QString::fromUtf8(nome), nomeArquivoTemporario());
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Falha ao registrar a atualização baixada."), textoDaFalha(falha));
+            terminarDownload(false);
+            return;
+        }
+        terminarDownload(true);
+    });
+}
+
+void ControleAtualizacaoKVN42::terminarDownload(bool sucesso)
+{
+    if (m_temporario) {
+        m_temporario->close();
+        m_temporario->deleteLater();
+        m_temporario = nullptr;
+    }
+    if (QFile::exists(nomeArquivoTemporario()))
+        QFile::remove(nomeArquivoTemporario());
+    m_ultimoStatus = StatusDownload{sucesso ? QStringLiteral("Sucesso no download") : QStringLiteral("Falha no Download")};
+    m_baixando = false;
+    if (sucesso) {
+        try {
+            atualizar();
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Falha ao recarregar as atualizações."), textoDaFalha(falha));
+            emit alterado();
+        }
+    } else {
+        emit alterado();
+    }
+    emit downloadTerminado();
+}

@@ -1,0 +1,133 @@
+#include "controller/ListaCampanhasController.h"
+
+#include "controller/verificacaoMultimidias.h"
+#include "logs/loggers.h"
+#include "model/campanha/NomeInvalidoException.h"
+#include "model/campanha/modeloCampanhaCSV.h"
+#include "utils/Excecao.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include <vector>
+
+ListaCampanhasController::ListaCampanhasController(QObject *parent)
+    : QObject(parent)
+    , m_lista(std::make_shared<const ListaCampanhas>())
+{
+}
+
+bool ListaCampanhasController::setIsAllSaved(bool valor)
+{
+    if (valor != m_isAllSaved) {
+        m_isAllSaved = valor;
+        emit isAllSavedChanged(valor);
+    }
+    return valor;
+}
+
+void ListaCampanhasController::instalar(ListaCampanhasPtr lista)
+{
+    if (lista == m_lista)
+        return;
+    m_lista = std::move(lista);
+    emit listaCampanhasChanged();
+}
+
+void ListaCampanhasController::setNewList(ListaCampanhasPtr lista)
+{
+    if (!lista)
+        lista = std::make_shared<const ListaCampanhas>();
+    for (const CampanhaPtr &campanha : *lista) {
+        for (Multimidia &midia : campanha->listMultimidia)
+            midia.processado = false;
+    }
+    instalar(lista);
+    // Detached: the task lives until its last worker has reported.
+    _verificarLista(lista);
+}
+
+ListaCampanhasPtr ListaCampanhasController::addToList(CampanhaPtr campanha)
+{
+    validarNomeCampanha(campanha->nomeCampanha);
+    auto nova = std::make_shared<ListaCampanhas>(*m_lista);
+    nova->append(std::move(campanha));
+    instalar(nova);
+    return m_lista;
+}
+
+ListaCampanhasPtr ListaCampanhasController::removeFromList(const CampanhaPtr &campanha)
+{
+    auto nova = std::make_shared<ListaCampanhas>(*m_lista);
+    nova->removeAll(campanha);
+    instalar(nova);
+    return m_lista;
+}
+
+QCoro::Task<> ListaCampanhasController::updateListUI()
+{
+    QPointer<ListaCampanhasController> self(this);
+    ListaCampanhas lista = co_await carregarModelCampanhaDoCSV();
+    if (!self)
+        co_return;
+    setNewList(std::make_shared<const ListaCampanhas>(std::move(lista)));
+    setIsAllSaved(true);
+}
+
+void ListaCampanhasController::reprocessarAvisos()
+{
+    setNewList(m_lista);
+}
+
+QStringList ListaCampanhasController::getAllMultimidiasStrings() const
+{
+    QStringList nomes;
+    QSet<QString> vistos;
+    for (const CampanhaPtr &campanha : *m_lista) {
+        for (const Multimidia &midia : campanha->listMultimidia) {
+            if (!vistos.contains(midia.nomeArquivo)) {
+                vistos.insert(midia.nomeArquivo);
+                nomes << midia.nomeArquivo;
+            }
+        }
+    }
+    return nomes;
+}
+
+void ListaCampanhasController::_notificarFimProcessamento()
+{
+    // The screen's list listener marks the campaigns pending; a check changes nothing the
+    // operator must save, so the flag is put back.
+    const bool salvo = m_isAllSaved;
+    emit listaCampanhasChanged();
+    setIsAllSaved(salvo);
+}
+
+QCoro::Task<> ListaCampanhasController::_verificarLista(ListaCampanhasPtr lista)
+{
+    QPointer<ListaCampanhasController> self(this);
+    ++m_verificacoes;
+    // Every campaign's check starts before the first is awaited, so they all run together.
+    std::vector<QCoro::Task<QList<qsizetype>>> verificacoes;
+    for (const CampanhaPtr &campanha : *lista)
+        verificacoes.push_back(processarMultimidias(campanha));
+    for (auto &verificacao : verificacoes) {
+        try {
+            co_await verificacao;
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Falha ao verificar arquivos multimídia: ") + textoDaFalha(falha));
+        }
+    }
+    if (!self)
+        co_return;
+    _notificarFimProcessamento();
+    if (--m_verificacoes == 0)
+        emit verificacoesConcluidas();
+}
+
+ListaCampanhasController &listaCampanhasController()
+{
+    // Never destroyed: it outlives every screen and worker of the run.
+    static auto *controller = new ListaCampanhasController;
+    return *controller;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "controller/ListaCampanhasController.h"
+
+#include <QString>
+
+// The campaign screen's copies of the list and of the all-saved flag, process-wide so that
+// they survive the screen; the screen's listeners refresh them.
+ListaCampanhasPtr &listCampanhasValue();
+bool &isAllSavedValue();
+
+// Whether a campaign of listCampanhasValue has this name, letter case ignored.
+bool verificarSeNomeCampanhaJaExiste(const QString &nome);

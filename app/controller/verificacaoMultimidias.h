@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/campanha/CampanhaMarketModel.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QThreadPool;
+
+// The check of one media entry: does the file exist in the folder (the bare name relative to
+// the current directory when there is no folder) and, when it does, its proportion (absent
+// for videos and undecodable files). A missing file keeps its earlier proportion. Runs on a
+// worker; may throw when the file cannot be read.
+Multimidia ajustarAvisosMultimidia(Multimidia midia, const std::optional<QString> &pasta);
+
+// Checks the entries of the campaign's media list that are not yet checked, on workers in
+// the batches of separarLotes, one worker per batch, all started at once. Each result
+// replaces, on the event loop and as it arrives, the first entry of the same file name; a
+// result whose entry was removed meanwhile is dropped. Finishes when every worker has ended;
+// answers the sizes of the batches, one per worker started.
+QCoro::Task<QList<qsizetype>> processarMultimidias(CampanhaPtr campanha);
+
+// One worker's loop over its copy of a batch; a failure ends it, leaving the rest unchecked.
+void _verificarLote(QList<Multimidia> lote, std::optional<QString> pasta,
+                    const std::function<void(const Multimidia &)> &enviar);
+
+// Pool of the media checks, apart from the image preparation's, so that a long package build
+// never holds the warning icons back.
+QThreadPool &poolVerificacaoMultimidias();

@@ -1,0 +1,78 @@
+#include "pacote/atualizacaoDados.h"
+
+#include "logs/loggers.h"
+#include "pacote/arquivosUtils.h"
+#include "pacote/download/PacoteDownload.h"
+#include "pacote/gerenciarAlteracoes.h"
+#include "pacote/pastaDados.h"
+#include "utils/Excecao.h"
+#include "utils/progresso/PercentBarController.h"
+
+#include <functional>
+
+QCoro::Task<QStringList> adjustAndUpdateTask()
+{
+    PercentBarController &progresso = progressAtualizacaoController();
+    progresso.setShowPercentBar(true);
+    const auto imagens = getParametroPastaImage();
+    if (!imagens)
+        throw Excecao(QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações."));
+    const QString ajustadas = getParametroPastaImagesAjustadasTemporary();
+
+    progresso.progredirEtapa(QStringLiteral("Preparando dados..."));
+    const QStringList arquivos = co_await prepareAdjust(*imagens, ajustadas, &progresso);
+    progresso.progredirEtapa(QStringLiteral("Ajustando imagens..."));
+    co_await adjustImagesInBatches(ajustadas, arquivos, &progresso);
+    co_return co_await atualizarDados();
+}
+
+QCoro::Task<QStringList> atualizarDados()
+{
+    PercentBarController &progresso = progressAtualizacaoController();
+    logger().i(QStringLiteral("Chamada a função de atualização de dados"));
+    logger().i(QStringLiteral("Iniciando processo de atualização."));
+    progresso.progredirEtapa(QStringLiteral("Atualizando lista de imagens..."));
+    co_await atualizarListaImagens();
+
+    QStringList ignorados;
+    QStringList falhas;
+    const auto registrar = [&](EstadoPacote estado, const QString &arquivo) {
+        const QString nome = getFileNameFromPath(arquivo);
+        if (estado == EstadoPacote::Ignorado) {
+            ignorados << nome;
+            logger().w(QStringLiteral("Pacote não gerado, pastas de dados ausentes: ") + nome);
+        } else if (estado == EstadoPacote::Falhou) {
+            falhas << nome;
+        }
+    };
+    // Each package is attempted even when an earlier one failed; the failure is reported at
+    // the end so the run never ends looking successful.
+    const auto construir = [&](std::function<QCoro::Task<EstadoPacote>()> tarefa,
+                               QString arquivo) -> QCoro::Task<> {
+        EstadoPacote estado = EstadoPacote::Falhou;
+        try {
+            estado = co_await tarefa();
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
+                       textoDaFalha(falha));
+        }
+        registrar(estado, arquivo);
+    };
+
+    progresso.progredirEtapa(QStringLiteral("Processando pacotes..."));
+    const PacoteGeral geral;
+    co_await construir([&] { return geral.prepararPacote(); }, geral.getFileDownload());
+    progresso.progredirEtapa(QStringLiteral("Processando imagens..."));
+    const PacoteImagem imagem;
+    co_await construir([&] { return imagem.prepararPacote(); }, imagem.getFileDownload());
+    progresso.progredirEtapa(QStringLiteral("Processando propagandas..."));
+    const PacotePropaganda propaganda;
+    co_await construir([&] { return propaganda.prepararPacote(); }, propaganda.getFileDownload());
+    progresso.progredirEtapa(QStringLiteral("Processando produtos..."));
+    const PacoteProdutos produtos;
+    co_await construir([&] { return produtos.prepararPacote(); }, produtos.getFileDownload());
+
+    if (!falhas.isEmpty())
+        throw Excecao(QStringLiteral("Falha ao gerar os pacotes: ") + falhas.join(QStringLiteral(", ")));
+    co_return ignorados;
+}

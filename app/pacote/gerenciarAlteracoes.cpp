@@ -1,0 +1,204 @@
+#include "pacote/gerenciarAlteracoes.h"
+
+#include "logs/loggers.h"
+#include "pacote/FalhaProcessarImagemException.h"
+#include "pacote/arquivosUtils.h"
+#include "pacote/pastaDados.h"
+#include "pacote/redimensionarImagem.h"
+#include "pacote/separarLotes.h"
+#include "pacote/tarefas.h"
+#include "utils/dataHora.h"
+#include "utils/progresso/PercentBarController.h"
+#include "utils/progresso/tempoEstimado.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QtConcurrent>
+
+namespace {
+
+qint64 segundosDesde(qint64 inicioMicros)
+{
+    return (agoraMicros() - inicioMicros) / 1000000;
+}
+
+CadastroImagemModel _getImagemModelOfFile(const QString &entrada,
+                                          const std::optional<QString> &pastaAjustadas)
+{
+    CadastroImagemModel modelo;
+    modelo.nomeImagem = QFileInfo(entrada).fileName();
+    modelo.hashImagem = md5Arquivo(entrada);
+    if (!modelo.hashImagem)
+        throw Excecao(QStringLiteral("não foi possível ler ") + entrada);
+    if (pastaAjustadas) {
+        const QString copia = *pastaAjustadas + QLatin1Char('/') + modelo.nomeImagem;
+        if (QFileInfo::exists(copia))
+            modelo.hashReduzido = md5Arquivo(copia);
+    }
+    return modelo;
+}
+
+void _generateMD5Task(const QStringList &entradas, const QString &pastaAjustadas, QObject *receptor,
+                      QList<CadastroImagemModel> *resultado)
+{
+    const std::optional<QString> ajustadas =
+        QFileInfo(pastaAjustadas).isDir() ? std::optional(pastaAjustadas) : std::nullopt;
+    for (const QString &entrada : entradas) {
+        if (!extensaoImagemTratada(entrada))
+            continue;
+        try {
+            CadastroImagemModel modelo = _getImagemModelOfFile(entrada, ajustadas);
+            QMetaObject::invokeMethod(
+                receptor, [resultado, modelo]() { resultado->append(modelo); }, Qt::QueuedConnection);
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Falha ao validar arquivo de imagem ") + textoDaFalha(falha));
+        }
+    }
+}
+
+QStringList listarEntradas(const QString &pasta)
+{
+    QStringList entradas;
+    const QStringList nomes = QDir(pasta).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &nome : nomes)
+        entradas << juntarPaths(pasta, nome);
+    return entradas;
+}
+
+void removerCopiasOrfas(const QString &pastaImagens, const QString &pastaAjustadas)
+{
+    const QStringList originais =
+        QDir(pastaImagens).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QSet<QString> nomes(originais.begin(), originais.end());
+    for (const QString &copia : getDirectoryFiles(pastaAjustadas)) {
+        const QString nome = getFileNameFromPath(copia);
+        if (nomes.contains(nome))
+            continue;
+        if (QFile::remove(copia))
+            logger().i(QStringLiteral("Imagem ajustada removida, original não existe mais: ") + nome);
+        else
+            logger().w(QStringLiteral("Falha ao remover imagem ajustada sem original: ") + copia);
+    }
+}
+
+} // namespace
+
+bool extensaoImagemTratada(const QString &caminho)
+{
+    const QString ext = QFileInfo(caminho).suffix().toLower();
+    return ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("bmp") ||
+           ext == QLatin1String("png");
+}
+
+QCoro::Task<QList<CadastroImagemModel>> gerarMD5DasImagens(QString pastaImagens, QString pastaAjustadas)
+{
+    if (!QFileInfo(pastaImagens).isDir())
+        throw FalhaProcessarImagemException(QStringLiteral("pasta de imagens não existe"));
+    const qint64 inicio = agoraMicros();
+    const auto lotes = separarLotes(listarEntradas(pastaImagens));
+
+    QObject receptor;
+    QList<CadastroImagemModel> resultado;
+    QList<QFuture<void>> futuros;
+    for (const QStringList &lote : lotes)
+        futuros << QtConcurrent::run(_generateMD5Task, lote, pastaAjustadas, &receptor, &resultado);
+    co_await aguardarTodos(futuros);
+    co_await esvaziarMensagens(&receptor);
+
+    logger().i(QStringLiteral("Tempo para gerar MD5 das imagens: ") + QString::number(segundosDesde(inicio)) +
+               QStringLiteral(" segundos (") + QString::number(lotes.size()) + QStringLiteral(" workers)"));
+    co_return resultado;
+}
+
+QCoro::Task<QStringList> _compareAndAddFilesDiff(QString pastaImagens, QString pastaAjustadas)
+{
+    const QList<CadastroImagemModel> atuais = co_await gerarMD5DasImagens(pastaImagens, pastaAjustadas);
+    QHash<QString, CadastroImagemModel> registrados;
+    for (const CadastroImagemModel &m : carregarModelImagensCSV())
+        registrados.insert(m.nomeImagem, m);
+
+    // A picture is resized again when its copy is missing, when its copy is not the one the
+    // list recorded for that name, or when the picture itself changed under the same name.
+    QStringList arquivos;
+    for (const CadastroImagemModel &atual : atuais) {
+        const auto registrado = registrados.constFind(atual.nomeImagem);
+        const bool igual = atual.hashReduzido && registrado != registrados.cend() &&
+                           registrado->hashReduzido.value_or(QString()) == *atual.hashReduzido &&
+                           registrado->hashImagem == atual.hashImagem;
+        if (!igual)
+            arquivos << juntarPaths(pastaImagens, atual.nomeImagem);
+    }
+    co_return arquivos;
+}
+
+QCoro::Task<QStringList> prepareAdjust(QString pastaImagens, QString pastaAjustadas,
+                                       PercentBarController *controlador)
+{
+    iniciarContagemArquivos(agoraMicros());
+    QStringList arquivos;
+    if (QFileInfo(pastaAjustadas).isDir()) {
+        arquivos = co_await _compareAndAddFilesDiff(pastaImagens, pastaAjustadas);
+        removerCopiasOrfas(pastaImagens, pastaAjustadas);
+    } else {
+        if (!QDir().mkpath(pastaAjustadas))
+            throw Excecao(QStringLiteral("Falha ao criar a pasta ") + pastaAjustadas);
+        arquivos = getDirectoryFiles(pastaImagens);
+    }
+    controlador->setTotalArquivos(static_cast<int>(arquivos.size()));
+    co_return arquivos;
+}
+
+QCoro::Task<> adjustImagesInBatches(QString pastaAjustadas, QStringList arquivos,
+                                    PercentBarController *controlador)
+{
+    const qint64 inicio = agoraMicros();
+    const auto lotes = separarLotes(arquivos);
+    QObject receptor;
+    QList<QFuture<void>> futuros;
+    for (const QStringList &lote : lotes) {
+        futuros << QtConcurrent::run([pastaAjustadas, lote, receptor = &receptor, controlador]() {
+            AjustadorImagens ajustador(pastaAjustadas);
+            for (const QString &arquivo : lote) {
+                ajustador.ajustar(arquivo);
+                QMetaObject::invokeMethod(
+                    receptor, [controlador]() { atualizarUiProgressBar(*controlador); },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+    std::exception_ptr falha;
+    try {
+        co_await aguardarTodos(futuros);
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    co_await esvaziarMensagens(&receptor);
+    if (falha)
+        std::rethrow_exception(falha);
+
+    logger().i(QStringLiteral("Tempo para ajustar as imagens: ") + QString::number(segundosDesde(inicio)) +
+               QStringLiteral(" segundos (") + QString::number(lotes.size()) + QStringLiteral(" workers)"));
+    controlador->setTempoEstimado(0);
+}
+
+QCoro::Task<bool> criarCsvCadastroImagem(QString pastaImagens, QString pastaAjustadas)
+{
+    logger().i(QStringLiteral("Executando criarCsvCadastroImagem"));
+    const QList<CadastroImagemModel> linhas = co_await gerarMD5DasImagens(pastaImagens, pastaAjustadas);
+    salvarModeloCadastroImagemCSV(linhas);
+    co_return true;
+}
+
+QCoro::Task<bool> atualizarListaImagens()
+{
+    const auto csv = getParametroPastaCSV();
+    const auto imagens = getParametroPastaImage();
+    const QString ajustadas = getParametroPastaImagesAjustadasTemporary();
+    if (!csv || !imagens || !QFileInfo(*csv).isDir() || !QFileInfo(*imagens).isDir())
+        co_return false;
+    co_return co_await criarCsvCadastroImagem(*imagens, ajustadas);
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "db/SatisfacaoEvento.h"
+#include "logs/loggers.h"
+#include "satisfacao/NivelSatisfacao.h"
+#include "utils/Excecao.h"
+
+#include <map>
+
+// Counts of the votes of a period per key (weekday or hour) and level.
+template<typename Chave>
+class Relatorio
+{
+public:
+    virtual ~Relatorio() = default;
+
+    void resetarConteudo()
+    {
+        m_conteudo.clear();
+        for (Chave chave : chavesIniciais())
+            m_conteudo[chave] = DefaultChartMap();
+        m_totais = DefaultChartMap();
+    }
+
+    // Recounts from scratch. A stored vote that has no key or level is skipped and logged
+    // instead of failing the whole report.
+    void updateConteudo(const QList<SatisfacaoEvento> &votos)
+    {
+        resetarConteudo();
+        for (const SatisfacaoEvento &voto : votos) {
+            Chave chave;
+            NivelSatisfacao nivel;
+            try {
+                chave = getTypeLogic(voto);
+                nivel = Niveis::getByValue(voto.notaAvaliada);
+            } catch (const Excecao &falha) {
+                logger().w(QStringLiteral("Voto ignorado no relatório [id ")
+                           + (voto.id ? QString::number(*voto.id) : QStringLiteral("?")) + QStringLiteral("]: ")
+                           + falha.texto());
+                continue;
+            }
+            _updateEntries(chave, nivel);
+            m_totais[nivel] += 1;
+        }
+    }
+
+    virtual Chave getTypeLogic(const SatisfacaoEvento &voto) const = 0;
+    virtual QString getChartString(Chave chave) const = 0;
+
+    QList<Chave> getKeys() const
+    {
+        QList<Chave> chaves;
+        for (const auto &par : m_conteudo)
+            chaves << par.first;
+        return chaves;
+    }
+
+    ContagemNiveis getConteudoByParameter(Chave chave) const
+    {
+        const auto it = m_conteudo.find(chave);
+        return it == m_conteudo.end() ? DefaultChartMap() : it->second;
+    }
+
+    QList<int> getContadores(Chave chave) const
+    {
+        QList<int> contadores;
+        for (const auto &par : getConteudoByParameter(chave))
+            contadores << par.second;
+        return contadores;
+    }
+
+    const ContagemNiveis &getTotais() const { return m_totais; }
+
+    int getTotal() const
+    {
+        int total = 0;
+        for (const auto &par : m_totais)
+            total += par.second;
+        return total;
+    }
+
+protected:
+    virtual QList<Chave> chavesIniciais() const = 0;
+
+    void _updateEntries(Chave chave, NivelSatisfacao nivel)
+    {
+        auto it = m_conteudo.find(chave);
+        if (it == m_conteudo.end())
+            it = m_conteudo.emplace(chave, DefaultChartMap()).first;
+        it->second[nivel] += 1;
+    }
+
+    std::map<Chave, ContagemNiveis> m_conteudo;
+    ContagemNiveis m_totais = DefaultChartMap();
+};

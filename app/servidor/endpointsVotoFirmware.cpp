@@ -1,0 +1,60 @@
+#include "servidor/endpointsVotoFirmware.h"
+
+#include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "logs/loggers.h"
+#include "satisfacao/atualizarSatisfacaoEvento.h"
+#include "servidor/ServidorKVNRetaguarda.h"
+#include "utils/Excecao.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+RespostaHttp processar_voto_satisfacao(const RequisicaoHttp &requisicao, const QString &codigoBarra,
+                                       const QString &nota, const QDateTime &agora)
+{
+    logger().i(QStringLiteral("Registro de voto vindo do KVN42."));
+    const int valor = nota.toInt();
+    const QString dataEmitida = agora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const int hora = agora.time().hour();
+    const QString terminal = requisicao.cabecalho("terminal").value_or(QString());
+    const std::optional<QString> codigo = codigoBarra == QLatin1String("0") ? std::nullopt : std::optional<QString>(codigoBarra);
+    try {
+        atualizarSatisfacaoEvento(codigo, valor, dataEmitida, hora, terminal);
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao salvar voto"), textoDaFalha(falha));
+    }
+    return RespostaHttp::texto(200, QStringLiteral("Voto Processado."));
+}
+
+RespostaHttp processar_atualizacao_equipamento_kvn42(const RequisicaoHttp &requisicao)
+{
+    const QString equipamento = ServidorKVNRetaguarda::header2LogIndentificador(requisicao);
+    logger().i(QStringLiteral("Chamada no endpoint Atualizacao Equipamento para o ") + equipamento);
+    const ControleAtualizacaoKVN42 &catalogo = ControleAtualizacaoKVN42::instancia();
+    const QByteArray versao = catalogo.atualizacaoSelecionada() ? catalogo.atualizacaoSelecionada()->versao.toUtf8()
+                                                                : QByteArray();
+    if (!catalogo.podeAtualizarKVNSelecionado(requisicao.cabecalho("versaofirmware"),
+                                              requisicao.cabecalho("forcarUpdate"))) {
+        RespostaHttp r;
+        r.status = 412;
+        r.com("Cache-Control", "no-store").com("versaoupdate", versao);
+        return r;
+    }
+    const auto arquivo = catalogo.getUpdateKVNFileSelecionado();
+    if (arquivo && QFileInfo(*arquivo).isFile()) {
+        auto fluxo = std::make_shared<QFile>(*arquivo);
+        if (fluxo->open(QIODevice::ReadOnly)) {
+            loggerServidor().i(QStringLiteral("Solicitação de atualização do equipamento ") + equipamento
+                               + QStringLiteral(", baixado atualização."));
+            logger().i(QStringLiteral("Retornando arquivo [") + *arquivo + QStringLiteral("]"));
+            RespostaHttp r;
+            r.fluxo = std::move(fluxo);
+            r.com("Content-Type", "application/zip").com("Cache-Control", "no-store").com("versaoupdate", versao);
+            return r;
+        }
+    }
+    logger().e(QStringLiteral("Atualização não cadastrada."));
+    loggerServidor().e(QStringLiteral("Solicitação de atualização do equipamento ") + equipamento
+                       + QStringLiteral(" não pode ser respondida."));
+    return RespostaHttp::texto(500, QStringLiteral("Internal Server Error")).com("content-type", "text/plain");
+}

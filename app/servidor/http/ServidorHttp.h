@@ -1,0 +1,38 @@
+#pragma once
+
+#include "servidor/http/ConexaoHttp.h"
+#include "servidor/http/LimitesHttp.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QSet>
+
+class QTcpServer;
+
+// HTTP/1.1 server on the event loop: accepts connections up to the cap and hands every
+// request to the dispatcher. Written on QTcpServer because the limits, ordered pipelining,
+// HEAD and back-pressure need full control of each socket.
+class ServidorHttp : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ServidorHttp(DespachanteHttp despachante, LimitesHttp limites = {}, QObject *parent = nullptr);
+    ~ServidorHttp() override;
+
+    // Binds and starts serving; throws Excecao with the system's text when binding fails.
+    void escutar(const QHostAddress &endereco, quint16 porta);
+    // Stops listening and drops every open connection.
+    void parar();
+    quint16 porta() const;
+    bool escutando() const;
+    int conexoesAbertas() const { return int(m_conexoes.size()); }
+
+private:
+    void novaConexao(qintptr descritor);
+
+    class Tcp;
+    DespachanteHttp m_despachante;
+    LimitesHttp m_limites;
+    Tcp *m_tcp = nullptr;
+    QSet<ConexaoHttp *> m_conexoes;
+};

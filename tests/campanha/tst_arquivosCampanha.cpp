@@ -1,0 +1,254 @@
+// Campaign files: exact layout, round trip, reading rules, duplicates and failures.
+#include "AmbienteTeste.h"
+
+#include "controller/aguardarTarefa.h"
+
+#include "db/iniciarTabelas.h"
+#include "logs/LogOutputs.h"
+#include "logs/loggers.h"
+#include "model/campanha/NomeInvalidoException.h"
+#include "model/campanha/modeloCampanhaCSV.h"
+#include "pacote/csv/CSVHelper.h"
+#include "pacote/pastaDados.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(CampanhaMarketAgendaModel)
+
+namespace {
+
+QStringList linhasDoLog(const QString &nivel)
+{
+    fileOutputApp().flushLog();
+    QStringList resultado;
+    const QString marca = u"|"_s + nivel + u"|"_s;
+    for (const QString &linha : QString::fromUtf8(lerArquivo(u"app.log"_s)).split(u'\n')) {
+        const qsizetype i = linha.indexOf(marca);
+        if (i >= 0)
+            resultado << linha.mid(i + marca.size());
+    }
+    return resultado;
+}
+
+QDateTime dia(int a, int m, int d)
+{
+    return QDateTime(QDate(a, m, d), QTime(0, 0));
+}
+
+ListaCampanhas exemploNatalOfertas()
+{
+    auto natal = std::make_shared<CampanhaMarketModel>(u"Natal"_s);
+    natal->listMultimidia = {Multimidia(u"natal01.jpg"_s), Multimidia(u"natal02.png"_s),
+                             Multimidia(u"natal.mp4"_s)};
+    natal->agenda.listRangeData = {RangeData{dia(2024, 12, 1), dia(2024, 12, 25)},
+                                   RangeData{dia(2024, 12, 26), std::nullopt}};
+    natal->agenda.listRangeHora = {RangeHora{QTime(8, 0), QTime(12, 0)},
+                                   RangeHora{std::nullopt, QTime(18, 0)}};
+    natal->agenda.listDiaSemana = {DiaSemana::seg, DiaSemana::ter, DiaSemana::sab};
+    natal->agenda.listParametroGrupo = {u"loja1"_s, u"loja2"_s};
+    return {natal, std::make_shared<CampanhaMarketModel>(u"Ofertas"_s)};
+}
+
+} // namespace
+
+class TstArquivosCampanha : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AmbienteTeste> m_amb;
+    QString m_dados;
+
+    QString csv(const QString &nome) const { return m_dados + u"/csv/"_s + nome; }
+    void escreverCampanhas(const QByteArray &arquivos, const QByteArray &agendamento)
+    {
+        escreverArquivo(csv(ArquivosCampanha::kArquivos), arquivos);
+        escreverArquivo(csv(ArquivosCampanha::kAgendamento), agendamento);
+    }
+    static ListaCampanhas carregar() { return aguardar(carregarModelCampanhaDoCSV()); }
+    static void salvar(const ListaCampanhas &lista) { aguardar(salvarModeloCampanhaParaCSV(lista)); }
+
+private slots:
+    void initTestCase()
+    {
+        m_amb = std::make_unique<AmbienteTeste>();
+        ConsoleOutputS::setHabilitado(false);
+        iniciarTabelas();
+        m_dados = m_amb->caminho(u"dados"_s);
+        QDir().mkpath(m_dados);
+        selecionarPastaDados(m_dados);
+    }
+    void init() { fileOutputApp().clearLog(); }
+
+    void exemploGravadoExatamenteELidoDeVolta()
+    {
+        salvar(exemploNatalOfertas());
+        QCOMPARE(lerArquivo(csv(u"CampanhaArquivos.csv"_s)),
+                 QByteArray("Natal;natal01.jpg;natal02.png;natal.mp4\nOfertas\n"));
+        QCOMPARE(
+            lerArquivo(csv(u"CampanhaAgendamento.csv"_s)),
+            QByteArray("Natal;01/12/2024-25/12/2024,26/12/2024-;08:00-12:00,-18:00;seg,ter,sab;loja1,loja2\n"
+                       "Ofertas;;;;\n"));
+        QVERIFY(linhasDoLog(u"info"_s).contains(
+            u"ModeloCampanhaParaCSV: Salvando campanhas, numero de campanha:2"_s));
+
+        const ListaCampanhas lidas = carregar();
+        const ListaCampanhas esperadas = exemploNatalOfertas();
+        QCOMPARE(lidas.size(), esperadas.size());
+        for (qsizetype i = 0; i < lidas.size(); ++i) {
+            CampanhaMarketModel esperada = *esperadas.at(i);
+            esperada.agenda.nomeCampanha = esperada.nomeCampanha; // set by the reader for pairing
+            QCOMPARE(*lidas.at(i), esperada);
+            for (const Multimidia &m : lidas.at(i)->listMultimidia)
+                QVERIFY(!m.processado && !m.proporcao && !m.existeNaPasta);
+        }
+        // The open ends read back absent: "-18:00" logs its empty start, Ofertas its empty field.
+        QCOMPARE(linhasDoLog(u"error"_s), (QStringList{u"StringToHora: "_s, u"StringToHora: "_s}));
+    }
+
+    void linhaDeAgendamento_data()
+    {
+        QTest::addColumn<QByteArray>("linha");
+        QTest::addColumn<CampanhaMarketAgendaModel>("esperada");
+        QTest::addColumn<int>("errosDeHora");
+        QTest::addColumn<QByteArray>("regravada");
+
+        CampanhaMarketAgendaModel vazia;
+        vazia.nomeCampanha = u"Natal"_s;
+        QTest::newRow("campos vazios") << QByteArray("Natal;;;;") << vazia << 1 << QByteArray("Natal;;;;");
+        QTest::newRow("só o nome") << QByteArray("Natal") << vazia << 0 << QByteArray("Natal;;;;");
+
+        CampanhaMarketAgendaModel quatro = vazia;
+        quatro.listRangeData = {RangeData{dia(2024, 12, 1), dia(2024, 12, 25)}};
+        quatro.listRangeHora = {RangeHora{QTime(8, 0), QTime(12, 0)}};
+        quatro.listDiaSemana = {DiaSemana::seg};
+        QTest::newRow("quatro campos, sem grupos")
+            << QByteArray("Natal;01/12/2024-25/12/2024;08:00-12:00;seg") << quatro << 0
+            << QByteArray("Natal;01/12/2024-25/12/2024;08:00-12:00;seg;");
+
+        CampanhaMarketAgendaModel dias = vazia;
+        dias.listDiaSemana = {DiaSemana::seg, DiaSemana::sab};
+        QTest::newRow("dias por extenso, repetidos e inválidos")
+            << QByteArray("Natal;;08:00-;Segunda Feira, 7 ,xyz,seg") <<
+            [&] {
+                auto a = dias;
+                a.listRangeHora = {RangeHora{QTime(8, 0), std::nullopt}};
+                return a;
+            }()
+            << 1 << QByteArray("Natal;;08:00-;seg,sab;");
+
+        CampanhaMarketAgendaModel grupos = vazia;
+        grupos.listRangeHora = {RangeHora{QTime(8, 5), QTime(23, 0)}};
+        grupos.listParametroGrupo = {u"loja1"_s, u"loja2"_s};
+        QTest::newRow("grupos com peças vazias") << QByteArray("Natal;;8:5-23:00;;loja1,,loja2,") << grupos
+                                                 << 0 << QByteArray("Natal;;08:05-23:00;;loja1,loja2");
+
+        CampanhaMarketAgendaModel abertos = vazia;
+        abertos.listRangeData = {RangeData{dia(2024, 12, 26), std::nullopt},
+                                 RangeData{std::nullopt, dia(2025, 1, 6)}};
+        abertos.listRangeHora = {RangeHora{std::nullopt, QTime(18, 0)}};
+        QTest::newRow("períodos e faixa abertos")
+            << QByteArray("Natal;26/12/2024-,-06/01/2025;-18:00") << abertos << 1
+            << QByteArray("Natal;26/12/2024-,-06/01/2025;-18:00;;");
+
+        CampanhaMarketAgendaModel ilegiveis = vazia;
+        ilegiveis.listRangeData = {RangeData{dia(2025, 1, 1), std::nullopt}};
+        QTest::newRow("peças ilegíveis descartadas") << QByteArray("Natal;abc-xyz,01/01/2025-;x-y")
+                                                     << ilegiveis << 2 << QByteArray("Natal;01/01/2025-;;;");
+        // "-" also splits ISO dates, so they cannot be read here.
+        CampanhaMarketAgendaModel iso = vazia;
+        QTest::newRow("data ISO não lê")
+            << QByteArray("Natal;2025-01-01") << iso << 0 << QByteArray("Natal;;;;");
+    }
+    void linhaDeAgendamento()
+    {
+        QFETCH(QByteArray, linha);
+        QFETCH(CampanhaMarketAgendaModel, esperada);
+        QFETCH(int, errosDeHora);
+        QFETCH(QByteArray, regravada);
+        escreverCampanhas("Natal\n", linha + "\r\n");
+        const ListaCampanhas lidas = carregar();
+        QCOMPARE(lidas.size(), 1);
+        QCOMPARE(lidas.first()->agenda, esperada);
+        const QStringList erros = linhasDoLog(u"error"_s);
+        QCOMPARE(erros.size(), errosDeHora);
+        for (const QString &erro : erros)
+            QVERIFY2(erro.startsWith(u"StringToHora: "_s), qPrintable(erro));
+
+        salvar(lidas);
+        QCOMPARE(lerArquivo(csv(ArquivosCampanha::kAgendamento)), regravada + "\n");
+    }
+
+    void nomesRepetidos()
+    {
+        escreverCampanhas("Natal;a.jpg\nOfertas\nNatal;b.jpg\n",
+                          "Natal;;;;loja1\nNatal;;;;loja2\nOfertas;;;;loja3\n");
+        const ListaCampanhas lidas = carregar();
+        QCOMPARE(lidas.size(), 2);
+        QCOMPARE(lidas.at(0)->nomeCampanha, u"Natal"_s);
+        QCOMPARE(lidas.at(0)->listMultimidia, QList<Multimidia>{Multimidia(u"a.jpg"_s)});
+        QCOMPARE(lidas.at(0)->agenda.listParametroGrupo, QStringList{u"loja1"_s});
+        QCOMPARE(lidas.at(1)->agenda.listParametroGrupo, QStringList{u"loja3"_s});
+        const QStringList erros = linhasDoLog(u"error"_s);
+        QVERIFY(erros.contains(u"Nome de campanha repetido na carregamento, Natal"_s));
+        QVERIFY(erros.contains(u"Dois agendamento para mesma campanha, descartando o segundo, Natal"_s));
+        // The dropped lines still count as read.
+        const QString fim = u"] - Teminado ( 3 linhas importadas)"_s;
+        QCOMPARE(linhasDoLog(u"info"_s).filter(fim).size(), 2);
+    }
+
+    void pareamentoDiferenciaMaiusculas()
+    {
+        escreverCampanhas("Natal\nnatal\n", "natal;;;;minusculo\nOutra;;;;orfa\n");
+        const ListaCampanhas lidas = carregar();
+        QCOMPARE(lidas.size(), 2);
+        QVERIFY(lidas.at(0)->agenda.listParametroGrupo.isEmpty());
+        QVERIFY(!lidas.at(0)->agenda.nomeCampanha);
+        QCOMPARE(lidas.at(1)->agenda.listParametroGrupo, QStringList{u"minusculo"_s});
+    }
+
+    void arquivoFaltando()
+    {
+        escreverCampanhas("Natal\n", "Natal;;;;\n");
+        QVERIFY(QFile::remove(csv(ArquivosCampanha::kAgendamento)));
+        QVERIFY_THROWS_EXCEPTION(Excecao, carregar());
+    }
+
+    void nomeQueOsArquivosNaoGuardamNaoEGravado()
+    {
+        escreverCampanhas("Antes\n", "Antes;;;;\n");
+        ListaCampanhas lista = exemploNatalOfertas();
+        lista.first()->listMultimidia << Multimidia(u"quebra\n;da.jpg"_s);
+        QVERIFY_THROWS_EXCEPTION(NomeInvalidoException, salvar(lista));
+        QCOMPARE(lerArquivo(csv(ArquivosCampanha::kArquivos)), QByteArray("Antes\n"));
+        QCOMPARE(lerArquivo(csv(ArquivosCampanha::kAgendamento)), QByteArray("Antes;;;;\n"));
+    }
+
+    void semPastaDeDados()
+    {
+        m_amb->novaExecucao();
+        iniciarTabelas();
+        const QString texto = u"Pasta de dados não definida. Selecione uma em Configurações."_s;
+        try {
+            carregar();
+            QFAIL("carregou sem pasta de dados");
+        } catch (const CSVException &e) {
+            QCOMPARE(e.texto(), texto);
+        }
+        try {
+            salvar(exemploNatalOfertas());
+            QFAIL("salvou sem pasta de dados");
+        } catch (const CSVException &e) {
+            QCOMPARE(e.texto(), texto);
+        }
+        selecionarPastaDados(m_dados);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstArquivosCampanha)
+#include "tst_arquivosCampanha.moc"

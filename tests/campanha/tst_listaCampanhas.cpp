@@ -1,0 +1,398 @@
+// Campaign list, editing controller and media checks.
+#include "AmbienteTeste.h"
+
+#include "controller/aguardarTarefa.h"
+
+#include "controller/CampanhaController.h"
+#include "controller/ListaCampanhasController.h"
+#include "controller/recarregarCampanhas.h"
+#include "controller/valoresTelaCampanha.h"
+#include "controller/verificacaoMultimidias.h"
+#include "db/iniciarTabelas.h"
+#include "logs/LogOutputs.h"
+#include "logs/loggers.h"
+#include "model/campanha/Avisos.h"
+#include "model/campanha/NomeInvalidoException.h"
+#include "model/campanha/modeloCampanhaCSV.h"
+#include "pacote/pastaDados.h"
+
+#include <QDir>
+#include <QImage>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<Avisos>)
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(QList<qsizetype>)
+
+namespace {
+
+CampanhaPtr campanhaCom(const QString &nome, const QStringList &arquivos)
+{
+    auto c = std::make_shared<CampanhaMarketModel>(nome);
+    for (const QString &a : arquivos)
+        c->listMultimidia << Multimidia(a);
+    return c;
+}
+
+QStringList nomesNumerados(int n)
+{
+    QStringList nomes;
+    for (int i = 0; i < n; ++i)
+        nomes << u"m%1.jpg"_s.arg(i);
+    return nomes;
+}
+
+ListaCampanhasPtr lista(std::initializer_list<CampanhaPtr> campanhas)
+{
+    return std::make_shared<const ListaCampanhas>(campanhas);
+}
+
+// Waits for the list checks started by setNewList / updateListUI.
+bool esperarVerificacoes(ListaCampanhasController &controller)
+{
+    if (controller.verificacoesEmAndamento() == 0)
+        return true;
+    QSignalSpy fim(&controller, &ListaCampanhasController::verificacoesConcluidas);
+    return fim.wait(20000);
+}
+
+} // namespace
+
+class TstListaCampanhas : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AmbienteTeste> m_amb;
+    QString m_dados;
+
+    QString propaganda(const QString &nome) const { return m_dados + u"/propaganda/"_s + nome; }
+    void imagem(const QString &nome, int largura, int altura)
+    {
+        QImage img(largura, altura, QImage::Format_RGB32);
+        img.fill(Qt::darkGreen);
+        QVERIFY(img.save(propaganda(nome)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_amb = std::make_unique<AmbienteTeste>();
+        ConsoleOutputS::setHabilitado(false);
+        iniciarTabelas();
+        m_dados = m_amb->caminho(u"dados"_s);
+        QDir().mkpath(m_dados);
+        selecionarPastaDados(m_dados);
+    }
+
+    void umTrabalhadorPorLote_data()
+    {
+        QTest::addColumn<int>("arquivos");
+        QTest::addColumn<QList<qsizetype>>("lotes");
+        QTest::newRow("vazia: um trabalhador que nada envia") << 0 << QList<qsizetype>{0};
+        QTest::newRow("10") << 10 << QList<qsizetype>{10};
+        QTest::newRow("25") << 25 << QList<qsizetype>{10, 10, 5};
+        QTest::newRow("100: oito trabalhadores") << 100 << QList<qsizetype>{13, 13, 13, 13, 13, 13, 13, 9};
+    }
+    void umTrabalhadorPorLote()
+    {
+        QFETCH(int, arquivos);
+        QFETCH(QList<qsizetype>, lotes);
+        const CampanhaPtr c = campanhaCom(u"C"_s, nomesNumerados(arquivos));
+        QCOMPARE(aguardar(processarMultimidias(c)), lotes);
+        QCOMPARE(c->listMultimidia.size(), arquivos);
+        for (const Multimidia &m : c->listMultimidia) {
+            QVERIFY(m.processado);
+            QCOMPARE(m.existeNaPasta, std::optional(false));
+        }
+    }
+
+    void verificacaoDeCadaArquivo_data()
+    {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<std::optional<double>>("proporcao");
+        QTest::addColumn<std::optional<Avisos>>("aviso");
+        QTest::newRow("2:1") << u"largo.png"_s << std::optional(2.0) << std::optional(Avisos::AVISO_OK);
+        QTest::newRow("1.69") << u"estreito.png"_s << std::optional(1.69)
+                              << std::optional(Avisos::AVISO_SIZE);
+        QTest::newRow("1.7") << u"limite.jpg"_s << std::optional(1.7) << std::optional(Avisos::AVISO_OK);
+        QTest::newRow("vídeo") << u"clip.mp4"_s << std::optional<double>() << std::optional(Avisos::AVISO_OK);
+        QTest::newRow("ausente guarda a proporção antiga")
+            << u"ausente.jpg"_s << std::optional(1.0) << std::optional(Avisos::AVISO_NOT_IN_PROPAGANDA);
+    }
+    void verificacaoDeCadaArquivo()
+    {
+        QFETCH(QString, arquivo);
+        QFETCH(std::optional<double>, proporcao);
+        QFETCH(std::optional<Avisos>, aviso);
+        imagem(u"largo.png"_s, 200, 100);
+        imagem(u"estreito.png"_s, 169, 100);
+        imagem(u"limite.jpg"_s, 170, 100);
+        escreverArquivo(propaganda(u"clip.mp4"_s), QByteArray(4096, '\x11'));
+
+        Multimidia m(arquivo);
+        m.proporcao = 1.0; // from an earlier check
+        const Multimidia verificada = ajustarAvisosMultimidia(m, m_dados + u"/propaganda"_s);
+        QCOMPARE(verificada.proporcao, proporcao);
+        QCOMPARE(avisoDaMidia(verificada), aviso);
+    }
+
+    void soAsNaoVerificadasSaoMedidas()
+    {
+        const CampanhaPtr c = campanhaCom(u"C"_s, {u"visto.png"_s, u"novo.png"_s});
+        c->listMultimidia[0].processado = true;
+        c->listMultimidia[0].existeNaPasta = true; // the file is absent: a new check would say so
+        aguardar(processarMultimidias(c));
+        QCOMPARE(c->listMultimidia.at(0).existeNaPasta, std::optional(true));
+        QCOMPARE(c->listMultimidia.at(1).existeNaPasta, std::optional(false));
+        QVERIFY(c->listMultimidia.at(1).processado);
+    }
+
+    void entradaRemovidaDuranteAVerificacaoEDescartada()
+    {
+        const CampanhaPtr c = campanhaCom(u"C"_s, nomesNumerados(30));
+        CampanhaController controller;
+        controller.setBaseCampanha(c);
+        // The workers start now; their results can only land once the loop runs again.
+        auto verificacao = processarMultimidias(c);
+        controller.removeFromListMultimidia(Multimidia(u"m5.jpg"_s));
+        controller.removeFromListMultimidia(Multimidia(u"m29.jpg"_s));
+        aguardar(std::move(verificacao));
+        QCOMPARE(c->listMultimidia.size(), 28);
+        QVERIFY(!controller.getListNameMultimidia().contains(u"m5.jpg"_s));
+        QVERIFY(!controller.getListNameMultimidia().contains(u"m29.jpg"_s));
+        for (const Multimidia &m : c->listMultimidia)
+            QVERIFY(m.processado);
+    }
+
+    void flagContinuaVerdadeiraAposUpdateListUI()
+    {
+        imagem(u"natal01.png"_s, 200, 100);
+        escreverArquivo(m_dados + u"/csv/CampanhaArquivos.csv"_s, "Natal;natal01.png;falta.jpg\nOfertas\n");
+        escreverArquivo(m_dados + u"/csv/CampanhaAgendamento.csv"_s, "Natal;;08:00-;;\nOfertas;;;;\n");
+        ListaCampanhasController controller;
+        int notificacoes = 0;
+        // What the campaign screen does with every list notification.
+        connect(&controller, &ListaCampanhasController::listaCampanhasChanged, this, [&] {
+            ++notificacoes;
+            controller.setIsAllSaved(false);
+        });
+        controller.setIsAllSaved(false);
+
+        aguardar(controller.updateListUI());
+        QVERIFY(controller.getIsAllSaved());
+        QVERIFY(esperarVerificacoes(controller));
+        QVERIFY(controller.getIsAllSaved());
+        QCOMPARE(notificacoes, 2); // installed, then the end of the check
+
+        const ListaCampanhasPtr instalada = controller.getListaCampanhas();
+        QCOMPARE(instalada->size(), 2);
+        const auto &midias = instalada->first()->listMultimidia;
+        QCOMPARE(avisoDaMidia(midias.at(0)), std::optional(Avisos::AVISO_OK));
+        QCOMPARE(avisoDaMidia(midias.at(1)), std::optional(Avisos::AVISO_NOT_IN_PROPAGANDA));
+
+        // A file deleted outside the program shows at the next re-check.
+        QVERIFY(QFile::remove(propaganda(u"natal01.png"_s)));
+        controller.reprocessarAvisos();
+        QVERIFY(!avisoDaMidia(midias.at(0))); // loading again
+        QVERIFY(esperarVerificacoes(controller));
+        QCOMPARE(avisoDaMidia(midias.at(0)), std::optional(Avisos::AVISO_NOT_IN_PROPAGANDA));
+        QVERIFY(controller.getIsAllSaved());
+        QCOMPARE(notificacoes, 3); // same list object: only the end is announced
+    }
+
+    void falhaAoCarregarNaoMudaNada()
+    {
+        ListaCampanhasController controller;
+        const ListaCampanhasPtr antes = lista({campanhaCom(u"A"_s, {})});
+        controller.setNewList(antes);
+        controller.setIsAllSaved(false);
+        QFile::remove(m_dados + u"/csv/CampanhaAgendamento.csv"_s);
+        escreverArquivo(m_dados + u"/csv/CampanhaArquivos.csv"_s, "Natal\n");
+        QVERIFY_THROWS_EXCEPTION(Excecao, aguardar(controller.updateListUI()));
+        QCOMPARE(controller.getListaCampanhas(), antes);
+        QVERIFY(!controller.getIsAllSaved());
+        QVERIFY(esperarVerificacoes(controller));
+    }
+
+    void notificacoesDaListaEDaFlag()
+    {
+        ListaCampanhasController controller;
+        QSignalSpy listaMudou(&controller, &ListaCampanhasController::listaCampanhasChanged);
+        QSignalSpy flagMudou(&controller, &ListaCampanhasController::isAllSavedChanged);
+
+        const CampanhaPtr a1 = campanhaCom(u"A"_s, {});
+        const CampanhaPtr a2 = campanhaCom(u"A"_s, {}); // equal by value, another object
+        const ListaCampanhasPtr inicial = lista({a1});
+        controller.setNewList(inicial);
+        QCOMPARE(listaMudou.size(), 1);
+        controller.setNewList(inicial);
+        QCOMPARE(listaMudou.size(), 1);
+
+        const ListaCampanhasPtr comA2 = controller.addToList(a2);
+        QVERIFY(comA2 != inicial);
+        QCOMPARE(inicial->size(), 1);
+        QCOMPARE(*comA2, (ListaCampanhas{a1, a2}));
+        QCOMPARE(listaMudou.size(), 2);
+
+        const ListaCampanhasPtr semA2 = controller.removeFromList(a2);
+        QCOMPARE(*semA2, ListaCampanhas{a1});
+        QCOMPARE(controller.getListaCampanhas(), semA2);
+        QCOMPARE(listaMudou.size(), 3);
+
+        QVERIFY(controller.setIsAllSaved(true));
+        QCOMPARE(flagMudou.size(), 0);
+        QVERIFY(!controller.setIsAllSaved(false));
+        QCOMPARE(flagMudou.size(), 1);
+        // Two installs started checks; each end is announced as a list notification.
+        QVERIFY(esperarVerificacoes(controller));
+        QCOMPARE(listaMudou.size(), 5);
+        QVERIFY(!controller.getIsAllSaved()); // the end of a check leaves the flag alone
+        QCOMPARE(flagMudou.size(), 1);
+    }
+
+    void nomesQueOsArquivosNaoGuardamSaoRecusados_data()
+    {
+        QTest::addColumn<std::function<void(CampanhaController &, ListaCampanhasController &)>>("operacao");
+        using Op = std::function<void(CampanhaController &, ListaCampanhasController &)>;
+        QTest::newRow("arquivo com ;") << Op([](CampanhaController &c, ListaCampanhasController &) {
+            c.addAllToListMultimidia({Multimidia(u"ok.jpg"_s), Multimidia(u"promo;2.jpg"_s)});
+        });
+        QTest::newRow("arquivo com quebra de linha")
+            << Op([](CampanhaController &c, ListaCampanhasController &) {
+                   c.addAllToListMultimidia({Multimidia(u"promo\n2.jpg"_s)});
+               });
+        QTest::newRow("renomear com ;")
+            << Op([](CampanhaController &c, ListaCampanhasController &) { c.setNomeCampanha(u"Na;tal"_s); });
+        QTest::newRow("grupo com ,") << Op([](CampanhaController &c, ListaCampanhasController &) {
+            c.addToAgendaListParametroGrupo(u"loja1,loja2"_s);
+        });
+        QTest::newRow("nova campanha com quebra de linha")
+            << Op([](CampanhaController &, ListaCampanhasController &l) {
+                   l.addToList(campanhaCom(u"Nova\r\nCampanha"_s, {}));
+               });
+    }
+    void nomesQueOsArquivosNaoGuardamSaoRecusados()
+    {
+        using Op = std::function<void(CampanhaController &, ListaCampanhasController &)>;
+        QFETCH(Op, operacao);
+        ListaCampanhasController lista;
+        const CampanhaPtr c = campanhaCom(u"Natal"_s, {u"natal01.jpg"_s});
+        const CampanhaMarketModel antes = *c;
+        const ListaCampanhasPtr instalada = lista.getListaCampanhas();
+        CampanhaController controller;
+        controller.setBaseCampanha(c);
+        QSignalSpy alterado(&controller, &CampanhaController::alterado);
+        try {
+            operacao(controller, lista);
+            QFAIL("aceitou um nome que os arquivos de campanha não guardam");
+        } catch (const NomeInvalidoException &e) {
+            QVERIFY(!e.texto().isEmpty());
+        }
+        QCOMPARE(*c, antes);
+        QCOMPARE(alterado.size(), 0);
+        QCOMPARE(lista.getListaCampanhas(), instalada);
+    }
+
+    void edicoesDaCampanha()
+    {
+        const CampanhaPtr c = campanhaCom(u"Natal"_s, {u"a.jpg"_s, u"b.jpg"_s});
+        CampanhaController controller;
+        controller.setBaseCampanha(c);
+        QSignalSpy alterado(&controller, &CampanhaController::alterado);
+
+        controller.setNomeCampanha(u"Natal2"_s);
+        controller.addToAgendaListParametroGrupo(u"loja1"_s);
+        controller.addToAgendaListParametroGrupo(u"loja2"_s);
+        controller.addToAgendaListParametroGrupo(u"loja1"_s);
+        controller.removeFromAgendaListParametroGrupo(u"loja1"_s);
+        const RangeHora manha{QTime(8, 0), QTime(12, 0)};
+        controller.addToAgendaListRangeHora(manha);
+        controller.addToAgendaListRangeHora(manha);
+        controller.removeFromAgendaListRangeHora(manha);
+        const RangeData dezembro{QDateTime(QDate(2024, 12, 1), QTime()), std::nullopt};
+        controller.addToAgendaListRangeData(dezembro);
+        controller.addAllToAgendaListDiaSemana();
+        controller.removeFromAgendaListDiaSemana(DiaSemana::qua);
+        controller.removeFromListMultimidia(Multimidia(u"a.jpg"_s));
+        QCOMPARE(alterado.size(), 12);
+
+        QCOMPARE(c->nomeCampanha, u"Natal2"_s);
+        QCOMPARE(c->agenda.listParametroGrupo, (QStringList{u"loja2"_s, u"loja1"_s}));
+        QCOMPARE(c->agenda.listRangeHora, QList<RangeHora>{manha});
+        QCOMPARE(c->agenda.listRangeData, QList<RangeData>{dezembro});
+        QCOMPARE(c->agenda.listDiaSemana, (QList<DiaSemana>{DiaSemana::seg, DiaSemana::ter, DiaSemana::qui,
+                                                            DiaSemana::sex, DiaSemana::sab, DiaSemana::dom}));
+        QCOMPARE(controller.getListNameMultimidia(), QStringList{u"b.jpg"_s});
+    }
+
+    void midiasAdicionadasSaoVerificadasSemMudarAFlag()
+    {
+        imagem(u"nova.png"_s, 100, 100);
+        ListaCampanhasController &global = listaCampanhasController();
+        const CampanhaPtr c = campanhaCom(u"C"_s, {u"antiga.jpg"_s});
+        c->listMultimidia[0].processado = true;
+        c->listMultimidia[0].existeNaPasta = true;
+        CampanhaController controller;
+        controller.setBaseCampanha(c);
+        // What a campaign card does with every announcement.
+        connect(&controller, &CampanhaController::alterado, this, [&] { global.setIsAllSaved(false); });
+        QSignalSpy alterado(&controller, &CampanhaController::alterado);
+
+        controller.addAllToListMultimidia({Multimidia(u"nova.png"_s)});
+        QCOMPARE(alterado.size(), 1);
+        QVERIFY(!global.getIsAllSaved());
+        QVERIFY(!avisoDaMidia(c->listMultimidia.at(1)));
+        global.setIsAllSaved(true); // saved while the check runs
+        QVERIFY(alterado.wait(20000));
+        QVERIFY(global.getIsAllSaved());
+        QCOMPARE(avisoDaMidia(c->listMultimidia.at(1)), std::optional(Avisos::AVISO_SIZE));
+        QCOMPARE(c->listMultimidia.at(0).existeNaPasta, std::optional(true)); // not measured again
+    }
+
+    void nomesDeTodasAsCampanhas()
+    {
+        ListaCampanhasController &global = listaCampanhasController();
+        global.setNewList(lista({campanhaCom(u"Natal"_s, {u"a.jpg"_s, u"b.png"_s}),
+                                 campanhaCom(u"Ofertas"_s, {u"b.png"_s, u"c.mp4"_s})}));
+        QCOMPARE(global.getAllMultimidiasStrings(), (QStringList{u"a.jpg"_s, u"b.png"_s, u"c.mp4"_s}));
+        listCampanhasValue() = global.getListaCampanhas();
+        QVERIFY(verificarSeNomeCampanhaJaExiste(u"NATAL"_s));
+        QVERIFY(verificarSeNomeCampanhaJaExiste(u"ofertas"_s));
+        QVERIFY(!verificarSeNomeCampanhaJaExiste(u"Natal2"_s));
+        QVERIFY(esperarVerificacoes(global));
+    }
+
+    void recargaDaInicializacaoEDaImportacao()
+    {
+        ListaCampanhasController &global = listaCampanhasController();
+        escreverArquivo(m_dados + u"/csv/CampanhaArquivos.csv"_s, "Recarregada;r.jpg\n");
+        escreverArquivo(m_dados + u"/csv/CampanhaAgendamento.csv"_s, "Recarregada;;;;\n");
+        global.setIsAllSaved(false);
+        recarregarListaCampanhas();
+        QTRY_COMPARE(global.getListaCampanhas()->size(), 1);
+        QCOMPARE(global.getListaCampanhas()->first()->nomeCampanha, u"Recarregada"_s);
+        QVERIFY(global.getIsAllSaved());
+        QVERIFY(esperarVerificacoes(global));
+
+        // A failed reload is logged and leaves the list alone.
+        const ListaCampanhasPtr antes = global.getListaCampanhas();
+        QVERIFY(QFile::remove(m_dados + u"/csv/CampanhaArquivos.csv"_s));
+        fileOutputApp().clearLog();
+        recarregarListaCampanhas();
+        const auto registrouFalha = [] {
+            fileOutputApp().flushLog();
+            return lerArquivo(u"app.log"_s).contains("|error|Falha ao recarregar campanhas: ");
+        };
+        QTRY_VERIFY(registrouFalha());
+        QCOMPARE(global.getListaCampanhas(), antes);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstListaCampanhas)
+#include "tst_listaCampanhas.moc"

@@ -1,0 +1,188 @@
+#include "AmbienteTeste.h"
+#include "lerZip.h"
+
+#include "db/iniciarTabelas.h"
+#include "pacote/ConfiguracaoRetaguarda.h"
+#include "pacote/atualizacaoDados.h"
+#include "pacote/download/PacoteDownload.h"
+#include "pacote/pastaDados.h"
+#include "pacote/tarefas.h"
+#include "utils/Excecao.h"
+#include "utils/progresso/PercentBarController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+class TstPacotes : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AmbienteTeste> m_amb;
+    QString m_dados;
+
+    QString dados(const QString &rel) const { return m_dados + QLatin1Char('/') + rel; }
+
+    QStringList rodarAtualizacao()
+    {
+        progressAtualizacaoController().initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
+        return executarAteFim(adjustAndUpdateTask());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_amb = std::make_unique<AmbienteTeste>();
+        iniciarTabelas();
+        m_dados = m_amb->caminho(QStringLiteral("dados"));
+        QDir().mkpath(m_dados);
+        selecionarPastaDados(m_dados);
+        escreverArquivo(dados(QStringLiteral("csv/produto.csv")), "1;Café;10\n");
+        escreverArquivo(dados(QStringLiteral("csv/CampanhaArquivos.csv")), "c1;v.mp4\n");
+        escreverArquivo(dados(QStringLiteral("csv/CampanhaAgendamento.csv")), "c1\n");
+        escreverArquivo(dados(QStringLiteral("propaganda/v.mp4")), QByteArray(5000, 'v'));
+        escreverArquivo(dados(QStringLiteral("propaganda/extra/x.txt")), "x");
+        QFile::setPermissions(dados(QStringLiteral("propaganda/extra/x.txt")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        QImage(800, 600, QImage::Format_RGB32).save(dados(QStringLiteral("images/a.png")));
+    }
+
+    void atualizacaoCompleta()
+    {
+        const QStringList ignorados = rodarAtualizacao();
+        QCOMPARE(ignorados, QStringList());
+        PercentBarController &c = progressAtualizacaoController();
+        QCOMPARE(c.getCurrentPercent(), 1.0);
+        QCOMPARE(c.getDescricaoEtapa(),
+                 std::optional<QString>(QStringLiteral("(7/7) Processando produtos...")));
+
+        QCOMPARE(nomesZip(ConfiguracaoRetaguarda::getUpdateProduto()),
+                 (QStringList{"produto.csv", "listaImagens.csv"}));
+
+        const QStringList geral = nomesZip(ConfiguracaoRetaguarda::getZipEnvioName());
+        QVERIFY(geral.contains("csv/.version.txt"));
+        QVERIFY(geral.contains("images/a.png"));
+        QVERIFY(geral.contains("images/.version.txt") == false); // the resized folder has no marker
+        QVERIFY(geral.indexOf("propaganda/extra/") < geral.indexOf("propaganda/extra/x.txt"));
+        QVERIFY(!geral.contains("infosPacote.txt"));
+        // Order of the given folders: csv, images, propaganda.
+        QStringList prefixos;
+        for (const QString &n : geral) {
+            const QString p = n.section(QLatin1Char('/'), 0, 0);
+            if (prefixos.isEmpty() || prefixos.last() != p)
+                prefixos << p;
+        }
+        QCOMPARE(prefixos, (QStringList{"csv", "images", "propaganda"}));
+        for (const auto &e : lerZip(ConfiguracaoRetaguarda::getZipEnvioName())) {
+            if (e.nome == QLatin1String("images/a.png")) {
+                QImage img;
+                QVERIFY(img.loadFromData(e.conteudo));
+                QCOMPARE(img.height(), 400);
+            }
+        }
+
+        const auto propaganda = lerZip(ConfiguracaoRetaguarda::getUpdatePropaganda());
+        QStringList nomes;
+        for (const auto &e : propaganda)
+            nomes << e.nome;
+        QCOMPARE(nomes.mid(0, 2), (QStringList{"CampanhaAgendamento.csv", "CampanhaArquivos.csv"}));
+        QVERIFY(nomes.contains("propaganda/v.mp4"));
+        for (const auto &e : propaganda) {
+            if (e.nome == QLatin1String("propaganda/extra/x.txt")) {
+                QCOMPARE(e.modo, 0100640u);
+                QCOMPARE(e.metodo, quint16(ZIP_CM_DEFLATE));
+                QCOMPARE(e.conteudo, QByteArray("x"));
+                // DOS time has a two-second grain.
+                const qint64 real = QFileInfo(dados(QStringLiteral("propaganda/extra/x.txt")))
+                                        .lastModified()
+                                        .toSecsSinceEpoch();
+                QVERIFY(qAbs(e.mtime - real) <= 2);
+            }
+            if (e.nome == QLatin1String("propaganda/extra/")) {
+                QCOMPARE(e.modo & 0170000u, 0040000u);
+                QVERIFY(e.conteudo.isEmpty());
+            }
+            if (e.nome == QLatin1String("propaganda/v.mp4")) {
+                QCOMPARE(e.metodo, quint16(ZIP_CM_DEFLATE)); // deflate of stored blocks
+                QCOMPARE(e.conteudo, QByteArray(5000, 'v'));
+            }
+        }
+        QCOMPARE(nomesZip(ConfiguracaoRetaguarda::getUpdateImagens()), QStringList{"images/a.png"});
+        QVERIFY(!PacoteGeral().getControleVersao().isEmpty());
+    }
+
+    void entradaDeInformacao()
+    {
+        const QString alvo = m_amb->caminho(QStringLiteral("exp/export.lvz.part"));
+        QCOMPARE(executarAteFim(PacoteGeral().prepararPacote(true, alvo)), EstadoPacote::Gerado);
+        const auto entradas = lerZip(alvo);
+        QVERIFY(!entradas.isEmpty());
+        const EntradaZip &info = entradas.last();
+        QCOMPARE(info.nome, QStringLiteral("infosPacote.txt"));
+        QCOMPARE(info.modo & 0777u, 0644u);
+        QVERIFY(info.conteudo.startsWith(QByteArray("Vers\xE3o LVX: v01.02.00\nData do Pacote Gerado: ")));
+        static const QRegularExpression data(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}(\\d{3})?\\n$"));
+        QVERIFY(data.match(QString::fromLatin1(info.conteudo.mid(info.conteudo.indexOf(": ", 20) + 2)))
+                    .hasMatch());
+        QCOMPARE(PacoteDownload::conteudoInfoPacote(0).size(),
+                 QString::fromLatin1(PacoteDownload::conteudoInfoPacote(0)).size());
+    }
+
+    // An unreadable csv file makes the general and products ZIPs fail: the old package and its version stay,
+    // no temporary file is left, the other packages are still built and the run reports it.
+    void falhaMantemPacoteAnterior()
+    {
+        const QString produtos = ConfiguracaoRetaguarda::getUpdateProduto();
+        const QByteArray antes = lerArquivo(produtos);
+        const QString versao = PacoteProdutos().getControleVersao();
+        const QString versaoImagens = PacoteImagem().getControleVersao();
+        QTest::qWait(5);
+        QVERIFY(
+            QFile::link(QStringLiteral("/proc/self/mem"), dados(QStringLiteral("csv/defaultSugestao.csv"))));
+        try {
+            rodarAtualizacao();
+            QFAIL("the run ended as a success");
+        } catch (const Excecao &e) {
+            QCOMPARE(e.texto(),
+                     QStringLiteral("Falha ao gerar os pacotes: pacote_multimidia_selecionado.zip, "
+                                    "pacote_produto_dados.zip"));
+        }
+        QFile::remove(dados(QStringLiteral("csv/defaultSugestao.csv")));
+        QCOMPARE(lerArquivo(produtos), antes);
+        QCOMPARE(PacoteProdutos().getControleVersao(), versao);
+        QVERIFY(PacoteImagem().getControleVersao() != versaoImagens);
+        QCOMPARE(QDir(ConfiguracaoRetaguarda::getPathSelecionados()).entryList(QDir::Files).size(), 3);
+    }
+
+    // Missing propaganda folder: the general package is skipped (named) and kept as it was,
+    // the advertising package holds only the two campaign files.
+    void pastaAusente()
+    {
+        const QByteArray geral = lerArquivo(ConfiguracaoRetaguarda::getZipEnvioName());
+        QDir(dados(QStringLiteral("propaganda"))).removeRecursively();
+        QCOMPARE(rodarAtualizacao(), QStringList{"pacote_multimidia_selecionado.zip"});
+        QCOMPARE(lerArquivo(ConfiguracaoRetaguarda::getZipEnvioName()), geral);
+        QCOMPARE(nomesZip(ConfiguracaoRetaguarda::getUpdatePropaganda()),
+                 (QStringList{"CampanhaAgendamento.csv", "CampanhaArquivos.csv"}));
+    }
+
+    void linhaDeLogDoZip()
+    {
+        QStringList caminhos;
+        for (int i = 1; i <= 7; ++i)
+            caminhos << QStringLiteral("p%1").arg(i);
+        QVERIFY(
+            executarAteFim(PacoteDownload::zipFiles(m_amb->caminho(QStringLiteral("sete.zip")), caminhos)));
+        QVERIFY(nomesZip(m_amb->caminho(QStringLiteral("sete.zip"))).isEmpty());
+        QVERIFY(lerArquivo(QStringLiteral("app.log"))
+                    .contains(QByteArray("com os arquivos [(7) p1,p2,p3,p4,p5 ...]")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPacotes)
+#include "tst_pacotes.moc"

@@ -1,0 +1,253 @@
+// Data, vote and firmware endpoints over loopback: answers, headers, logs and stored rows.
+#include "AmbienteTeste.h"
+#include "ClienteTeste.h"
+
+#include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "db/SatisfacaoEvento.h"
+#include "db/iniciarTabelas.h"
+#include "pacote/ConfiguracaoRetaguarda.h"
+#include "servidor/ServidorKVNRetaguarda.h"
+#include "servidor/endpointsVotoFirmware.h"
+#include "utils/parametroCtr/ParametroControle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+using Cabecalhos = QList<QPair<QByteArray, QByteArray>>;
+
+class TstServidorEndpoints : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<AmbienteTeste> m_amb;
+    quint16 m_porta = 0;
+
+    QString log(const char *nome) { return QString::fromUtf8(lerArquivo(m_amb->caminho(QLatin1String(nome)))); }
+    static QString versaoDe(const QString &arquivo)
+    {
+        return QString::number(QFileInfo(arquivo).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+    }
+    static void removerPacotes()
+    {
+        for (const QString &f : {ConfiguracaoRetaguarda::getZipEnvioName(), ConfiguracaoRetaguarda::getUpdatePropaganda(),
+                                 ConfiguracaoRetaguarda::getUpdateImagens(), ConfiguracaoRetaguarda::getUpdateProduto()})
+            QFile::remove(f);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_amb = std::make_unique<AmbienteTeste>();
+        iniciarTabelas();
+        ServidorKVNRetaguarda::getInstancia().setPorta(0);
+        ServidorKVNRetaguarda::getInstancia().startServer();
+        m_porta = ServidorKVNRetaguarda::getInstancia().portaEmUso();
+    }
+
+    void statusSemPacotes()
+    {
+        removerPacotes();
+        const RespostaTeste r = pedir(m_porta, "GET", "/update/status");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.corpo, QByteArray(R"({"versaoMultimidaGeral":"","versaoPropaganda":"","versaoImagem":"","versaoProduto":""})"));
+        QCOMPARE(r.cabecalho("Cache-Control"), QByteArray("no-store"));
+        QCOMPARE(pedir(m_porta, "GET", "/ping/").corpo, QByteArray());
+    }
+
+    void statusComPacotes()
+    {
+        escreverArquivo(ConfiguracaoRetaguarda::getZipEnvioName(), "geral");
+        escreverArquivo(ConfiguracaoRetaguarda::getUpdatePropaganda(), "propaganda");
+        escreverArquivo(ConfiguracaoRetaguarda::getUpdateImagens(), "imagens");
+        // Products package left out: its stamp stays empty.
+        QFile::remove(ConfiguracaoRetaguarda::getUpdateProduto());
+        const QByteArray esperado = "{\"versaoMultimidaGeral\":\"" + versaoDe(ConfiguracaoRetaguarda::getZipEnvioName()).toUtf8()
+            + "\",\"versaoPropaganda\":\"" + versaoDe(ConfiguracaoRetaguarda::getUpdatePropaganda()).toUtf8()
+            + "\",\"versaoImagem\":\"" + versaoDe(ConfiguracaoRetaguarda::getUpdateImagens()).toUtf8()
+            + "\",\"versaoProduto\":\"\"}";
+        QCOMPARE(pedir(m_porta, "GET", "/update/status").corpo, esperado);
+        QCOMPARE(pedir(m_porta, "GET", "/date/").corpo, versaoDe(ConfiguracaoRetaguarda::getZipEnvioName()).toUtf8());
+    }
+
+    void pacoteAusenteDa500EDuasLinhas()
+    {
+        removerPacotes();
+        const RespostaTeste r = pedir(m_porta, "GET", "/update/propagandas", {{"nome", "Caixa 2"}});
+        QCOMPARE(r.status, 500);
+        QCOMPARE(r.corpo, QByteArray("Internal Server Error"));
+        QCOMPARE(r.cabecalho("content-type"), QByteArray("text/plain"));
+        QVERIFY(log("app.log").contains(QStringLiteral("|error|Arquivo para download não existe, retornando falha para função Carga Propaganda.")));
+        QVERIFY(log("servidorAcesso.log").contains(
+            QStringLiteral("Solicitação de Carga Propaganda do equipamento {nome:[Caixa 2]} não pode ser respondida.")));
+    }
+
+    void pacoteEnviadoPorStream()
+    {
+        // Larger than the socket queue limit, so the sender has to wait for the client.
+        QByteArray conteudo(5 * 1024 * 1024 + 123, Qt::Uninitialized);
+        for (qsizetype i = 0; i < conteudo.size(); ++i)
+            conteudo[i] = char((i * 7) % 251);
+        escreverArquivo(ConfiguracaoRetaguarda::getUpdatePropaganda(), conteudo);
+        const QString versao = versaoDe(ConfiguracaoRetaguarda::getUpdatePropaganda());
+        const RespostaTeste r = pedir(m_porta, "GET", "/update/propagandas", {{"mac", "aa:bb"}});
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.cabecalho("Content-Type"), QByteArray("application/zip"));
+        QCOMPARE(r.cabecalho("Cache-Control"), QByteArray("no-store"));
+        QVERIFY(r.corpo == conteudo);
+        QVERIFY(log("servidorAcesso.log").contains(QStringLiteral("Solicitação de Carga Propaganda do equipamento {mac:[aa:bb]}, baixado arquivo de [")
+                                                    + versao + QStringLiteral("].")));
+        QVERIFY(log("app.log").contains(QStringLiteral("|error|Retornando arquivo [./selecionados/pacote_multimidia_propaganda.zip , ")
+                                        + versao + QStringLiteral("]")));
+        QVERIFY(log("app.log").contains(QStringLiteral("|info|Solicitado endpoint Carga Propaganda")));
+    }
+
+    void pedidoDeImagens_data()
+    {
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("resposta");
+        QTest::newRow("lista vazia") << QByteArray(R"({"listaImagens":[]})") << 400 << QByteArray("Necessario passar lista de imagens.");
+        QTest::newRow("sem lista") << QByteArray(R"({})") << 400 << QByteArray("Necessario passar lista de imagens.");
+        QTest::newRow("lista null") << QByteArray(R"({"listaImagens":null})") << 400 << QByteArray("Necessario passar lista de imagens.");
+        QTest::newRow("sem hashImage") << QByteArray(R"({"listaImagens":[{"nomeImage":"a.jpg"}]})") << 500 << QByteArray("Internal Server Error");
+        QTest::newRow("hashReduzido numero")
+            << QByteArray(R"({"listaImagens":[{"nomeImage":"a.jpg","hashImage":"x","hashReduzido":3}]})") << 500
+            << QByteArray("Internal Server Error");
+        QTest::newRow("nao objeto") << QByteArray(R"([1,2])") << 500 << QByteArray("Internal Server Error");
+        QTest::newRow("nao json") << QByteArray("listaImagens=a.jpg") << 500 << QByteArray("Internal Server Error");
+    }
+
+    void pedidoDeImagens()
+    {
+        QFETCH(QByteArray, corpo);
+        QFETCH(int, status);
+        QFETCH(QByteArray, resposta);
+        const RespostaTeste r = pedir(m_porta, "POST", "/update/imagensLista", {{"Content-Type", "application/json"}}, corpo);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.corpo, resposta);
+    }
+
+    void pedidoDeImagensGrandeDemaisDa413()
+    {
+        ClienteTeste c(m_porta);
+        c.enviar("POST /update/imagensLista HTTP/1.1\r\nContent-Length: " + QByteArray::number(1024 * 1024 + 1) + "\r\n\r\n");
+        QCOMPARE(c.ler().status, 413);
+        QVERIFY(c.fechadoPeloServidor());
+    }
+
+    void votoGravadoAntesDaResposta_data()
+    {
+        QTest::addColumn<QByteArray>("alvo");
+        QTest::addColumn<Cabecalhos>("cabecalhos");
+        QTest::addColumn<QVariant>("codigo"); // null QVariant: stored as NULL
+        QTest::addColumn<int>("nota");
+        QTest::addColumn<QString>("terminal");
+        QTest::newRow("codigo 0 com terminal") << QByteArray("/satisfacao/0/3") << Cabecalhos{{"terminal", "Caixa 7"}} << QVariant()
+                                               << 3 << QStringLiteral("Caixa 7");
+        QTest::newRow("sem terminal") << QByteArray("/satisfacao/7891234/5") << Cabecalhos{} << QVariant(QStringLiteral("7891234"))
+                                      << 5 << QString();
+        QTest::newRow("codigo 00 nao e 0") << QByteArray("/satisfacao/00/1") << Cabecalhos{{"Terminal", "T"}}
+                                           << QVariant(QStringLiteral("00")) << 1 << QStringLiteral("T");
+    }
+
+    void votoGravadoAntesDaResposta()
+    {
+        QFETCH(QByteArray, alvo);
+        QFETCH(Cabecalhos, cabecalhos);
+        QFETCH(QVariant, codigo);
+        QFETCH(int, nota);
+        QFETCH(QString, terminal);
+        DaoSatisfacaoEvento dao;
+        const qsizetype antes = dao.getList().size();
+        const QDateTime inicio = QDateTime::currentDateTime().addSecs(-1);
+        const RespostaTeste r = pedir(m_porta, "GET", alvo, cabecalhos);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.corpo, QByteArray("Voto Processado."));
+        // No waiting: the row is committed before the answer leaves.
+        const auto votos = dao.getList();
+        QCOMPARE(votos.size(), antes + 1);
+        const SatisfacaoEvento &v = votos.last();
+        QCOMPARE(v.codigoBarra.has_value(), !codigo.isNull());
+        if (!codigo.isNull())
+            QCOMPARE(*v.codigoBarra, codigo.toString());
+        QCOMPARE(v.notaAvaliada, nota);
+        QCOMPARE(v.terminalEmitida, terminal);
+        const QDateTime data = QDateTime::fromString(v.dataEmitida, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(data.isValid());
+        QVERIFY(data >= inicio.addSecs(-1) && data <= QDateTime::currentDateTime());
+        QCOMPARE(v.horaCheia, data.time().hour());
+    }
+
+    void votoNoUltimoInstanteDoDia()
+    {
+        const QDateTime quase(QDate(2024, 5, 10), QTime(23, 59, 59, 999));
+        processar_voto_satisfacao(RequisicaoHttp(), QStringLiteral("12"), QStringLiteral("4"), quase);
+        const SatisfacaoEvento v = DaoSatisfacaoEvento().getList().last();
+        QCOMPARE(v.dataEmitida, QStringLiteral("2024-05-10 23:59:59"));
+        QCOMPARE(v.horaCheia, 23);
+    }
+
+    void firmware_data()
+    {
+        QTest::addColumn<QString>("ativa");        // empty: none active
+        QTest::addColumn<Cabecalhos>("cabecalhos");
+        QTest::addColumn<bool>("apagarArquivo");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("versaoupdate");
+
+        QTest::newRow("mais antigo recebe") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.2.2"}} << false << 200 << QByteArray("1.2.3");
+        QTest::newRow("mesma versao") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.2.3"}} << false << 412 << QByteArray("1.2.3");
+        QTest::newRow("mais novo") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.3.0"}} << false << 412 << QByteArray("1.2.3");
+        QTest::newRow("sem versao recebe") << QStringLiteral("1.2.3") << Cabecalhos{} << false << 200 << QByteArray("1.2.3");
+        QTest::newRow("forcado") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "9.9.9"}, {"forcarUpdate", "  SIM "}} << false
+                                 << 200 << QByteArray("1.2.3");
+        QTest::newRow("forcar nao") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "9.9.9"}, {"forcarUpdate", "nao"}} << false
+                                    << 412 << QByteArray("1.2.3");
+        QTest::newRow("nenhuma ativa") << QString() << Cabecalhos{{"versaofirmware", "1.0.0"}} << false << 412 << QByteArray();
+        QTest::newRow("nenhuma ativa forcado") << QString() << Cabecalhos{{"forcarUpdate", "sim"}} << false << 412 << QByteArray();
+        QTest::newRow("arquivo apagado") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.2.2"}} << true << 500 << QByteArray();
+    }
+
+    void firmware()
+    {
+        QFETCH(QString, ativa);
+        QFETCH(Cabecalhos, cabecalhos);
+        QFETCH(bool, apagarArquivo);
+        QFETCH(int, status);
+        QFETCH(QByteArray, versaoupdate);
+        ControleAtualizacaoKVN42 &cat = ControleAtualizacaoKVN42::instancia();
+        const QString origem = m_amb->caminho(QStringLiteral("origem/KVN42_1.2.3.sig"));
+        const QByteArray conteudo = "firmware 1.2.3 " + QByteArray(300 * 1024, 'f');
+        escreverArquivo(origem, conteudo);
+        cat.AtualizarArquivoUpdate(origem);
+        std::optional<AtualizacaoDisponivel> entrada;
+        for (const auto &a : cat.listaAtualizacoes())
+            if (a.versao == ativa)
+                entrada = a;
+        cat.SelecionarAtualizacaoAtiva(entrada);
+        if (apagarArquivo)
+            QVERIFY(QFile::remove(*cat.getUpdateKVNFileSelecionado()));
+
+        const RespostaTeste r = pedir(m_porta, "GET", "/atualizacaoKVN42", cabecalhos);
+        QCOMPARE(r.status, status);
+        if (status == 500) {
+            QCOMPARE(r.corpo, QByteArray("Internal Server Error"));
+            QVERIFY(log("app.log").contains(QStringLiteral("|error|Atualização não cadastrada.")));
+            QVERIFY(log("servidorAcesso.log").contains(QStringLiteral("não pode ser respondida.")));
+            return;
+        }
+        QCOMPARE(r.cabecalho("versaoupdate"), versaoupdate);
+        QVERIFY(r.tem("versaoupdate"));
+        QCOMPARE(r.cabecalho("Cache-Control"), QByteArray("no-store"));
+        if (status == 200) {
+            QCOMPARE(r.cabecalho("Content-Type"), QByteArray("application/zip"));
+            QVERIFY(r.corpo == conteudo);
+        } else {
+            QVERIFY(r.corpo.isEmpty());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstServidorEndpoints)
+#include "tst_servidorEndpoints.moc"
