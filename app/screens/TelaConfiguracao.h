@@ -1,11 +1,111 @@
 #pragma once
 
+#include "widgedsUteis/LoadingBarUtil.h"
+
+#include <QHostAddress>
+#include <QList>
 #include <QWidget>
 
-// The operator's control panel: data folder, data update, import/export, device server.
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class DecoracaoContainerS;
+class Interruptor;
+class LogViewTV;
+class PercentBarController;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The operator's control panel: data folder, data update run, import/export,
+// device server and its access log. Made anew each time it is opened; runs
+// started here go on after it is left.
 class TelaConfiguracao : public QWidget
 {
     Q_OBJECT
 public:
     explicit TelaConfiguracao(QWidget *pai = nullptr);
+
+    struct InterfaceRede
+    {
+        QString nome;
+        QList<QHostAddress> enderecos;
+    };
+    static QString consultarRede();
+    static QString consultarRede(const QList<InterfaceRede> &interfaces);
+
+    static bool isUsingPastaDefault(const std::optional<QString> &pasta);
+    // The names of the advertising folder that no campaign uses, in listing
+    // order.
+    static QStringList arquivosNaoUtilizados(const QStringList &nomes, const QStringList &emUso);
+    static QString mensagemExcluir(const QStringList &nomes);
+
+    // State, for the screen's own checks.
+    std::optional<QString> pastaDados() const { return m_pastaDados; }
+    bool usandoPastaPadrao() const { return m_usandoPastaPadrao; }
+    bool mostrandoLog() const { return m_mostrarLog; }
+    bool carregada() const { return m_carregada; }
+    QString ultimaPastaEscolhida() const { return m_ultimaPastaEscolhida; }
+
+    void atualizarStatusServidor();
+
+    // The actions behind the buttons.
+    QCoro::Task<void> aoAtualizar();
+    QCoro::Task<void> excluirArquivosNaoUtilizados();
+    bool excluirDialog(const QStringList &nomes, const QString &pasta);
+    static QCoro::Task<void> excluirTask(QStringList nomes, QString pasta);
+    void escolherPastaDados(const QString &pasta);
+
+private:
+    struct Barra
+    {
+        bool visivel = false;
+        LoadingBarUtil::Dados dados;
+    };
+
+    void carregar();
+    void addProgressBarListeners(PercentBarController &controlador, bool isAtualizacao);
+    static Barra copiarBarra(const PercentBarController &controlador);
+    void montarConfiguracoes(QVBoxLayout *coluna);
+    void montarLog(QVBoxLayout *coluna);
+    void redesenhar();
+    void redesenharSeletor();
+    void redesenharBarras();
+    void mostrarLog(bool mostrar);
+    void alternarServidor();
+    void mudarLigarAoIniciar(bool valor);
+    void informacoesDeRede();
+    // A data update run and an export share the resized-image folder and the file
+    // counter: answers false (with a notice naming the run under way) when the
+    // other one is running.
+    static bool podeIniciar(bool isAtualizacao);
+
+    QString m_ultimaPastaEscolhida = QStringLiteral("./");
+    std::optional<QString> m_pastaDados;
+    bool m_ligarServidorAoIniciar = false;
+    bool m_usandoPastaPadrao = false;
+    bool m_servidorOnline = false;
+    QString m_dataUltimaAtualizacao;
+    Barra m_barraAtualizacao;
+    Barra m_barraImportExport;
+    bool m_mostrarLog = false;
+    bool m_carregada = false;
+
+    QWidget *m_paginaConfiguracoes = nullptr;
+    QWidget *m_paginaLog = nullptr;
+    QVBoxLayout *m_lugarSeletor = nullptr;
+    QVBoxLayout *m_lugarLog = nullptr;
+    QLabel *m_pastaAtual = nullptr;
+    QWidget *m_avisoPastaPadrao = nullptr;
+    QPushButton *m_atualizar = nullptr;
+    LoadingBarUtil *m_loadingAtualizacao = nullptr;
+    QPushButton *m_importar = nullptr;
+    QPushButton *m_exportar = nullptr;
+    LoadingBarUtil *m_loadingImportExport = nullptr;
+    QLabel *m_statusServidor = nullptr;
+    Interruptor *m_ligarAoIniciar = nullptr;
+    QPushButton *m_botaoServidor = nullptr;
+    QLabel *m_ultimaAtualizacao = nullptr;
+    LogViewTV *m_logView = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "screens/TelaPrincipal.h"
 
+#include "controller/ListaCampanhasController.h"
 #include "pacote/pastaDados.h"
 #include "screens/BotaoLateral.h"
 #include "screens/TelaConfiguracao.h"
@@ -65,7 +66,7 @@ void TelaPrincipal::definirFonteIsAllSaved(std::function<bool()> fonte)
 
 bool TelaPrincipal::isAllSaved()
 {
-    return fonteIsAllSaved() ? fonteIsAllSaved()() : true;
+    return fonteIsAllSaved() ? fonteIsAllSaved()() : listaCampanhasController().getIsAllSaved();
 }
 
 TelaPrincipal::TelaPrincipal(const QString &titulo, JanelasTela janela, QWidget *pai)

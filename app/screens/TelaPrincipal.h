@@ -29,7 +29,8 @@ public:
     static QWidget *getBody(JanelasTela janela);
     BotaoLateral *_getBotaoLateral(JanelasTela janela, const QString &icone, const QString &texto);
 
-    // Where the pending-campaigns flag comes from (true when nothing is pending); tests set it.
+    // The pending-campaigns flag (true when nothing is pending): the campaign list, unless a test sets
+    // another source.
     static void definirFonteIsAllSaved(std::function<bool()> fonte);
     static bool isAllSaved();
 

@@ -1,0 +1,199 @@
+// The actions of the configuration screen: the data update run with its
+// clean-up of unused advertising files, the export and import flows, the server
+// switch and the network lookup.
+#include "screens/TelaConfiguracao.h"
+
+#include "controller/ListaCampanhasController.h"
+#include "logs/loggers.h"
+#include "pacote/arquivosUtils.h"
+#include "pacote/atualizacaoDados.h"
+#include "pacote/pastaDados.h"
+#include "servidor/ServidorKVNRetaguarda.h"
+#include "utils/Excecao.h"
+#include "utils/progresso/PercentBarController.h"
+#include "widgedsUteis/dialogs_uteis.h"
+#include "widgedsUteis/seletores_uteis.h"
+#include "widgedsUteis/toast_uteis.h"
+
+#include <QFile>
+#include <QNetworkInterface>
+#include <QPointer>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+#include <QCoro/QCoroFuture>
+
+QString TelaConfiguracao::consultarRede(const QList<InterfaceRede> &interfaces)
+{
+    QStringList entradas;
+    for (const InterfaceRede &interface : interfaces) {
+        for (const QHostAddress &endereco : interface.enderecos) {
+            const QString textoEndereco = endereco.toString();
+            if (textoEndereco.isEmpty())
+                continue;
+            QString familia = QStringLiteral("ANY");
+            if (endereco.protocol() == QAbstractSocket::IPv4Protocol)
+                familia = QStringLiteral("IPv4");
+            else if (endereco.protocol() == QAbstractSocket::IPv6Protocol)
+                familia = QStringLiteral("IPv6");
+            entradas << QStringLiteral("Interface: '") + interface.nome +
+                            QStringLiteral("'\nIP do Servidor: ") + textoEndereco + QStringLiteral(" (") +
+                            familia + QStringLiteral(")");
+        }
+    }
+    return entradas.join(QStringLiteral("\n\n"));
+}
+
+QString TelaConfiguracao::consultarRede()
+{
+    QList<InterfaceRede> interfaces;
+    const auto todas = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : todas) {
+        if (interface.flags().testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        InterfaceRede rede{interface.humanReadableName(), {}};
+        const auto entradas = interface.addressEntries();
+        for (const QNetworkAddressEntry &entrada : entradas) {
+            const QHostAddress ip = entrada.ip();
+            if (ip.isLoopback() || ip.isLinkLocal())
+                continue;
+            rede.enderecos << ip;
+        }
+        interfaces << rede;
+    }
+    return consultarRede(interfaces);
+}
+
+void TelaConfiguracao::informacoesDeRede()
+{
+    displayActionDialog(this, QStringLiteral("Informações de Rede"), consultarRede(), {},
+                        QStringLiteral("OK"), QStringLiteral("Cancelar"), {}, true);
+}
+
+void TelaConfiguracao::alternarServidor()
+{
+    ServidorKVNRetaguarda &servidor = ServidorKVNRetaguarda::getInstancia();
+    if (servidor.emExecucao()) {
+        servidor.stopServer();
+        atualizarStatusServidor();
+        return;
+    }
+    if (!servidor.hasDadosToIniciarServidor()) {
+        displayInfoToast(QStringLiteral("Não foi possível iniciar o servidor"),
+                         QStringLiteral("Atualize os dados no servidor antes de iniciá-lo."));
+        return;
+    }
+    try {
+        servidor.startServer();
+    } catch (const std::exception &) {
+        // The server logs its own failure and stays stopped; the status line shows
+        // it.
+    }
+    atualizarStatusServidor();
+}
+
+bool TelaConfiguracao::podeIniciar(bool isAtualizacao)
+{
+    if (isAtualizacao) {
+        const PercentBarController &outro = progressImportOrExportController();
+        if (outro.getShowPercentBar() && outro.getTitulo() == QLatin1String("Exportando")) {
+            displayWarningToast(QStringLiteral("Exportação em andamento"),
+                                QStringLiteral("Aguarde o fim da exportação dos dados antes de atualizar."));
+            return false;
+        }
+        return true;
+    }
+    if (progressAtualizacaoController().getShowPercentBar()) {
+        displayWarningToast(QStringLiteral("Atualização em andamento"),
+                            QStringLiteral("Aguarde o fim da atualização dos dados antes de exportar."));
+        return false;
+    }
+    return true;
+}
+
+QStringList TelaConfiguracao::arquivosNaoUtilizados(const QStringList &nomes, const QStringList &emUso)
+{
+    QStringList oferecer;
+    for (const QString &nome : nomes) {
+        if (nome != PastaDados::kMarcador && !emUso.contains(nome, Qt::CaseSensitive))
+            oferecer << nome;
+    }
+    return oferecer;
+}
+
+QString TelaConfiguracao::mensagemExcluir(const QStringList &nomes)
+{
+    return QStringLiteral("O(s) seguinte(s) arquivo(s) da pasta de Propagandas "
+                          "não são utlizado(s) em nenhuma "
+                          "campanha: '") +
+           nomes.join(QStringLiteral("', '")) + QStringLiteral("'.\nDeseja excluí-lo(s)?");
+}
+
+bool TelaConfiguracao::excluirDialog(const QStringList &nomes, const QString &)
+{
+    return displayActionDialog(this, QStringLiteral("Arquivo(s) Não Utilizado(s)"), mensagemExcluir(nomes),
+                               {}, QStringLiteral("Excluir Arquivo(s)"), QStringLiteral("Manter Arquivo(s)"));
+}
+
+QCoro::Task<void> TelaConfiguracao::excluirTask(QStringList nomes, QString pasta)
+{
+    co_await QtConcurrent::run([nomes, pasta] {
+        for (const QString &nome : nomes) {
+            const QString caminho = juntarPaths(pasta, nome);
+            if (!QFile::remove(caminho))
+                logger().e(QStringLiteral("Não foi possível excluir o arquivo: ") + caminho);
+        }
+    });
+}
+
+QCoro::Task<void> TelaConfiguracao::excluirArquivosNaoUtilizados()
+{
+    const std::optional<QString> pasta = getParametroPastaPropaganda();
+    if (!pasta)
+        co_return;
+    // A Linux directory listing has no order of its own; list by name, as the operator sees the folder.
+    QStringList nomes = getDirectoryFilesNames(*pasta);
+    std::stable_sort(nomes.begin(), nomes.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    const QStringList oferecer =
+        arquivosNaoUtilizados(nomes, listaCampanhasController().getAllMultimidiasStrings());
+    if (oferecer.isEmpty())
+        co_return;
+    if (!excluirDialog(oferecer, *pasta))
+        co_return;
+    const QString alvo = *pasta;
+    co_await loadingBlock([oferecer, alvo] { return excluirTask(oferecer, alvo); });
+}
+
+QCoro::Task<void> TelaConfiguracao::aoAtualizar()
+{
+    if (!m_pastaDados) {
+        logger().i(QStringLiteral("Nenhuma pasta selecionada"));
+        displayErrorToast(QStringLiteral("Selecione uma pasta"));
+        co_return;
+    }
+    if (!listaCampanhasController().getIsAllSaved()) {
+        displayErrorToast(QStringLiteral("Não é possível atualizar os dados no servidor com "
+                                         "campanhas pendentes.\n"
+                                         "Salve as campanhas ou descarte as alterações."));
+        co_return;
+    }
+    if (!podeIniciar(true))
+        co_return;
+    PercentBarController &controlador = progressAtualizacaoController();
+    controlador.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
+    QPointer<TelaConfiguracao> tela(this);
+    try {
+        co_await excluirArquivosNaoUtilizados();
+        co_await adjustAndUpdateTask();
+        if (tela)
+            tela->atualizarStatusServidor();
+        displaySuccessToast(QStringLiteral("Dados atualizados com sucesso."));
+    } catch (const std::exception &falha) {
+        displayErrorToast(QStringLiteral("Falha ao atualizar os dados. Verifique as pastas."));
+        logger().e(QStringLiteral("Falha no processo de atualização - ") + textoDaFalha(falha));
+    }
+    controlador.setShowPercentBar(false);
+}

@@ -1,0 +1,324 @@
+#include "AjudaDialogos.h"
+#include "AmbienteTeste.h"
+
+#include "controller/ListaCampanhasController.h"
+#include "db/iniciarTabelas.h"
+#include "logs/loggers.h"
+#include "pacote/pastaDados.h"
+#include "screens/TelaConfiguracao.h"
+#include "utils/parametroCtr/ParametroControle.h"
+#include "utils/progresso/PercentBarController.h"
+#include "widgedsUteis/BannerUtil.h"
+#include "widgedsUteis/CamadaAvisos.h"
+#include "widgedsUteis/Interruptor.h"
+#include "widgedsUteis/LoadingBarUtil.h"
+#include "widgedsUteis/LogViewTV.h"
+#include "widgedsUteis/seletores_uteis.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+#include <QTextDocumentFragment>
+
+#include <memory>
+
+class TstTelaConfiguracao : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<AmbienteTeste> m_ambiente;
+    std::unique_ptr<QWidget> m_janela;
+
+    TelaConfiguracao *abrirTela()
+    {
+        auto *tela = new TelaConfiguracao(m_janela.get());
+        tela->resize(m_janela->size());
+        tela->show();
+        if (!QTest::qWaitFor([tela] { return tela->carregada(); }))
+            return nullptr;
+        return tela;
+    }
+
+    static QStringList textos(QWidget *w)
+    {
+        QStringList t;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            t << l->text();
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            t << b->text();
+        return t;
+    }
+
+    static QString avisoAtual(QString *titulo = nullptr)
+    {
+        AvisoToast *aviso = CamadaAvisos::instancia().avisoAtual();
+        if (!aviso)
+            return QString();
+        if (titulo)
+            *titulo = aviso->banner()->textoTitulo();
+        return aviso->banner()->textoMensagem();
+    }
+
+    static void limparAviso() { delete CamadaAvisos::instancia().avisoAtual(); }
+
+private slots:
+    void initTestCase()
+    {
+        m_ambiente = std::make_unique<AmbienteTeste>();
+        iniciarTabelas();
+        m_janela = std::make_unique<QWidget>();
+        m_janela->resize(1000, 900);
+        m_janela->show();
+        CamadaAvisos::instancia().instalar(m_janela.get());
+    }
+
+    void init()
+    {
+        limparAviso();
+        getParametroPastaUnificada().setParametro(std::nullopt);
+        listaCampanhasController().setIsAllSaved(true);
+        progressAtualizacaoController().setShowPercentBar(false);
+        progressImportOrExportController().setShowPercentBar(false);
+    }
+
+    void textosDaTela()
+    {
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+        QVERIFY(tela);
+        const QStringList t = textos(tela.get());
+        for (const QString &esperado :
+             {QStringLiteral("Pasta de Dados"),
+              QStringLiteral(
+                  "Selecione a pasta onde serão armazenados os CSVs (produtos e sugestões), Imagens dos "
+                  "Produtos e Propagandas (imagens e videos)."),
+              QStringLiteral("Selecionar Pasta"), QStringLiteral("Atualizar Dados no Servidor"),
+              QStringLiteral(
+                  "Após alterar campanhas ou carregar informações de produtos, é necessário atualizar os "
+                  "dados no servidor."),
+              QStringLiteral("Atualizar"), QStringLiteral("Importar/Exportar Dados"),
+              QStringLiteral("Carregar dados ou gerar arquivo de exportação."),
+              QStringLiteral("Importar Dados"), QStringLiteral("Exportar Dados"),
+              QStringLiteral("Servidor Multimídia"), QStringLiteral("* Servidor Offline"),
+              QStringLiteral("Iniciar servidor ao ligar"), QStringLiteral("Iniciar Servidor"),
+              QStringLiteral("Informações de Rede"), QStringLiteral("Verificar Registros")})
+            QVERIFY2(t.contains(esperado), qPrintable(esperado));
+        auto *pasta = tela->findChild<QLabel *>(QStringLiteral("pastaAtual"));
+        QCOMPARE(QTextDocumentFragment::fromHtml(pasta->text()).toPlainText(),
+                 QStringLiteral("Pasta atual: Nenhuma pasta selecionada"));
+        auto *ultima = tela->findChild<QLabel *>(QStringLiteral("ultimaAtualizacao"));
+        QCOMPARE(QTextDocumentFragment::fromHtml(ultima->text()).toPlainText(),
+                 QStringLiteral("Última atualização dos dados: Sem Dados"));
+        QVERIFY(!tela->findChild<QWidget *>(QStringLiteral("avisoPastaPadrao"))->isVisible());
+    }
+
+    void avisoDaPastaPadrao()
+    {
+        const QString exemplo = getPastaImportacaoDefault();
+        QDir().mkpath(exemplo);
+        getParametroPastaUnificada().setParametro(exemplo);
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+        QVERIFY(tela->usandoPastaPadrao());
+        QVERIFY(tela->findChild<QWidget *>(QStringLiteral("avisoPastaPadrao"))->isVisible());
+        const QString outra = m_ambiente->caminho(QStringLiteral("outra"));
+        QDir().mkpath(outra);
+        tela->escolherPastaDados(outra);
+        QVERIFY(!tela->findChild<QWidget *>(QStringLiteral("avisoPastaPadrao"))->isVisible());
+        QCOMPARE(getParametroPastaUnificada().getParametro(), std::optional<QString>(outra));
+        QVERIFY(QDir(outra + QStringLiteral("/propaganda")).exists());
+        // Without the example folder the warning never shows, even when the parameter names it.
+        QDir(exemplo).removeRecursively();
+        QVERIFY(!TelaConfiguracao::isUsingPastaDefault(exemplo));
+        QVERIFY(!TelaConfiguracao::isUsingPastaDefault(std::nullopt));
+    }
+
+    void barrasSeguemOsControladores()
+    {
+        PercentBarController &atualizacao = progressAtualizacaoController();
+        atualizacao.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
+        atualizacao.setShowPercentBar(true);
+        atualizacao.progredirEtapa(QStringLiteral("Preparando dados..."));
+        // A screen opened during the run shows the bar at once.
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+        auto *botaoAtualizar = tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"));
+        auto *importar = tela->findChild<QPushButton *>(QStringLiteral("botaoImportar"));
+        auto *exportar = tela->findChild<QPushButton *>(QStringLiteral("botaoExportar"));
+        const auto barras = tela->findChildren<LoadingBarUtil *>();
+        QCOMPARE(barras.size(), 2);
+        LoadingBarUtil *barraAtualizacao = barras.at(0);
+        LoadingBarUtil *barraImportExport = barras.at(1);
+        QVERIFY(!botaoAtualizar->isEnabled());
+        QVERIFY(barraAtualizacao->isVisible());
+        QVERIFY(!barraImportExport->isVisible());
+        QCOMPARE(barraAtualizacao->textoLinha(), QStringLiteral("Atualizando: (1/7) Preparando dados..."));
+
+        atualizacao.progredirEtapa(QStringLiteral("Ajustando imagens..."));
+        QCOMPARE(barraAtualizacao->textoLinha(), QStringLiteral("Atualizando: (2/7) Ajustando imagens..."));
+        QCOMPARE(barraAtualizacao->dados().percentual, 2.0 / 7.0);
+        atualizacao.setTempoEstimado(177);
+        QVERIFY(barraAtualizacao->estimativaVisivel());
+        QCOMPARE(barraAtualizacao->textoEstimativa(), QStringLiteral("Tempo estimado: 2min57s"));
+        atualizacao.setTempoEstimado(0);
+        QVERIFY(!barraAtualizacao->estimativaVisivel());
+
+        PercentBarController &importExport = progressImportOrExportController();
+        importExport.initialSettingsBarraDeProgresso(3, QStringLiteral("Exportando"));
+        importExport.setShowPercentBar(true);
+        QVERIFY(!importar->isEnabled() && !exportar->isEnabled());
+        QCOMPARE(barraImportExport->textoLinha(), QStringLiteral("Exportando..."));
+        atualizacao.setShowPercentBar(false);
+        QVERIFY(botaoAtualizar->isEnabled());
+        QVERIFY(!barraAtualizacao->isVisible());
+        QVERIFY(!importar->isEnabled());
+        importExport.setShowPercentBar(false);
+        QVERIFY(!barraImportExport->isVisible());
+    }
+
+    void atualizarRecusado()
+    {
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+        auto *botao = tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"));
+        botao->click();
+        QString titulo;
+        QCOMPARE(avisoAtual(&titulo), QStringLiteral("Selecione uma pasta"));
+        QCOMPARE(titulo, QStringLiteral("Erro"));
+        QVERIFY(
+            lerArquivo(m_ambiente->caminho(QStringLiteral("app.log"))).contains("Nenhuma pasta selecionada"));
+
+        const QString pasta = m_ambiente->caminho(QStringLiteral("dados"));
+        QDir().mkpath(pasta);
+        tela->escolherPastaDados(pasta);
+        listaCampanhasController().setIsAllSaved(false);
+        botao->click();
+        QCOMPARE(avisoAtual(), QStringLiteral("Não é possível atualizar os dados no servidor com campanhas "
+                                              "pendentes.\nSalve as campanhas ou descarte as alterações."));
+        QVERIFY(!progressAtualizacaoController().getShowPercentBar());
+
+        // An export under way refuses the update and says so.
+        listaCampanhasController().setIsAllSaved(true);
+        progressImportOrExportController().initialSettingsBarraDeProgresso(3, QStringLiteral("Exportando"));
+        progressImportOrExportController().setShowPercentBar(true);
+        botao->click();
+        QCOMPARE(avisoAtual(&titulo),
+                 QStringLiteral("Aguarde o fim da exportação dos dados antes de atualizar."));
+        QCOMPARE(titulo, QStringLiteral("Exportação em andamento"));
+        QVERIFY(!progressAtualizacaoController().getShowPercentBar());
+    }
+
+    void limpezaDePropagandas()
+    {
+        const QString pasta = m_ambiente->caminho(QStringLiteral("dadosLimpeza"));
+        QDir().mkpath(pasta);
+        getParametroPastaUnificada().setParametro(pasta);
+        criarSubPastas();
+        const QString propaganda = pasta + QStringLiteral("/propaganda");
+        for (const char *nome : {"a.mp4", "b.jpg", "c.png"})
+            escreverArquivo(propaganda + QLatin1Char('/') + QLatin1String(nome), "x");
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+
+        QString titulo, mensagem, positivo, negativo;
+        quandoAbrirDialogo([&](QWidget *d) {
+            titulo = d->windowTitle();
+            mensagem = d->findChild<QLabel *>(QStringLiteral("mensagemDialogo"))->text();
+            positivo = botaoDoDialogo(d, "botaoPositivo")->text();
+            negativo = botaoDoDialogo(d, "botaoNegativo")->text();
+            botaoDoDialogo(d, "botaoNegativo")->click();
+        });
+        tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"))->click();
+        QCOMPARE(titulo, QStringLiteral("Arquivo(s) Não Utilizado(s)"));
+        QCOMPARE(mensagem,
+                 QStringLiteral("O(s) seguinte(s) arquivo(s) da pasta de Propagandas não são utlizado(s) "
+                                "em nenhuma campanha: 'a.mp4', 'b.jpg', 'c.png'.\nDeseja excluí-lo(s)?"));
+        QCOMPARE(positivo, QStringLiteral("Excluir Arquivo(s)"));
+        QCOMPARE(negativo, QStringLiteral("Manter Arquivo(s)"));
+        // "Manter" keeps the files and the update still runs to its end (bar shown, then hidden).
+        QTRY_VERIFY_WITH_TIMEOUT(!progressAtualizacaoController().getShowPercentBar() &&
+                                     CamadaAvisos::instancia().avisoAtual(),
+                                 20000);
+        QVERIFY(progressAtualizacaoController().getContadorEtapas() > 0);
+        QVERIFY(QFile::exists(propaganda + QStringLiteral("/a.mp4")));
+
+        limparAviso();
+        quandoAbrirDialogo([&](QWidget *d) { botaoDoDialogo(d, "botaoPositivo")->click(); });
+        tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(propaganda + QStringLiteral("/c.png")), 10000);
+        QVERIFY(!QFile::exists(propaganda + QStringLiteral("/a.mp4")));
+        QVERIFY(QFile::exists(propaganda + QStringLiteral("/.version.txt")));
+        QTRY_VERIFY_WITH_TIMEOUT(!progressAtualizacaoController().getShowPercentBar(), 20000);
+        QVERIFY(!CamadaAvisos::instancia().esperaVisivel());
+    }
+
+    void arquivosOferecidos()
+    {
+        const QStringList nomes{QStringLiteral(".version.txt"), QStringLiteral("a.mp4"),
+                                QStringLiteral("B.jpg"), QStringLiteral("b.jpg")};
+        QCOMPARE(TelaConfiguracao::arquivosNaoUtilizados(nomes, {QStringLiteral("b.jpg")}),
+                 (QStringList{QStringLiteral("a.mp4"), QStringLiteral("B.jpg")}));
+    }
+
+    void informacoesDeRede()
+    {
+        const QList<TelaConfiguracao::InterfaceRede> interfaces{
+            {QStringLiteral("eth0"), {QHostAddress(QStringLiteral("192.168.0.10"))}},
+            {QStringLiteral("wlan0"), {QHostAddress(QStringLiteral("10.0.0.7"))}}};
+        QCOMPARE(TelaConfiguracao::consultarRede(interfaces),
+                 QStringLiteral("Interface: 'eth0'\nIP do Servidor: 192.168.0.10 (IPv4)\n\n"
+                                "Interface: 'wlan0'\nIP do Servidor: 10.0.0.7 (IPv4)"));
+        const QList<TelaConfiguracao::InterfaceRede> ipv6{
+            {QStringLiteral("eth1"), {QHostAddress(QStringLiteral("2001:db8::5"))}}};
+        QCOMPARE(TelaConfiguracao::consultarRede(ipv6),
+                 QStringLiteral("Interface: 'eth1'\nIP do Servidor: 2001:db8::5 (IPv6)"));
+        QCOMPARE(TelaConfiguracao::consultarRede(QList<TelaConfiguracao::InterfaceRede>{}), QString());
+        // The machine's own list never shows loopback.
+        QVERIFY(!TelaConfiguracao::consultarRede().contains(QStringLiteral("127.0.0.1")));
+    }
+
+    void visaoDoLogDoServidor()
+    {
+        loggerServidor();
+        apagarLogServidor();
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+        tela->findChild<QPushButton *>(QStringLiteral("botaoRegistros"))->click();
+        QVERIFY(tela->mostrandoLog());
+        auto *log = tela->findChild<LogViewTV *>();
+        QVERIFY(log);
+        QCOMPARE(log->toPlainText(), QStringLiteral("Sem logs."));
+        QVERIFY(textos(tela.get()).contains(QStringLiteral("Log Acesso Servidor.")));
+        QVERIFY(!tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"))->isVisible());
+        tela->findChild<QPushButton *>(QStringLiteral("botaoVoltar"))->click();
+        QVERIFY(!tela->mostrandoLog());
+        QVERIFY(tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"))->isVisible());
+
+        loggerServidor().i(QStringLiteral("GET /update/status"));
+        tela->findChild<QPushButton *>(QStringLiteral("botaoRegistros"))->click();
+        QTRY_VERIFY(tela->findChild<LogViewTV *>() &&
+                    tela->findChild<LogViewTV *>()->toPlainText().contains(QStringLiteral("/update/status")));
+        tela->findChild<QPushButton *>(QStringLiteral("botaoApagarLog"))->click();
+        QVERIFY(!tela->mostrandoLog());
+        QCOMPARE(QFileInfo(getFileServidor()).size(), 0);
+    }
+
+    void servidorSemDados()
+    {
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+        tela->findChild<QPushButton *>(QStringLiteral("botaoServidor"))->click();
+        QString titulo;
+        QCOMPARE(avisoAtual(&titulo), QStringLiteral("Atualize os dados no servidor antes de iniciá-lo."));
+        QCOMPARE(titulo, QStringLiteral("Não foi possível iniciar o servidor"));
+        QCOMPARE(tela->findChild<QLabel *>(QStringLiteral("statusServidor"))->text(),
+                 QStringLiteral("* Servidor Offline"));
+    }
+
+    void ligarAoIniciar()
+    {
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+        auto *interruptor = tela->findChild<QAbstractButton *>(QStringLiteral("ligarAoIniciar"));
+        interruptor->click();
+        QCOMPARE(getServidorLigarInicializacao().getParametro(), std::optional<bool>(true));
+        std::unique_ptr<TelaConfiguracao> outra(abrirTela());
+        QVERIFY(outra->findChild<Interruptor *>(QStringLiteral("ligarAoIniciar"))->ligado());
+        getServidorLigarInicializacao().setParametro(false);
+    }
+};
+
+QTEST_MAIN(TstTelaConfiguracao)
+#include "tst_telaConfiguracao.moc"
