@@ -358,10 +358,12 @@ private slots:
     void nomesDeTodasAsCampanhas()
     {
         ListaCampanhasController &global = listaCampanhasController();
+        const ListaCampanhasPtr copiaAntes = listCampanhasValue();
         global.setNewList(lista({campanhaCom(u"Natal"_s, {u"a.jpg"_s, u"b.png"_s}),
                                  campanhaCom(u"Ofertas"_s, {u"b.png"_s, u"c.mp4"_s})}));
         QCOMPARE(global.getAllMultimidiasStrings(), (QStringList{u"a.jpg"_s, u"b.png"_s, u"c.mp4"_s}));
-        listCampanhasValue() = global.getListaCampanhas();
+        QVERIFY(listCampanhasValue() != copiaAntes); // the screen's copy follows the list
+        QCOMPARE(listCampanhasValue(), global.getListaCampanhas());
         QVERIFY(verificarSeNomeCampanhaJaExiste(u"NATAL"_s));
         QVERIFY(verificarSeNomeCampanhaJaExiste(u"ofertas"_s));
         QVERIFY(!verificarSeNomeCampanhaJaExiste(u"Natal2"_s));
