@@ -153,6 +153,19 @@ private slots:
         QVERIFY(c->listMultimidia.at(1).processado);
     }
 
+    void falhaEncerraOTrabalhador()
+    {
+        QList<Multimidia> lote{Multimidia(u"a.jpg"_s), Multimidia(u"b.jpg"_s), Multimidia(u"c.jpg"_s)};
+        lote[0].processado = true;
+        QStringList enviados;
+        _verificarLote(lote, std::nullopt, [&](const Multimidia &m) {
+            enviados << m.nomeArquivo;
+            throw Excecao(u"disco falhou"_s);
+        });
+        // The checked entry is skipped; the failure on b ends the batch, c stays unchecked.
+        QCOMPARE(enviados, QStringList{u"b.jpg"_s});
+    }
+
     void entradaRemovidaDuranteAVerificacaoEDescartada()
     {
         const CampanhaPtr c = campanhaCom(u"C"_s, nomesNumerados(30));
