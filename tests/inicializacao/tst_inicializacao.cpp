@@ -146,7 +146,8 @@ private Q_SLOTS:
     {
         QDir::setCurrent(m_pasta);
         m_ambiente->novaExecucao();
-        QDir().mkpath(QStringLiteral("Exemplo"));
+        escreverArquivo(QStringLiteral("Exemplo/csv/CampanhaArquivos.csv"), {});
+        escreverArquivo(QStringLiteral("Exemplo/csv/CampanhaAgendamento.csv"), {});
         QCOMPARE(lumivoxMain(), 0);
         getServidorLigarInicializacao().setParametro(true);
         QCOMPARE(lumivoxMain(), 0);
