@@ -6,7 +6,7 @@
 #include "pacote/pastaDados.h"
 #include "pacote/redimensionarImagem.h"
 #include "pacote/separarLotes.h"
-#include "pacote/tarefas.h"
+#include "utils/tarefas.h"
 #include "utils/dataHora.h"
 #include "utils/progresso/PercentBarController.h"
 #include "utils/progresso/tempoEstimado.h"

@@ -5,7 +5,7 @@
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/download/PacoteExportacao.h"
 #include "pacote/pastaDados.h"
-#include "pacote/tarefas.h"
+#include "utils/tarefas.h"
 #include "utils/Excecao.h"
 #include "utils/progresso/PercentBarController.h"
 

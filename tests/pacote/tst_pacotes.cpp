@@ -6,7 +6,7 @@
 #include "pacote/atualizacaoDados.h"
 #include "pacote/download/PacoteDownload.h"
 #include "pacote/pastaDados.h"
-#include "pacote/tarefas.h"
+#include "utils/tarefas.h"
 #include "utils/Excecao.h"
 #include "utils/progresso/PercentBarController.h"
 

@@ -6,7 +6,7 @@
 #include "pacote/arquivosUtils.h"
 #include "pacote/gerenciarAlteracoes.h"
 #include "pacote/pastaDados.h"
-#include "pacote/tarefas.h"
+#include "utils/tarefas.h"
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "utils/progresso/PercentBarController.h"
