@@ -177,6 +177,9 @@ private slots:
         QVERIFY(rotulo != 0 && rotulo != titulo);
         QCOMPARE(p.linhas.value(24).value(0).estilo, rotulo);
         QCOMPARE(p.linhas.value(2).value(1).estilo, 0);
+        const QByteArray estilos = parteDoZip(caminho, u"xl/styles.xml"_s);
+        for (const char *trecho : {"FF005B96", "FFFFFFFF", "<b/>", "horizontal=\"center\""})
+            QVERIFY2(estilos.contains(trecho), trecho);
         // Column A fits its longest label, "Total de Avaliações".
         QVERIFY2(p.larguraA >= 19, qPrintable(QString::number(p.larguraA)));
     }
@@ -256,6 +259,7 @@ private slots:
             QVERIFY(falha.linhaLog().startsWith(u"Arquivo já aberto - "_s));
         }
         QCOMPARE(lerArquivo(alvo), QByteArray("aberto no outro programa"));
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList{u"exportRelatorio.xlsx"_s});
         QFile::setPermissions(alvo, QFile::ReadOwner | QFile::WriteOwner);
     }
 
