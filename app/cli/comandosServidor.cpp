@@ -244,8 +244,10 @@ int relatorio(const QStringList &argumentos)
         for (const auto &par : dia.getTotais())
             saida() << QLatin1Char('\t') << par.second;
         saida() << Qt::endl << QStringLiteral("Total de votos: ") << dia.getTotal() << Qt::endl;
-        if (!pastaXlsx.isEmpty())
-            saida() << QStringLiteral("Planilha gerada: ") << exportarRelatorios(pastaXlsx, dia, hora) << Qt::endl;
+        if (!pastaXlsx.isEmpty()) {
+            const QString planilha = exportarRelatorios(pastaXlsx, dia, hora);
+            saida() << QStringLiteral("Planilha gerada: ") << planilha << Qt::endl;
+        }
     } catch (const FalhaExportarRelatorio &falha) {
         erro() << falha.aviso() << QStringLiteral(" (") << falha.texto() << QLatin1Char(')') << Qt::endl;
         return 1;

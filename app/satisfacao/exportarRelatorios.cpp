@@ -152,6 +152,9 @@ QString exportar(const QString &pasta, const RelatorioDia &dia, const RelatorioH
         throw FalhaExportarRelatorio(QStringLiteral("não foi possível criar o arquivo temporário em [") + pasta
                                      + QStringLiteral("]: ") + temporario.errorString());
     const QString caminhoTemp = temporario.fileName();
+    // Temporary files are private to the owner; the export is an ordinary document.
+    temporario.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
     temporario.close();
 
     gravarPlanilha(caminhoTemp, dia, hora);

@@ -217,6 +217,7 @@ private slots:
         const auto [dia, hora] = relatoriosDaSemana();
         QCOMPARE(exportarRelatorios(pasta, dia, hora), alvo);
         QVERIFY(lerArquivo(alvo).startsWith("PK"));
+        QVERIFY(QFileInfo(alvo).permissions().testFlag(QFileDevice::ReadOther));
         QCOMPARE(lerPlanilha(alvo).linhaDe(u"Total de Avaliações"_s), 25);
         // Nothing else is left in the folder: the temporary file became the target.
         QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList{u"exportRelatorio.xlsx"_s});
