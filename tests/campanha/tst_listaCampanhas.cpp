@@ -153,6 +153,19 @@ private slots:
         QVERIFY(c->listMultimidia.at(1).processado);
     }
 
+    void falhaEncerraOTrabalhador()
+    {
+        QList<Multimidia> lote{Multimidia(u"a.jpg"_s), Multimidia(u"b.jpg"_s), Multimidia(u"c.jpg"_s)};
+        lote[0].processado = true;
+        QStringList enviados;
+        _verificarLote(lote, std::nullopt, [&](const Multimidia &m) {
+            enviados << m.nomeArquivo;
+            throw Excecao(u"disco falhou"_s);
+        });
+        // The checked entry is skipped; the failure on b ends the batch, c stays unchecked.
+        QCOMPARE(enviados, QStringList{u"b.jpg"_s});
+    }
+
     void entradaRemovidaDuranteAVerificacaoEDescartada()
     {
         const CampanhaPtr c = campanhaCom(u"C"_s, nomesNumerados(30));
@@ -358,10 +371,12 @@ private slots:
     void nomesDeTodasAsCampanhas()
     {
         ListaCampanhasController &global = listaCampanhasController();
+        const ListaCampanhasPtr copiaAntes = listCampanhasValue();
         global.setNewList(lista({campanhaCom(u"Natal"_s, {u"a.jpg"_s, u"b.png"_s}),
                                  campanhaCom(u"Ofertas"_s, {u"b.png"_s, u"c.mp4"_s})}));
         QCOMPARE(global.getAllMultimidiasStrings(), (QStringList{u"a.jpg"_s, u"b.png"_s, u"c.mp4"_s}));
-        listCampanhasValue() = global.getListaCampanhas();
+        QVERIFY(listCampanhasValue() != copiaAntes); // the screen's copy follows the list
+        QCOMPARE(listCampanhasValue(), global.getListaCampanhas());
         QVERIFY(verificarSeNomeCampanhaJaExiste(u"NATAL"_s));
         QVERIFY(verificarSeNomeCampanhaJaExiste(u"ofertas"_s));
         QVERIFY(!verificarSeNomeCampanhaJaExiste(u"Natal2"_s));
