@@ -5,6 +5,7 @@
 #include "db/iniciarTabelas.h"
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/pastaDados.h"
+#include "screens/campanha/LinhaChips.h"
 #include "screens/campanha/TelaCampanha.h"
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -247,6 +249,43 @@ private slots:
         QVERIFY(campanha->agenda.listDiaSemana.isEmpty());
         for (const char *dia : {"seg", "ter", "qua", "qui", "sex", "sab", "dom"})
             QVERIFY2(caixa(dia)->isChecked(), dia);
+    }
+
+    void faixaHoraria_data()
+    {
+        QTest::addColumn<bool>("escolheInicio");
+        QTest::addColumn<bool>("escolheFim");
+        QTest::addColumn<QStringList>("chips");
+        QTest::newRow("ambas canceladas") << false << false << QStringList();
+        QTest::newRow("so o fim") << false << true << QStringList{QStringLiteral(" - 18:30")};
+        QTest::newRow("as duas") << true << true << QStringList{QStringLiteral("08:15 - 18:30")};
+    }
+
+    void faixaHoraria()
+    {
+        QFETCH(bool, escolheInicio);
+        QFETCH(bool, escolheFim);
+        QFETCH(QStringList, chips);
+        auto campanha = std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal"));
+        instalarLista({campanha});
+        QStringList ajudas;
+        auto responder = [&ajudas](bool escolher, QTime hora) {
+            return [&ajudas, escolher, hora](QWidget *dialogo) {
+                ajudas << dialogo->findChild<QLabel *>(QStringLiteral("textoAjuda"))->text();
+                dialogo->findChild<QTimeEdit *>(QStringLiteral("campoHora"))->setTime(hora);
+                clicarNoDialogo(dialogo, escolher ? "botaoPositivo" : "botaoNegativo");
+            };
+        };
+        quandoAbrirDialogo([&](QWidget *dialogo) {
+            responder(escolheInicio, QTime(8, 15))(dialogo);
+            quandoAbrirDialogo(responder(escolheFim, QTime(18, 30)));
+        });
+        tile(0)->findChild<QToolButton *>(QStringLiteral("adicionarFaixa"))->click();
+        QCOMPARE(ajudas, (QStringList{QStringLiteral("Inicio da faixa horária"),
+                                      QStringLiteral("Fim da faixa horária")}));
+        auto *linha = tile(0)->findChild<LinhaChips *>();
+        QCOMPARE(linha ? linha->textos() : QStringList(), chips);
+        QCOMPARE(campanha->agenda.listRangeHora.size(), chips.size());
     }
 
     void salvarSemMidiaAvisaEGravaOsDoisArquivos()

@@ -137,6 +137,8 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     m_cards->addStretch(1);
     m_coluna->setWidget(conteudo);
     raiz->addWidget(m_coluna, 1);
+    connect(m_coluna->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int maximo) { restaurarScroll(maximo); });
     connect(m_coluna->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valor) {
         if (!m_restaurandoScroll && isVisible())
             posicaoScroll() = valor;
@@ -174,11 +176,19 @@ void TelaCampanha::showEvent(QShowEvent *evento)
     // The flag may have changed while no screen was shown (an import).
     isAllSavedValue() = listaCampanhasController().getIsAllSaved();
     aplicarFlag(false);
+    // The cards get their heights only after layout: restore the position once the range allows it.
     m_restaurandoScroll = true;
-    QTimer::singleShot(0, this, [this] {
-        m_coluna->verticalScrollBar()->setValue(posicaoScroll());
+    restaurarScroll(m_coluna->verticalScrollBar()->maximum());
+    QTimer::singleShot(500, this, [this] { m_restaurandoScroll = false; });
+}
+
+void TelaCampanha::restaurarScroll(int maximo)
+{
+    if (!m_restaurandoScroll)
+        return;
+    m_coluna->verticalScrollBar()->setValue(std::min(posicaoScroll(), maximo));
+    if (maximo >= posicaoScroll())
         m_restaurandoScroll = false;
-    });
 }
 
 void TelaCampanha::redesenhar()

@@ -43,6 +43,7 @@ private:
     void redesenhar();
     void aplicarFlag(bool animar);
     void rolarParaFim();
+    void restaurarScroll(int maximo);
 
     QPushButton *m_adicionar;
     QPushButton *m_salvar;
