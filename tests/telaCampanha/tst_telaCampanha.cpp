@@ -3,6 +3,7 @@
 #include "controller/ListaCampanhasController.h"
 #include "controller/valoresTelaCampanha.h"
 #include "db/iniciarTabelas.h"
+#include "model/campanha/Multimidia.h"
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/pastaDados.h"
 #include "screens/campanha/LinhaChips.h"
@@ -378,6 +379,43 @@ private slots:
         QTRY_VERIFY(tile(0)->findChild<QWidget *>(QStringLiteral("atualizarStatus")));
         TileCampanha::substituirSeletorArquivos(
             [](QWidget *, const QString &, const QString &, const QString &) { return QStringList(); });
+    }
+
+    // Screen captures for a person to look at; only when LUMIVOX_CAPTURAS names a folder.
+    void capturas()
+    {
+        const QString destino = qEnvironmentVariable("LUMIVOX_CAPTURAS");
+        if (destino.isEmpty())
+            QSKIP("LUMIVOX_CAPTURAS not set");
+        const QString propaganda = *getParametroPastaPropaganda();
+        QImage certa(800, 400, QImage::Format_RGB32);
+        certa.fill(Qt::darkGreen);
+        QVERIFY(certa.save(propaganda + QStringLiteral("/oferta_semana.png")));
+        QImage larga(1200, 300, QImage::Format_RGB32);
+        larga.fill(Qt::darkRed);
+        QVERIFY(larga.save(propaganda + QStringLiteral("/banner_muito_largo_para_o_kvn.png")));
+        auto completa =
+            std::make_shared<CampanhaMarketModel>(QStringLiteral("PromocaoDeVeraoComNomeBemComprido"));
+        for (const char *nome :
+             {"oferta_semana.png", "banner_muito_largo_para_o_kvn.png", "video_ausente.mp4"})
+            completa->listMultimidia << Multimidia(QString::fromLatin1(nome));
+        completa->agenda.listRangeData = {RangeData{QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
+                                                    QDateTime(QDate(2026, 12, 24), QTime(23, 59))},
+                                          RangeData{QDateTime(QDate(2027, 1, 2), QTime(0, 0)), std::nullopt}};
+        completa->agenda.listRangeHora = {RangeHora{QTime(8, 0), QTime(12, 0)},
+                                          RangeHora{QTime(14, 0), std::nullopt}};
+        completa->agenda.listDiaSemana = {DiaSemana::seg, DiaSemana::qua, DiaSemana::sex};
+        completa->agenda.listParametroGrupo = {QStringLiteral("Loja1"), QStringLiteral("Caixas"),
+                                               QStringLiteral("Entrada")};
+        instalarLista({completa, std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal"))});
+        QTRY_COMPARE(listaCampanhasController().verificacoesEmAndamento(), 0);
+        m_tela->resize(1100, 760);
+        QTest::qWait(300);
+        QDir().mkpath(destino);
+        QVERIFY(m_tela->grab().save(destino + QStringLiteral("/tela_campanha.png")));
+        tile(1)->findChild<QCheckBox *>(QStringLiteral("dia_dom"))->click();
+        QTest::qWait(400);
+        QVERIFY(m_tela->grab().save(destino + QStringLiteral("/tela_campanha_pendente.png")));
     }
 };
 

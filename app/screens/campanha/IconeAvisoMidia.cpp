@@ -4,6 +4,24 @@
 #include "model/campanha/Multimidia.h"
 #include "widgedsUteis/IconeMaterial.h"
 
+namespace {
+
+// Glyphs by ligature name: the installed icon font lacks some of the newer code points.
+QString nomeIcone(Avisos aviso)
+{
+    switch (aviso) {
+    case Avisos::AVISO_SIZE:
+        return QStringLiteral("warning");
+    case Avisos::AVISO_NOT_IN_PROPAGANDA:
+        return QStringLiteral("error");
+    case Avisos::AVISO_OK:
+        return QStringLiteral("check_circle");
+    }
+    return {};
+}
+
+} // namespace
+
 IconeAvisoMidia::IconeAvisoMidia(const Multimidia &midia, QWidget *pai)
     : QLabel(pai)
     , m_aviso(avisoDaMidia(midia))
@@ -18,7 +36,7 @@ IconeAvisoMidia::IconeAvisoMidia(const Multimidia &midia, QWidget *pai)
         setToolTip(QStringLiteral("Verificando arquivo..."));
         return;
     }
-    setText(QString(QChar(icone(*m_aviso))));
+    setText(nomeIcone(*m_aviso));
     setStyleSheet(QStringLiteral("color: %1;").arg(corForte(cor(*m_aviso)).name()));
     setToolTip(mensagem(*m_aviso));
 }

@@ -109,10 +109,12 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     BannerUtil::Config config;
     config.titulo = QStringLiteral("Campanhas Pendentes");
     config.mensagem = QStringLiteral("Há campanhas pendentes a serem salvas.");
-    config.icone = QString(QChar(0xe6cc));
+    // By ligature name: the installed icon font does not have every newer code point.
+    config.icone = QStringLiteral("warning");
     config.corDestaque = corForte(ColorsUteis::COLOR_WARNING);
     config.corFundo = corClara(ColorsUteis::COLOR_WARNING);
     config.verticalRowPadding = 8.0;
+    config.useMaxSize = true; // full width
     m_caixaBanner = new QWidget;
     m_caixaBanner->setObjectName(QStringLiteral("caixaBanner"));
     auto *caixa = new QVBoxLayout(m_caixaBanner);
