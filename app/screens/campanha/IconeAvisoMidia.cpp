@@ -22,6 +22,13 @@ QString nomeIcone(Avisos aviso)
 
 } // namespace
 
+void IconeAvisoMidia::pintar(const QColor &corIcone)
+{
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::WindowText, corIcone);
+    setPalette(paleta);
+}
+
 IconeAvisoMidia::IconeAvisoMidia(const Multimidia &midia, QWidget *pai)
     : QLabel(pai)
     , m_aviso(avisoDaMidia(midia))
@@ -32,11 +39,11 @@ IconeAvisoMidia::IconeAvisoMidia(const Multimidia &midia, QWidget *pai)
     setAlignment(Qt::AlignCenter);
     if (!m_aviso) {
         setText(QStringLiteral("hourglass_empty"));
-        setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+        pintar(QColor(0x9E, 0x9E, 0x9E));
         setToolTip(QStringLiteral("Verificando arquivo..."));
         return;
     }
     setText(nomeIcone(*m_aviso));
-    setStyleSheet(QStringLiteral("color: %1;").arg(corForte(cor(*m_aviso)).name()));
+    pintar(corForte(cor(*m_aviso)));
     setToolTip(mensagem(*m_aviso));
 }

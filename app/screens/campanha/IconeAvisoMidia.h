@@ -17,5 +17,6 @@ public:
     std::optional<Avisos> aviso() const { return m_aviso; }
 
 private:
+    void pintar(const QColor &corIcone);
     std::optional<Avisos> m_aviso;
 };

@@ -48,7 +48,8 @@ void LinhaChips::adicionarChip(const QString &texto, std::function<void()> aoRem
     auto *remover = new QToolButton(chip);
     remover->setObjectName(QStringLiteral("removerChip"));
     remover->setAutoRaise(true);
-    remover->setIcon(IconeMaterial::icone(QStringLiteral("cancel"), QColor(0x60, 0x7D, 0x8B), 18));
+    static const QIcon icone = IconeMaterial::icone(QStringLiteral("cancel"), QColor(0x60, 0x7D, 0x8B), 18);
+    remover->setIcon(icone);
     remover->setToolTip(QStringLiteral("Remover '") + texto + QLatin1Char('\''));
     connect(remover, &QToolButton::clicked, this, [aoRemover] { aoRemover(); });
     linha->addWidget(remover);

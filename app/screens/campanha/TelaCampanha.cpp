@@ -204,7 +204,7 @@ void TelaCampanha::redesenhar()
         if (existente != m_tiles.end()) {
             tile = *existente;
             m_tiles.erase(existente);
-            tile->atualizar();
+            tile->atualizar(false);
         } else {
             tile = new TileCampanha(campanha);
         }

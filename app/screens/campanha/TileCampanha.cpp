@@ -22,7 +22,9 @@
 #include <QCoro/QCoroFuture>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
@@ -45,7 +47,12 @@ QToolButton *botaoIcone(const QString &icone, const QString &dica, const QString
     auto *botao = new QToolButton(pai);
     botao->setObjectName(nome);
     botao->setAutoRaise(true);
-    botao->setIcon(IconeMaterial::icone(icone, kCorIcone, 22));
+    // Rendering a glyph per button is costly with hundreds of rows: one pixmap per icon name.
+    static QHash<QString, QIcon> cache;
+    auto encontrado = cache.find(icone);
+    if (encontrado == cache.end())
+        encontrado = cache.insert(icone, IconeMaterial::icone(icone, kCorIcone, 22));
+    botao->setIcon(*encontrado);
     botao->setIconSize(QSize(22, 22));
     botao->setToolTip(dica);
     return botao;
@@ -180,7 +187,6 @@ TileCampanha::TileCampanha(CampanhaPtr campanha, QWidget *pai)
     , m_campanha(std::move(campanha))
 {
     setObjectName(QStringLiteral("tileCampanha"));
-    setStyleSheet(QStringLiteral("#tileCampanha { background: white; border-radius: 10px; }"));
     m_raiz = new QVBoxLayout(this);
     m_raiz->setContentsMargins(12, 10, 12, 10);
     connect(&m_controller, &CampanhaController::alterado, this, [this] {
@@ -192,9 +198,23 @@ TileCampanha::TileCampanha(CampanhaPtr campanha, QWidget *pai)
     atualizar();
 }
 
-void TileCampanha::atualizar()
+void TileCampanha::paintEvent(QPaintEvent *)
+{
+    // Painted rather than styled: a style sheet here would re-polish every widget of the card.
+    QPainter pintor(this);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(Qt::white);
+    pintor.drawRoundedRect(rect(), 10, 10);
+}
+
+void TileCampanha::atualizar(bool forcar)
 {
     m_controller.setBaseCampanha(m_campanha);
+    // With dozens of cards, every list notification would otherwise rebuild all of them.
+    if (!forcar && m_conteudo && m_desenhada == *m_campanha)
+        return;
+    m_desenhada = *m_campanha;
     // The old content may hold the widget whose signal led here: detach it now, delete it later.
     if (m_conteudo) {
         m_conteudo->hide();
@@ -235,7 +255,6 @@ QWidget *TileCampanha::construirColunaNome()
     caixa->setObjectName(QStringLiteral("caixaMidias"));
     caixa->setWidgetResizable(true);
     caixa->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    caixa->setStyleSheet(QStringLiteral("#caixaMidias { border: 1px solid #CFD8DC; border-radius: 6px; }"));
     caixa->setMinimumHeight(90);
     caixa->setMaximumHeight(150);
     auto *lista = new QWidget;

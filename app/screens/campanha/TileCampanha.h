@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QVBoxLayout;
@@ -20,8 +21,9 @@ class TileCampanha : public QFrame
 public:
     explicit TileCampanha(CampanhaPtr campanha, QWidget *pai = nullptr);
 
-    // Draws the card again for its campaign (the controller's base is set every time).
-    void atualizar();
+    // Draws the card again for its campaign (the controller's base is set every time). Unless
+    // forced, a card whose campaign is unchanged since it was last drawn keeps its widgets.
+    void atualizar(bool forcar = true);
     const CampanhaPtr &campanha() const { return m_campanha; }
     CampanhaController &controller() { return m_controller; }
 
@@ -47,6 +49,9 @@ public:
                                                         const QString &inicio, const QString &filtro)>;
     static void substituirSeletorArquivos(SeletorArquivosFn seletor);
 
+protected:
+    void paintEvent(QPaintEvent *evento) override;
+
 private:
     QWidget *construirColunaNome();
     QWidget *construirRegras();
@@ -59,5 +64,6 @@ private:
     CampanhaPtr m_campanha;
     CampanhaController m_controller;
     QPointer<QWidget> m_conteudo;
+    std::optional<CampanhaMarketModel> m_desenhada;
     QVBoxLayout *m_raiz;
 };
