@@ -1,11 +1,49 @@
 #include "LumivoxEntrada.h"
 
 #include "cli/Comandos.h"
+#include "controller/recarregarCampanhas.h"
+#include "logs/loggers.h"
+#include "main.h"
+#include "screens/KVNRetaguarda.h"
+#include "screens/configurarJanela.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+int iniciarJanela(QWidget *janela)
+{
+    const int codigo = lumivoxMain();
+    if (codigo != 0)
+        return codigo;
+    try {
+        recarregarListaCampanhas();
+    } catch (const std::exception &) {
+        logger().e(QStringLiteral("Falha ao recarregar campanhas"));
+    }
+    KVNRetaguarda::instalarIdioma();
+    auto *layout = new QVBoxLayout(janela);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new KVNRetaguarda(janela));
+    // The host shows the window when this returns; the set-up follows the first drawing.
+    QPointer<QWidget> alvo(janela);
+    QTimer::singleShot(0, janela, [alvo] {
+        if (alvo)
+            configurarJanela(alvo);
+    });
+    return kLumivoxContinuar;
+}
+
+} // namespace
 
 extern "C" Q_DECL_EXPORT int lumivoxEntrada(LumivoxHost *host)
 {
+    if (host->janela)
+        return iniciarJanela(host->janela);
     QStringList argumentos;
     for (int i = 1; i < host->argc; ++i)
         argumentos << QString::fromLocal8Bit(host->argv[i]);

@@ -1,0 +1,62 @@
+#include "screens/KVNRetaguarda.h"
+
+#include "screens/TelaPrincipal.h"
+#include "widgedsUteis/CamadaAvisos.h"
+#include "widgedsUteis/Tema.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPalette>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+static void iniciarRecursos()
+{
+    // The resources sit in a static library for the tests; this keeps them linked in.
+    Q_INIT_RESOURCE(recursos);
+}
+
+KVNRetaguarda::KVNRetaguarda(QWidget *pai)
+    : QWidget(pai)
+{
+    iniciarRecursos();
+    setObjectName(QStringLiteral("kvnRetaguarda"));
+    setWindowTitle(QStringLiteral("Lumivox"));
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::Window, Tema::tela());
+    paleta.setColor(QPalette::Base, Qt::white);
+    paleta.setColor(QPalette::Highlight, Tema::primaria());
+    paleta.setColor(QPalette::HighlightedText, Qt::white);
+    paleta.setColor(QPalette::Button, QColor(0xEC, 0xEF, 0xF1));
+    paleta.setColor(QPalette::ButtonText, QColor(0x26, 0x32, 0x38));
+    paleta.setColor(QPalette::WindowText, QColor(0x21, 0x21, 0x21));
+    paleta.setColor(QPalette::Text, QColor(0x21, 0x21, 0x21));
+    setPalette(paleta);
+    setAutoFillBackground(true);
+    setStyleSheet(Tema::folhaEstilo());
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_principal = new TelaPrincipal(QStringLiteral("Lumivox"), JanelasTela::configuracao, this);
+    layout->addWidget(m_principal);
+    CamadaAvisos::instancia().instalar(this);
+}
+
+void KVNRetaguarda::instalarIdioma()
+{
+    const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(ptBR);
+    const QStringList pastas{QStringLiteral("/usr/share/qt6/translations"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString &catalogo : {QStringLiteral("qtbase_pt_BR"), QStringLiteral("qt_pt_BR")}) {
+        for (const QString &pasta : pastas) {
+            auto *tradutor = new QTranslator(qApp);
+            if (tradutor->load(catalogo, pasta)) {
+                QCoreApplication::installTranslator(tradutor);
+                break;
+            }
+            delete tradutor;
+        }
+    }
+}

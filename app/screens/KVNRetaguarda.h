@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+class TelaPrincipal;
+
+// The application root: the look, the language and the notice layer of the whole interface,
+// holding the main window.
+class KVNRetaguarda : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KVNRetaguarda(QWidget *pai = nullptr);
+    TelaPrincipal *telaPrincipal() const { return m_principal; }
+
+    // pt_BR as the only locale, with Qt's own texts of standard dialogs in Portuguese.
+    static void instalarIdioma();
+
+private:
+    TelaPrincipal *m_principal;
+};

@@ -1,0 +1,172 @@
+#include "screens/TelaPrincipal.h"
+
+#include "pacote/pastaDados.h"
+#include "screens/BotaoLateral.h"
+#include "screens/TelaConfiguracao.h"
+#include "screens/TelaProvisoria.h"
+#include "widgedsUteis/toast_uteis.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace {
+std::function<bool()> &fonteIsAllSaved()
+{
+    static std::function<bool()> fonte;
+    return fonte;
+}
+
+QWidget *cabecalho(const QString &titulo, QWidget *pai)
+{
+    auto *barra = new QWidget(pai);
+    barra->setObjectName(QStringLiteral("cabecalho"));
+    barra->setAttribute(Qt::WA_StyledBackground);
+    barra->setStyleSheet(QStringLiteral("QWidget#cabecalho { background: #607D8B; }"
+                                        "QLabel { color: white; background: transparent; }"));
+    auto *linha = new QHBoxLayout(barra);
+    linha->setContentsMargins(16, 0, 16, 0);
+
+    auto *coluna = new QVBoxLayout();
+    coluna->setContentsMargins(0, 8, 0, 0);
+    coluna->setSpacing(0);
+    auto *nome = new QLabel(titulo, barra);
+    nome->setObjectName(QStringLiteral("tituloPrograma"));
+    QFont fn = nome->font();
+    fn.setPixelSize(22);
+    nome->setFont(fn);
+    auto *versao = new QLabel(PastaDados::kVersao, barra);
+    versao->setObjectName(QStringLiteral("versaoPrograma"));
+    QFont fv = versao->font();
+    fv.setPixelSize(8);
+    versao->setFont(fv);
+    coluna->addWidget(nome, 0, Qt::AlignRight);
+    coluna->addWidget(versao, 0, Qt::AlignRight);
+    coluna->addStretch(1);
+    linha->addLayout(coluna);
+    linha->addStretch(1);
+
+    auto *logo = new QLabel(barra);
+    logo->setObjectName(QStringLiteral("logo"));
+    const QPixmap imagem(QStringLiteral(":/assets/images/logo_comemorativo.png"));
+    if (!imagem.isNull())
+        logo->setPixmap(imagem.scaledToHeight(100, Qt::SmoothTransformation));
+    logo->setFixedHeight(100);
+    linha->addWidget(logo);
+    return barra;
+}
+} // namespace
+
+void TelaPrincipal::definirFonteIsAllSaved(std::function<bool()> fonte)
+{
+    fonteIsAllSaved() = std::move(fonte);
+}
+
+bool TelaPrincipal::isAllSaved()
+{
+    return fonteIsAllSaved() ? fonteIsAllSaved()() : true;
+}
+
+TelaPrincipal::TelaPrincipal(const QString &titulo, JanelasTela janela, QWidget *pai)
+    : QWidget(pai)
+    , m_titulo(titulo)
+    , m_janela(janela)
+{
+    setObjectName(QStringLiteral("telaPrincipal"));
+    auto *coluna = new QVBoxLayout(this);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(0);
+    coluna->addWidget(cabecalho(titulo, this));
+
+    m_linha = new QHBoxLayout();
+    m_linha->setContentsMargins(0, 0, 0, 0);
+    m_linha->setSpacing(0);
+    m_colunaNavegacao = new QWidget(this);
+    m_colunaNavegacao->setObjectName(QStringLiteral("navegacao"));
+    m_colunaNavegacao->setFixedWidth(100);
+    m_navegacao = new QVBoxLayout(m_colunaNavegacao);
+    m_navegacao->setContentsMargins(0, 0, 0, 0);
+    m_navegacao->setSpacing(0);
+    m_linha->addWidget(m_colunaNavegacao);
+    m_corpo = getBody(m_janela);
+    m_linha->addWidget(m_corpo, 1);
+    coluna->addLayout(m_linha, 1);
+    montarNavegacao();
+}
+
+QWidget *TelaPrincipal::getBody(JanelasTela janela)
+{
+    switch (janela) {
+    case JanelasTela::configuracao:
+        return new TelaConfiguracao();
+    case JanelasTela::campanhaMarket:
+        return new TelaProvisoria(QStringLiteral("Campanha Marketing"));
+    case JanelasTela::configAtualizacaoKVN42:
+        return new TelaProvisoria(QStringLiteral("Atualização KVNs"));
+    case JanelasTela::relatorioSatisfacao:
+        break;
+    }
+    return new TelaProvisoria(QStringLiteral("Relatório de Satisfação"));
+}
+
+BotaoLateral *TelaPrincipal::_getBotaoLateral(JanelasTela janela, const QString &icone, const QString &texto)
+{
+    const bool marcador =
+        janela == JanelasTela::campanhaMarket && m_janela != JanelasTela::campanhaMarket && !isAllSaved();
+    auto *botao = new BotaoLateral(janela, icone, texto, janela == m_janela, marcador, m_colunaNavegacao);
+    connect(botao, &QAbstractButton::clicked, this, [this, janela] { selecionar(janela); });
+    return botao;
+}
+
+void TelaPrincipal::montarNavegacao()
+{
+    while (QLayoutItem *item = m_navegacao->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    m_navegacao->addWidget(_getBotaoLateral(JanelasTela::campanhaMarket, QStringLiteral("perm_media"),
+                                            QStringLiteral("Campanha Marketing")));
+    m_navegacao->addWidget(_getBotaoLateral(JanelasTela::relatorioSatisfacao,
+                                            QStringLiteral("sentiment_satisfied"),
+                                            QStringLiteral("Relatório Satisfação")));
+    m_navegacao->addStretch(1);
+    m_navegacao->addWidget(_getBotaoLateral(JanelasTela::configAtualizacaoKVN42,
+                                            QStringLiteral("system_update"),
+                                            QStringLiteral("Atualização KVNs")));
+    m_navegacao->addWidget(_getBotaoLateral(JanelasTela::configuracao, QStringLiteral("settings"),
+                                            QStringLiteral("Configurações")));
+}
+
+BotaoLateral *TelaPrincipal::botao(JanelasTela janela) const
+{
+    const auto botoes = m_colunaNavegacao->findChildren<BotaoLateral *>();
+    for (BotaoLateral *b : botoes) {
+        // Tiles of the previous drawing wait for deleteLater; only the current ones are in the layout.
+        if (b->janela() == janela && m_navegacao->indexOf(b) >= 0)
+            return b;
+    }
+    return nullptr;
+}
+
+void TelaPrincipal::selecionar(JanelasTela janela)
+{
+    if (m_janela == JanelasTela::campanhaMarket && !isAllSaved())
+        displayWarningToast(QStringLiteral("Campanhas pendentes"),
+                            QStringLiteral("Há campanhas pendentes a serem salvas."));
+    if (janela != m_janela) {
+        m_janela = janela;
+        QWidget *novo = getBody(janela);
+        if (m_corpo) {
+            m_linha->replaceWidget(m_corpo, novo);
+            m_corpo->hide();
+            m_corpo->deleteLater();
+        } else {
+            m_linha->addWidget(novo, 1);
+        }
+        m_corpo = novo;
+        m_corpo->show();
+    }
+    montarNavegacao();
+}

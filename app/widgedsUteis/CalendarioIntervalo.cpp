@@ -1,0 +1,55 @@
+#include "widgedsUteis/CalendarioIntervalo.h"
+
+#include <QTextCharFormat>
+
+CalendarioIntervalo::CalendarioIntervalo(QWidget *pai)
+    : QCalendarWidget(pai)
+{
+    setGridVisible(false);
+    setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    connect(this, &QCalendarWidget::clicked, this, &CalendarioIntervalo::escolher);
+}
+
+void CalendarioIntervalo::definirIntervalo(const QDate &inicio, const QDate &fim)
+{
+    m_inicio = inicio;
+    m_fim = fim.isValid() && inicio.isValid() && fim < inicio ? QDate() : fim;
+    if (m_inicio.isValid())
+        setSelectedDate(m_inicio);
+    destacar();
+}
+
+void CalendarioIntervalo::escolher(const QDate &dia)
+{
+    if (!dia.isValid())
+        return;
+    if (!m_inicio.isValid() || m_fim.isValid() || dia < m_inicio) {
+        m_inicio = dia;
+        m_fim = QDate();
+    } else {
+        m_fim = dia;
+    }
+    destacar();
+    emit intervaloMudou();
+}
+
+void CalendarioIntervalo::destacar()
+{
+    // Clear the previous highlight day by day (a null date would also wipe the header formats).
+    if (m_destacadoDe.isValid()) {
+        for (QDate d = m_destacadoDe; d <= m_destacadoAte; d = d.addDays(1))
+            setDateTextFormat(d, QTextCharFormat());
+    }
+    m_destacadoDe = m_inicio;
+    m_destacadoAte = m_fim.isValid() ? m_fim : m_inicio;
+    if (!m_destacadoDe.isValid())
+        return;
+    QTextCharFormat meio;
+    meio.setBackground(QColor(0x60, 0x7D, 0x8B, 70));
+    QTextCharFormat ponta;
+    ponta.setBackground(QColor(0x60, 0x7D, 0x8B));
+    ponta.setForeground(Qt::white);
+    ponta.setFontWeight(QFont::Bold);
+    for (QDate d = m_destacadoDe; d <= m_destacadoAte; d = d.addDays(1))
+        setDateTextFormat(d, (d == m_destacadoDe || d == m_destacadoAte) ? ponta : meio);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCalendarWidget>
+
+// A month calendar that picks a range: the first click starts it, the second ends it (a day
+// before the start starts it anew), a third click starts a new range. The range is highlighted.
+class CalendarioIntervalo : public QCalendarWidget
+{
+    Q_OBJECT
+public:
+    explicit CalendarioIntervalo(QWidget *pai = nullptr);
+
+    void definirIntervalo(const QDate &inicio, const QDate &fim);
+    QDate inicio() const { return m_inicio; }
+    QDate fim() const { return m_fim; }
+    void escolher(const QDate &dia);
+
+signals:
+    void intervaloMudou();
+
+private:
+    void destacar();
+
+    QDate m_inicio;
+    QDate m_fim;
+    QDate m_destacadoDe;
+    QDate m_destacadoAte;
+};

@@ -1,0 +1,176 @@
+#include "widgedsUteis/CamadaAvisos.h"
+
+#include "widgedsUteis/BannerUtil.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int kEspacoAbaixo = 22;
+
+// A dimmed cover with a turning arc; it swallows mouse and keyboard input.
+class IndicadorEspera : public QWidget
+{
+public:
+    explicit IndicadorEspera(QWidget *pai)
+        : QWidget(pai)
+    {
+        setObjectName(QStringLiteral("indicadorEspera"));
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_NoMousePropagation);
+        auto *giro = new QVariantAnimation(this);
+        giro->setStartValue(0);
+        giro->setEndValue(360);
+        giro->setDuration(1000);
+        giro->setLoopCount(-1);
+        connect(giro, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_angulo = v.toInt();
+            update();
+        });
+        giro->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), QColor(0, 0, 0, 90));
+        const QRectF arco(width() / 2.0 - 22, height() / 2.0 - 22, 44, 44);
+        p.setPen(QPen(QColor(0x60, 0x7D, 0x8B), 5, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(arco, -m_angulo * 16, 270 * 16);
+    }
+    void mousePressEvent(QMouseEvent *) override {}
+    void mouseReleaseEvent(QMouseEvent *) override {}
+    void keyPressEvent(QKeyEvent *) override {}
+
+private:
+    int m_angulo = 0;
+};
+
+} // namespace
+
+AvisoToast::AvisoToast(BannerUtil *banner, int segundos, QWidget *pai)
+    : QWidget(pai)
+    , m_banner(banner)
+    , m_duracaoMs(segundos * 1000)
+{
+    setObjectName(QStringLiteral("avisoToast"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setCursor(Qt::PointingHandCursor);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    banner->setParent(this);
+    layout->addWidget(banner);
+    QTimer::singleShot(m_duracaoMs, this, &QWidget::deleteLater);
+}
+
+void AvisoToast::mousePressEvent(QMouseEvent *)
+{
+    hide();
+    deleteLater();
+}
+
+CamadaAvisos &CamadaAvisos::instancia()
+{
+    static CamadaAvisos camada;
+    return camada;
+}
+
+void CamadaAvisos::instalar(QWidget *janela)
+{
+    if (m_janela)
+        m_janela->removeEventFilter(this);
+    m_janela = janela;
+    if (janela)
+        janela->installEventFilter(this);
+}
+
+QWidget *CamadaAvisos::janela() const
+{
+    if (m_janela)
+        return m_janela;
+    // Without an installed root, the active window still gets the notices.
+    if (QWidget *ativa = QApplication::activeWindow())
+        return ativa;
+    const auto topos = QApplication::topLevelWidgets();
+    for (QWidget *w : topos) {
+        if (w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+void CamadaAvisos::mostrarAviso(BannerUtil *banner, int segundos)
+{
+    QWidget *alvo = janela();
+    if (m_aviso) {
+        m_aviso->hide();
+        m_aviso->deleteLater();
+    }
+    if (!alvo) {
+        delete banner;
+        return;
+    }
+    banner->ajustarLargura(alvo->width());
+    m_aviso = new AvisoToast(banner, segundos, alvo);
+    m_aviso->adjustSize();
+    posicionar();
+    m_aviso->show();
+    m_aviso->raise();
+}
+
+void CamadaAvisos::posicionar()
+{
+    QWidget *alvo = janela();
+    if (!alvo)
+        return;
+    if (m_aviso) {
+        m_aviso->adjustSize();
+        const QSize tamanho = m_aviso->size();
+        m_aviso->move((alvo->width() - tamanho.width()) / 2,
+                      alvo->height() - tamanho.height() - kEspacoAbaixo);
+    }
+    for (const QPointer<QWidget> &espera : std::as_const(m_esperas)) {
+        if (espera)
+            espera->setGeometry(alvo->rect());
+    }
+}
+
+void CamadaAvisos::mostrarEspera()
+{
+    QWidget *alvo = janela();
+    if (!alvo)
+        return;
+    auto *espera = new IndicadorEspera(alvo);
+    espera->setGeometry(alvo->rect());
+    espera->show();
+    espera->raise();
+    espera->setFocus();
+    m_esperas.append(espera);
+    if (m_aviso)
+        m_aviso->raise();
+}
+
+void CamadaAvisos::removerEspera()
+{
+    for (const QPointer<QWidget> &espera : std::as_const(m_esperas)) {
+        if (espera) {
+            espera->hide();
+            espera->deleteLater();
+        }
+    }
+    m_esperas.clear();
+}
+
+bool CamadaAvisos::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == m_janela && evento->type() == QEvent::Resize)
+        posicionar();
+    return QObject::eventFilter(objeto, evento);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// The content of a log file, read once when the view is made: "Sem logs." for an empty file,
+// nothing for a missing one. Read-only and selectable.
+class LogViewTV : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit LogViewTV(const QString &arquivo, QWidget *pai = nullptr);
+    static QString lerConteudo(const QString &arquivo);
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+};

@@ -1,0 +1,356 @@
+#include "AjudaDialogos.h"
+#include "AmbienteTeste.h"
+
+#include "widgedsUteis/BannerUtil.h"
+#include "widgedsUteis/CalendarioIntervalo.h"
+#include "widgedsUteis/CamadaAvisos.h"
+#include "widgedsUteis/LogViewTV.h"
+#include "widgedsUteis/SeletorPastaFP.h"
+#include "widgedsUteis/TweenIconUtil.h"
+#include "widgedsUteis/dialogs_uteis.h"
+#include "widgedsUteis/seletores_uteis.h"
+#include "widgedsUteis/toast_uteis.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <QCoro/QCoroTimer>
+
+#include <memory>
+
+class TstDialogos : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<AmbienteTeste> m_ambiente;
+    std::unique_ptr<QWidget> m_janela;
+
+private slots:
+    void initTestCase()
+    {
+        m_ambiente = std::make_unique<AmbienteTeste>();
+        m_janela = std::make_unique<QWidget>();
+        m_janela->resize(1000, 700);
+        m_janela->show();
+        CamadaAvisos::instancia().instalar(m_janela.get());
+    }
+
+    void dialogoDeAcao_data()
+    {
+        QTest::addColumn<bool>("umBotao");
+        QTest::addColumn<QByteArray>("clicar");
+        QTest::addColumn<bool>("esperado");
+        QTest::addColumn<int>("positivas");
+        QTest::addColumn<int>("negativas");
+        QTest::newRow("positivo") << false << QByteArray("botaoPositivo") << true << 1 << 0;
+        QTest::newRow("negativo") << false << QByteArray("botaoNegativo") << false << 0 << 1;
+        QTest::newRow("um botao") << true << QByteArray("botaoPositivo") << true << 1 << 0;
+    }
+
+    void dialogoDeAcao()
+    {
+        QFETCH(bool, umBotao);
+        QFETCH(QByteArray, clicar);
+        QFETCH(bool, esperado);
+        QFETCH(int, positivas);
+        QFETCH(int, negativas);
+        int contPositivas = 0;
+        int contNegativas = 0;
+        QStringList rotulos;
+        QString titulo;
+        quandoAbrirDialogo([&](QWidget *d) {
+            titulo = d->windowTitle();
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                rotulos << b->text() + (b->font().bold() ? QStringLiteral("*") : QString());
+            botaoDoDialogo(d, clicar.constData())->click();
+        });
+        const bool resultado = displayActionDialog(
+            m_janela.get(), QStringLiteral("Importar Dados"), QStringLiteral("Deseja continuar?"),
+            [&] { ++contPositivas; }, QStringLiteral("Continuar"), QStringLiteral("Cancelar"),
+            [&] { ++contNegativas; }, umBotao);
+        QCOMPARE(resultado, esperado);
+        QCOMPARE(contPositivas, positivas);
+        QCOMPARE(contNegativas, negativas);
+        QCOMPARE(titulo, QStringLiteral("Importar Dados"));
+        rotulos.sort();
+        // The positive button is the bold one; the one-button form has no negative button.
+        const QStringList esperados =
+            umBotao ? QStringList{QStringLiteral("Continuar*")}
+                    : QStringList{QStringLiteral("Cancelar"), QStringLiteral("Continuar*")};
+        QCOMPARE(rotulos, esperados);
+    }
+
+    void dialogoDeUmBotaoRotuloPadrao()
+    {
+        QString rotulo;
+        quandoAbrirDialogo([&](QWidget *d) {
+            QCOMPARE(d->findChildren<QPushButton *>().size(), 1);
+            rotulo = botaoDoDialogo(d, "botaoPositivo")->text();
+            botaoDoDialogo(d, "botaoPositivo")->click();
+        });
+        QVERIFY(displayActionDialog(m_janela.get(), QStringLiteral("Informações de Rede"), QString(), {},
+                                    QStringLiteral("OK"), QStringLiteral("Cancelar"), {}, true));
+        QCOMPARE(rotulo, QStringLiteral("OK"));
+    }
+
+    void filtroDeNome()
+    {
+        QLineEdit campo;
+        campo.setValidator(getFiltroPadraoNome(&campo));
+        campo.show();
+        QTest::keyClicks(&campo, QStringLiteral("Promo 2024!"));
+        QCOMPARE(campo.text(), QStringLiteral("Promo2024"));
+        // Pasting goes through the same filter; accented letters are dropped too.
+        campo.clear();
+        campo.insert(QStringLiteral("Ação-Já 1"));
+        QCOMPARE(campo.text(), QStringLiteral("AoJ1"));
+    }
+
+    void dialogoDeTexto()
+    {
+        QStringList salvos;
+        int validacoes = 0;
+        auto validador = [&](const QString &t) -> std::optional<QString> {
+            ++validacoes;
+            if (t.isEmpty())
+                return QStringLiteral("O nome do grupo precisa ser informado.");
+            return std::nullopt;
+        };
+        QString erroVisto;
+        bool abertoAposErro = false;
+        quandoAbrirDialogo([&](QWidget *d) {
+            auto *campo = d->findChild<QLineEdit *>(QStringLiteral("campoTexto"));
+            QCOMPARE(campo->text(), QStringLiteral("abc"));
+            campo->clear();
+            // Typing alone does not validate.
+            QTest::keyClicks(campo, QStringLiteral("x"));
+            campo->clear();
+            QCOMPARE(validacoes, 0);
+            botaoDoDialogo(d, "botaoPositivo")->click();
+            erroVisto = d->findChild<QLabel *>(QStringLiteral("erroValidacao"))->text();
+            abertoAposErro = d->isVisible();
+            QTest::keyClicks(campo, QStringLiteral("Promo 2024!"));
+            botaoDoDialogo(d, "botaoPositivo")->click();
+        });
+        displayTextInputDialog(
+            m_janela.get(), QStringLiteral("Qual o nome do grupo?"),
+            QStringLiteral("Informe o nome do grupo"), [&](const QString &t) { salvos << t; }, validador,
+            QStringLiteral("a b c"));
+        QCOMPARE(erroVisto, QStringLiteral("O nome do grupo precisa ser informado."));
+        QVERIFY(abertoAposErro);
+        QCOMPARE(salvos, QStringList{QStringLiteral("Promo2024")});
+
+        // "Cancelar" never saves, even with a valid text in the field.
+        quandoAbrirDialogo([&](QWidget *d) {
+            QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("campoTexto")),
+                             QStringLiteral("Valido"));
+            botaoDoDialogo(d, "botaoNegativo")->click();
+        });
+        displayTextInputDialog(
+            m_janela.get(), QStringLiteral("T"), QStringLiteral("R"), [&](const QString &t) { salvos << t; },
+            validador);
+        QCOMPARE(salvos.size(), 1);
+    }
+
+    void calendarioEmIntervalo()
+    {
+        CalendarioIntervalo c;
+        c.escolher(QDate(2024, 3, 10));
+        QCOMPARE(c.inicio(), QDate(2024, 3, 10));
+        QVERIFY(!c.fim().isValid());
+        c.escolher(QDate(2024, 3, 15));
+        QCOMPARE(c.fim(), QDate(2024, 3, 15));
+        QVERIFY(c.dateTextFormat(QDate(2024, 3, 12)).background() != QBrush());
+        // A third click starts a new range and clears the old highlight.
+        c.escolher(QDate(2024, 3, 20));
+        QCOMPARE(c.inicio(), QDate(2024, 3, 20));
+        QVERIFY(!c.fim().isValid());
+        QCOMPARE(c.dateTextFormat(QDate(2024, 3, 12)).background(), QBrush());
+        // A day before the start starts anew.
+        c.escolher(QDate(2024, 3, 1));
+        QCOMPARE(c.inicio(), QDate(2024, 3, 1));
+    }
+
+    void seletorDeIntervalo()
+    {
+        QDate minimo, maximo;
+        QString nomeMes;
+        quandoAbrirDialogo([&](QWidget *d) {
+            auto *c = d->findChild<CalendarioIntervalo *>();
+            minimo = c->minimumDate();
+            maximo = c->maximumDate();
+            nomeMes = c->locale().monthName(3);
+            c->escolher(QDate(2024, 3, 5));
+            botaoDoDialogo(d, "botaoPositivo")->click();
+        });
+        const auto um = showDateRangePickerDialog(m_janela.get(), std::nullopt, std::nullopt);
+        QVERIFY(um.has_value());
+        // One day picked: that day twice.
+        QCOMPARE(um->first, QDate(2024, 3, 5));
+        QCOMPARE(um->second, QDate(2024, 3, 5));
+        QCOMPARE(minimo, QDate(1970, 1, 1));
+        QCOMPARE(maximo, QDate(QDate::currentDate().year() + 50, 1, 1));
+        QCOMPARE(nomeMes, QStringLiteral("março"));
+
+        quandoAbrirDialogo([&](QWidget *d) {
+            auto *c = d->findChild<CalendarioIntervalo *>();
+            maximo = c->maximumDate();
+            QCOMPARE(c->inicio(), QDate(2024, 1, 2));
+            QCOMPARE(c->fim(), QDate(2024, 1, 9));
+            botaoDoDialogo(d, "botaoNegativo")->click();
+        });
+        QVERIFY(!showDateRangePickerDialog(m_janela.get(), QDate(2024, 1, 2), QDate(2024, 1, 9),
+                                           QDate(2030, 6, 1)));
+        QCOMPARE(maximo, QDate(2030, 6, 1));
+
+        // Confirmed with no day selected.
+        quandoAbrirDialogo([&](QWidget *d) { botaoDoDialogo(d, "botaoPositivo")->click(); });
+        QVERIFY(!showDateRangePickerDialog(m_janela.get(), std::nullopt, std::nullopt));
+    }
+
+    void seletorDeHora()
+    {
+        QString ajuda, cancelar, confirmar, formato;
+        quandoAbrirDialogo([&](QWidget *d) {
+            ajuda = d->findChild<QLabel *>(QStringLiteral("textoAjuda"))->text();
+            cancelar = botaoDoDialogo(d, "botaoNegativo")->text();
+            confirmar = botaoDoDialogo(d, "botaoPositivo")->text();
+            auto *hora = d->findChild<QTimeEdit *>();
+            formato = hora->displayFormat();
+            hora->setTime(QTime(18, 45));
+            botaoDoDialogo(d, "botaoPositivo")->click();
+        });
+        const auto hora = showTimePickerDialog(m_janela.get(), QTime(8, 0), QStringLiteral("Hora inicial"),
+                                               QStringLiteral("Cancelar"), QStringLiteral("Confirmar"));
+        QCOMPARE(hora, std::optional<QTime>(QTime(18, 45)));
+        QCOMPARE(ajuda, QStringLiteral("Hora inicial"));
+        QCOMPARE(cancelar, QStringLiteral("Cancelar"));
+        QCOMPARE(confirmar, QStringLiteral("Confirmar"));
+        QCOMPARE(formato, QStringLiteral("HH:mm"));
+    }
+
+    void avisosUmDeCadaVez()
+    {
+        displaySuccessToast(QStringLiteral("Dados exportados com sucesso."));
+        QPointer<AvisoToast> primeiro = CamadaAvisos::instancia().avisoAtual();
+        QVERIFY(primeiro);
+        QCOMPARE(primeiro->banner()->textoTitulo(), QStringLiteral("Sucesso"));
+        QCOMPARE(primeiro->duracaoMs(), 4000);
+        displayErrorToast(QStringLiteral("Falha ao exportar os dados."), ToastDuration::TOAST_LONG);
+        AvisoToast *segundo = CamadaAvisos::instancia().avisoAtual();
+        QVERIFY(segundo != primeiro);
+        QTRY_VERIFY(!primeiro);
+        const auto naTela = m_janela->findChildren<AvisoToast *>();
+        QCOMPARE(naTela.size(), 1);
+        QCOMPARE(segundo->banner()->textoTitulo(), QStringLiteral("Erro"));
+        QCOMPARE(segundo->banner()->textoMensagem(), QStringLiteral("Falha ao exportar os dados."));
+        QCOMPARE(segundo->duracaoMs(), 6000);
+        QCOMPARE(segundo->banner()->config().corFundo, QColor(0xFF, 0xCD, 0xD2));
+        QCOMPARE(segundo->banner()->config().corDestaque, QColor(0xC6, 0x28, 0x28));
+        // Bottom centre, 22 units above the bottom edge.
+        QVERIFY(qAbs(segundo->geometry().center().x() - m_janela->width() / 2) <= 1);
+        QCOMPARE(segundo->geometry().bottom() + 1, m_janela->height() - 22);
+        auto *icone = segundo->findChild<TweenIconUtil *>();
+        QVERIFY(icone);
+        QTRY_VERIFY(icone->animando());
+        // A click closes it at once.
+        QPointer<AvisoToast> vigiado = segundo;
+        QTest::mouseClick(segundo, Qt::LeftButton);
+        QTRY_VERIFY(!vigiado);
+        QVERIFY(!CamadaAvisos::instancia().avisoAtual());
+    }
+
+    void avisoSomeNoFimDoTempo()
+    {
+        displayInfoToast(QStringLiteral("Atualização de Dados Automática"), QStringLiteral("x"),
+                         ToastDuration::TOAST_SUPER_SHORT);
+        QPointer<AvisoToast> aviso = CamadaAvisos::instancia().avisoAtual();
+        QCOMPARE(aviso->duracaoMs(), 3000);
+        QCOMPARE(aviso->banner()->config().corDestaque, QColor(0x15, 0x65, 0xC0));
+        QTest::qWait(2500);
+        QVERIFY(aviso);
+        QTRY_VERIFY_WITH_TIMEOUT(!aviso, 2000);
+    }
+
+    void animacaoDoIcone()
+    {
+        // v runs from -0.75 to 0.5: 6 units below to 4 units above, and back.
+        QCOMPARE(TweenIconUtil::deslocamentoNoCiclo(0.0), 6.0);
+        QCOMPARE(TweenIconUtil::deslocamentoNoCiclo(0.5), -4.0);
+        QCOMPARE(TweenIconUtil::deslocamentoNoCiclo(1.0), 6.0);
+        QVERIFY(TweenIconUtil::deslocamentoNoCiclo(0.25) > 0); // ease-in: still low at the middle
+    }
+
+    void esperaBloqueiaEPassaAFalha()
+    {
+        bool vistoDuranteTarefa = false;
+        auto tarefa = [&]() -> QCoro::Task<void> {
+            vistoDuranteTarefa = CamadaAvisos::instancia().esperaVisivel();
+            QTimer t;
+            t.start(20);
+            co_await t;
+            throw std::runtime_error("falhou");
+        };
+        bool falhou = false;
+        bool terminou = false;
+        auto chamador = [&]() -> QCoro::Task<void> {
+            try {
+                co_await loadingBlock(tarefa);
+            } catch (const std::runtime_error &) {
+                falhou = !CamadaAvisos::instancia().esperaVisivel();
+            }
+            terminou = true;
+        };
+        auto t = chamador();
+        QTRY_VERIFY(terminou);
+        QVERIFY(vistoDuranteTarefa);
+        QVERIFY(falhou);
+    }
+
+    void seletorDePasta()
+    {
+        QString inicioPedido;
+        std::optional<QString> resposta = QStringLiteral("/dados/loja");
+        QString tituloPedido;
+        substituirSeletorPasta([&](const QString &titulo, const QString &inicio) -> std::optional<QString> {
+            tituloPedido = titulo;
+            inicioPedido = inicio;
+            return resposta;
+        });
+        QStringList escolhidas;
+        SeletorPastaFP semPasta(std::nullopt, QStringLiteral("./"),
+                                [&](const QString &p) { escolhidas << p; });
+        QCOMPARE(semPasta.botao()->text(), QStringLiteral("Selecionar Pasta"));
+        semPasta.botao()->click();
+        QCOMPARE(inicioPedido, QStringLiteral("./"));
+        QCOMPARE(tituloPedido, QStringLiteral("Selecionar Pasta"));
+        SeletorPastaFP comPasta(QStringLiteral("/atual"), QStringLiteral("./"),
+                                [&](const QString &p) { escolhidas << p; });
+        resposta.reset();
+        comPasta.botao()->click();
+        QCOMPARE(inicioPedido, QStringLiteral("/atual"));
+        QCOMPARE(escolhidas, QStringList{QStringLiteral("/dados/loja")});
+        substituirSeletorPasta({});
+        const QByteArray log = lerArquivo(m_ambiente->caminho(QStringLiteral("app.log")));
+        QVERIFY(log.contains("Clicado para selecionar pasta"));
+        QVERIFY(log.contains("Pasta escolhida foi [/dados/loja]."));
+        QVERIFY(log.contains("Nenhuma pasta escolhida."));
+    }
+
+    void visaoDeLog()
+    {
+        escreverArquivo(m_ambiente->caminho(QStringLiteral("vazio.log")), QByteArray());
+        escreverArquivo(m_ambiente->caminho(QStringLiteral("cheio.log")), QByteArray("linha 1\nlinha 2\n"));
+        QCOMPARE(LogViewTV(m_ambiente->caminho(QStringLiteral("vazio.log"))).toPlainText(),
+                 QStringLiteral("Sem logs."));
+        QCOMPARE(LogViewTV(m_ambiente->caminho(QStringLiteral("faltando.log"))).toPlainText(), QString());
+        LogViewTV cheio(m_ambiente->caminho(QStringLiteral("cheio.log")));
+        QCOMPARE(cheio.toPlainText(), QStringLiteral("linha 1\nlinha 2\n"));
+        QVERIFY(cheio.isReadOnly());
+    }
+};
+
+QTEST_MAIN(TstDialogos)
+#include "tst_dialogos.moc"
