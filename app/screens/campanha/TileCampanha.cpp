@@ -7,11 +7,11 @@
 #include "model/campanha/NomeInvalidoException.h"
 #include "model/campanha/date_utils.h"
 #include "pacote/arquivosUtils.h"
-#include "pacote/imagemUtils.h"
 #include "pacote/pastaDados.h"
 #include "screens/campanha/IconeAvisoMidia.h"
 #include "screens/campanha/LinhaChips.h"
 #include "screens/campanha/RotuloElidido.h"
+#include "screens/campanha/selecaoArquivosCampanha.h"
 #include "utils/Excecao.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/RotateButtonUtil.h"
@@ -19,7 +19,6 @@
 #include "widgedsUteis/toast_uteis.h"
 
 #include <QCheckBox>
-#include <QCoro/QCoroFuture>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHash>
@@ -27,7 +26,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -94,85 +92,6 @@ QString nomeDia(DiaSemana dia)
         return QStringLiteral("Domingo");
     }
     return {};
-}
-
-struct AnaliseSelecao
-{
-    QStringList copiar;
-    bool foraDaProporcao = false;
-};
-
-// MD5 and image decoding read whole files: done on a worker.
-AnaliseSelecao analisar(const QStringList &escolhidos, const QString &pasta, const QStringList &nomesPasta)
-{
-    AnaliseSelecao analise;
-    for (const QString &caminho : escolhidos) {
-        const QString nome = getFileNameFromPath(caminho);
-        const bool igual = nomesPasta.contains(nome) && checkFilesEquality(caminho, juntarPaths(pasta, nome));
-        if (!igual)
-            analise.copiar << caminho;
-        if (!analise.foraDaProporcao) {
-            const std::optional<double> proporcao = getAspectRatio(caminho);
-            analise.foraDaProporcao = proporcao && foraDaProporcao(*proporcao);
-        }
-    }
-    return analise;
-}
-
-QCoro::Task<void> analisarTarefa(QStringList escolhidos, QString pasta, QStringList nomesPasta,
-                                 std::shared_ptr<AnaliseSelecao> saida)
-{
-    QFuture<AnaliseSelecao> futuro = QtConcurrent::run(analisar, escolhidos, pasta, nomesPasta);
-    *saida = co_await futuro;
-}
-
-QCoro::Task<void> copiarTarefa(QStringList arquivos, QString pasta)
-{
-    QFuture<void> futuro = QtConcurrent::run([arquivos, pasta] { copyFilesToDirectory(arquivos, pasta); });
-    co_await futuro;
-}
-
-// Detached flow of "Selecionar arquivos para campanha" after the picker. Every awaited task is a
-// named local: GCC 12 mishandles temporaries inside co_await expressions.
-QCoro::Task<> processarSelecao(QPointer<TileCampanha> tile, QStringList escolhidos, QString pasta)
-{
-    auto analise = std::make_shared<AnaliseSelecao>();
-    bool copiar = false;
-    try {
-        const QStringList nomesPasta = getDirectoryFilesNames(pasta);
-        std::function<QCoro::Task<void>()> tarefaAnalise = [escolhidos, pasta, nomesPasta, analise] {
-            return analisarTarefa(escolhidos, pasta, nomesPasta, analise);
-        };
-        QCoro::Task<void> espera = loadingBlock(tarefaAnalise);
-        co_await espera;
-        if (!tile)
-            co_return;
-        copiar = !analise->copiar.isEmpty() && tile->gerenciarDirectoryDialog(analise->copiar, pasta);
-    } catch (const std::exception &falha) {
-        logger().e(QStringLiteral("Falha ao adicionar arquivos na campanha. - ") + textoDaFalha(falha));
-        displayErrorToast(QStringLiteral("Falha ao adicionar arquivos na campanha."));
-        co_return;
-    }
-    if (copiar) {
-        try {
-            std::function<QCoro::Task<void>()> tarefaCopia = [analise, pasta] {
-                return copiarTarefa(analise->copiar, pasta);
-            };
-            QCoro::Task<void> espera = loadingBlock(tarefaCopia);
-            co_await espera;
-        } catch (const std::exception &falha) {
-            logger().e(QStringLiteral("Falha ao copiar arquivos da campanha. - ") + textoDaFalha(falha));
-            displayErrorToast(QStringLiteral("Falha ao copiar arquivo(s) para a pasta 'propaganda'."));
-            co_return;
-        }
-    }
-    if (tile)
-        tile->adicionarArquivosNaCampanha(escolhidos);
-    if (analise->foraDaProporcao)
-        displayWarningToast(QStringLiteral("Arquivo(s) fora da proporção recomendada"),
-                            QStringLiteral("Arquivo(s) selecionado(s) estão fora da proporção recomendada "
-                                           "(2:1) e podem ser distorcidos no KVN."),
-                            ToastDuration::TOAST_SUPER_LONG);
 }
 
 } // namespace
@@ -552,7 +471,7 @@ void TileCampanha::selecionarArquivos()
                           QStringLiteral("Arquivos de mídia (*.mp4 *.jpg *.png)"));
     if (escolhidos.isEmpty())
         return;
-    processarSelecao(QPointer<TileCampanha>(this), escolhidos, *pasta); // detached
+    processarSelecaoArquivos(QPointer<TileCampanha>(this), escolhidos, *pasta); // detached
 }
 
 bool TileCampanha::gerenciarDirectoryDialog(const QStringList &caminhos, const QString &pastaPropaganda)
