@@ -1,8 +1,6 @@
 #include "LumivoxEntrada.h"
 
 #include "cli/Comandos.h"
-#include "controller/recarregarCampanhas.h"
-#include "logs/loggers.h"
 #include "main.h"
 #include "screens/KVNRetaguarda.h"
 #include "screens/configurarJanela.h"
@@ -20,11 +18,6 @@ int iniciarJanela(QWidget *janela)
     const int codigo = lumivoxMain();
     if (codigo != 0)
         return codigo;
-    try {
-        recarregarListaCampanhas();
-    } catch (const std::exception &) {
-        logger().e(QStringLiteral("Falha ao recarregar campanhas"));
-    }
     KVNRetaguarda::instalarIdioma();
     auto *layout = new QVBoxLayout(janela);
     layout->setContentsMargins(0, 0, 0, 0);
