@@ -1,7 +1,7 @@
 #include "cli/Comandos.h"
 
 #include "controller/ListaCampanhasController.h"
-#include "controller/aguardarTarefa.h"
+#include "utils/tarefas.h"
 #include "model/campanha/Avisos.h"
 #include "model/campanha/date_utils.h"
 #include "utils/Excecao.h"
@@ -72,7 +72,7 @@ int campanhas(const QStringList &argumentos)
         return 1;
     ListaCampanhasController &controller = listaCampanhasController();
     try {
-        aguardar(controller.updateListUI());
+        executarAteFim(controller.updateListUI());
     } catch (const std::exception &falha) {
         erro() << u"Falha ao carregar as campanhas: "_s << textoDaFalha(falha) << Qt::endl;
         return 1;

@@ -1,5 +1,221 @@
 #include "cli/Comandos.h"
 
-void registrarComandosPacote(QList<Comando> &)
+#include "logs/loggers.h"
+#include "pacote/atualizacaoDados.h"
+#include "pacote/download/PacoteExportacao.h"
+#include "pacote/midiasNaoUtilizadas.h"
+#include "pacote/pastaDados.h"
+#include "utils/tarefas.h"
+#include "utils/Excecao.h"
+#include "utils/parametroCtr/ParametroControle.h"
+#include "utils/progresso/PercentBarController.h"
+#include "utils/progresso/tempoEstimado.h"
+
+#include <QFileInfo>
+#include <QObject>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Draws a controller on the terminal: one line rewritten in place; without a terminal, one
+// line per stage.
+class ProgressoTerminal
 {
+public:
+    explicit ProgressoTerminal(PercentBarController &controlador)
+        : m_controlador(controlador)
+        , m_terminal(::isatty(STDOUT_FILENO) == 1)
+    {
+        auto redesenhar = [this]() { desenhar(); };
+        QObject::connect(&controlador, &PercentBarController::descricaoEtapaChanged, &m_contexto, [this]() {
+            if (!m_terminal && m_controlador.getDescricaoEtapa())
+                saida() << m_controlador.getTitulo() << ": " << *m_controlador.getDescricaoEtapa()
+                        << Qt::endl;
+            desenhar();
+        });
+        QObject::connect(&controlador, &PercentBarController::contadorArquivosChanged, &m_contexto,
+                         redesenhar);
+        QObject::connect(&controlador, &PercentBarController::tempoEstimadoChanged, &m_contexto, redesenhar);
+    }
+    ~ProgressoTerminal()
+    {
+        if (m_terminal && m_desenhou)
+            saida() << Qt::endl;
+    }
+
+private:
+    void desenhar()
+    {
+        if (!m_terminal)
+            return;
+        const double fracao = std::clamp(m_controlador.getCurrentPercent(), 0.0, 1.0);
+        QString linha = m_controlador.getTitulo();
+        const auto descricao = m_controlador.getDescricaoEtapa();
+        linha += descricao ? QStringLiteral(": ") + *descricao : QStringLiteral("...");
+        linha += QStringLiteral("  ") + QString::number(static_cast<int>(fracao * 100)) + QLatin1Char('%');
+        const auto tempo = m_controlador.getTempoEstimado();
+        if (tempo && *tempo > 0)
+            linha += QStringLiteral("  ") + calculateTempoEstimado(*tempo);
+        if (linha == m_ultima)
+            return;
+        m_ultima = linha;
+        m_desenhou = true;
+        saida() << '\r' << linha << "\x1b[K" << Qt::flush;
+    }
+
+    PercentBarController &m_controlador;
+    QObject m_contexto;
+    bool m_terminal;
+    bool m_desenhou = false;
+    QString m_ultima;
+};
+
+void limparMidiasNaoUtilizadas(bool excluir)
+{
+    const auto pasta = getParametroPastaPropaganda();
+    if (!pasta || !QFileInfo(*pasta).isDir())
+        return;
+    const QStringList oferecer = arquivosNaoUtilizados(*pasta, nomesMidiasEmUsoDoCsv());
+    if (oferecer.isEmpty())
+        return;
+    const QString nomes = QLatin1Char('\'') + oferecer.join(QStringLiteral("', '")) + QLatin1Char('\'');
+    if (excluir) {
+        const QStringList excluidos = excluirTask(oferecer, *pasta);
+        saida() << QStringLiteral("Arquivo(s) não utilizado(s) excluído(s): ")
+                << excluidos.join(QStringLiteral(", ")) << Qt::endl;
+        return;
+    }
+    erro() << QStringLiteral("Aviso: o(s) seguinte(s) arquivo(s) da pasta de Propagandas não são "
+                             "utilizado(s) em nenhuma campanha: ")
+           << nomes << QStringLiteral(". Mantido(s); use --excluir-nao-utilizados para excluí-lo(s).")
+           << Qt::endl;
+}
+
+int atualizar(const QStringList &argumentos)
+{
+    bool excluir = false;
+    for (const QString &a : argumentos) {
+        if (a == QLatin1String("--excluir-nao-utilizados")) {
+            excluir = true;
+        } else {
+            erro() << QStringLiteral("Uso: Lumivox atualizar [--excluir-nao-utilizados]") << Qt::endl;
+            return 1;
+        }
+    }
+    if (!prepararComando())
+        return 1;
+    if (!getParametroPastaUnificada().getParametro()) {
+        logger().i(QStringLiteral("Nenhuma pasta selecionada"));
+        erro() << QStringLiteral("Selecione uma pasta") << Qt::endl;
+        return 1;
+    }
+    PercentBarController &progresso = progressAtualizacaoController();
+    int codigo = 0;
+    try {
+        progresso.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
+        limparMidiasNaoUtilizadas(excluir);
+        QStringList ignorados;
+        {
+            ProgressoTerminal tela(progresso);
+            ignorados = executarAteFim(adjustAndUpdateTask());
+        }
+        if (!ignorados.isEmpty())
+            erro() << QStringLiteral("Aviso: pacote(s) não gerado(s), pastas de dados ausentes: ")
+                   << ignorados.join(QStringLiteral(", ")) << Qt::endl;
+        saida() << QStringLiteral("Dados atualizados com sucesso.") << Qt::endl;
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha no processo de atualização - ") + textoDaFalha(falha));
+        erro() << QStringLiteral("Falha ao atualizar os dados. Verifique as pastas.") << Qt::endl
+               << textoDaFalha(falha) << Qt::endl;
+        codigo = 1;
+    }
+    progresso.setShowPercentBar(false);
+    return codigo;
+}
+
+int exportar(const QStringList &argumentos)
+{
+    if (argumentos.size() != 1) {
+        erro() << QStringLiteral("Uso: Lumivox exportar PASTA") << Qt::endl;
+        return 1;
+    }
+    if (!prepararComando())
+        return 1;
+    logger().i(QStringLiteral("Selecionado exportar dados"));
+    const QFileInfo pasta(argumentos.first());
+    if (!pasta.isDir()) {
+        erro() << QStringLiteral("A pasta não existe: ") << argumentos.first() << Qt::endl;
+        return 1;
+    }
+    bool ok = false;
+    {
+        ProgressoTerminal tela(progressImportOrExportController());
+        ok = executarAteFim(executarExportacao(pasta.absoluteFilePath()));
+    }
+    if (!ok) {
+        erro() << QStringLiteral("Falha ao exportar os dados.") << Qt::endl;
+        return 1;
+    }
+    saida() << QStringLiteral("Dados exportados com sucesso.") << Qt::endl;
+    return 0;
+}
+
+int importar(const QStringList &argumentos)
+{
+    QStringList resto = argumentos;
+    const bool sim = resto.removeAll(QStringLiteral("--sim")) > 0;
+    if (resto.size() != 1) {
+        erro() << QStringLiteral("Uso: Lumivox importar ARQUIVO [--sim]") << Qt::endl;
+        return 1;
+    }
+    if (!prepararComando())
+        return 1;
+    const QFileInfo arquivo(resto.first());
+    if (!arquivo.isFile()) {
+        erro() << QStringLiteral("O arquivo não existe: ") << resto.first() << Qt::endl;
+        return 1;
+    }
+    logger().i(QStringLiteral("Arquivo para importação selecionado: [") + arquivo.absoluteFilePath() +
+               QStringLiteral("]."));
+    if (!sim) {
+        if (::isatty(STDIN_FILENO) != 1) {
+            erro() << QStringLiteral("A entrada não é um terminal: use --sim para confirmar a importação.")
+                   << Qt::endl;
+            return 1;
+        }
+        saida() << QStringLiteral("Importar Dados: Seus dados atuais serão substituído ao realizar a "
+                                  "importação. Deseja continuar? [s/N] ")
+                << Qt::flush;
+        char resposta[64] = {};
+        if (!std::fgets(resposta, sizeof resposta, stdin) || (resposta[0] != 's' && resposta[0] != 'S')) {
+            saida() << QStringLiteral("Importação cancelada.") << Qt::endl;
+            return 1;
+        }
+    }
+    bool ok = false;
+    {
+        ProgressoTerminal tela(progressImportOrExportController());
+        ok = executarAteFim(executarImportacao(arquivo.absoluteFilePath()));
+    }
+    if (!ok) {
+        erro() << QStringLiteral("Falha ao importar dados.") << Qt::endl;
+        return 1;
+    }
+    saida() << QStringLiteral("Dados importados com sucesso.") << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+void registrarComandosPacote(QList<Comando> &comandos)
+{
+    comandos << Comando{QStringLiteral("atualizar"), QStringLiteral("[--excluir-nao-utilizados]"),
+                        QStringLiteral("ajusta as imagens e gera os pacotes para os terminais"), atualizar}
+             << Comando{QStringLiteral("exportar"), QStringLiteral("PASTA"),
+                        QStringLiteral("exporta a pasta de dados para PASTA/export.lvz"), exportar}
+             << Comando{QStringLiteral("importar"), QStringLiteral("ARQUIVO [--sim]"),
+                        QStringLiteral("substitui a pasta de dados pelo conteúdo do arquivo"), importar};
 }

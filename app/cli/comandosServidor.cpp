@@ -6,6 +6,7 @@
 #include "satisfacao/NivelSatisfacao.h"
 #include "satisfacao/RelatorioDia.h"
 #include "satisfacao/RelatorioHora.h"
+#include "satisfacao/exportarRelatorios.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
@@ -198,10 +199,15 @@ void imprimirTabela(const R &relatorio, const QString &titulo)
 
 int relatorio(const QStringList &argumentos)
 {
-    const QString uso = QStringLiteral("Uso: Lumivox relatorio [--de dd/MM/yyyy] [--ate dd/MM/yyyy]");
+    const QString uso = QStringLiteral("Uso: Lumivox relatorio [--de dd/MM/yyyy] [--ate dd/MM/yyyy] [--xlsx PASTA]");
     QDate fim = QDate::currentDate();
     QDate inicio = fim.addDays(-3);
+    QString pastaXlsx;
     for (qsizetype i = 0; i < argumentos.size(); i += 2) {
+        if (argumentos[i] == QLatin1String("--xlsx") && i + 1 < argumentos.size() && !argumentos[i + 1].isEmpty()) {
+            pastaXlsx = argumentos[i + 1];
+            continue;
+        }
         const QDate data = QDate::fromString(argumentos.value(i + 1), QStringLiteral("dd/MM/yyyy"));
         if (i + 1 >= argumentos.size() || !data.isValid()) {
             erro() << uso << Qt::endl;
@@ -238,6 +244,13 @@ int relatorio(const QStringList &argumentos)
         for (const auto &par : dia.getTotais())
             saida() << QLatin1Char('\t') << par.second;
         saida() << Qt::endl << QStringLiteral("Total de votos: ") << dia.getTotal() << Qt::endl;
+        if (!pastaXlsx.isEmpty()) {
+            const QString planilha = exportarRelatorios(pastaXlsx, dia, hora);
+            saida() << QStringLiteral("Planilha gerada: ") << planilha << Qt::endl;
+        }
+    } catch (const FalhaExportarRelatorio &falha) {
+        erro() << falha.aviso() << QStringLiteral(" (") << falha.texto() << QLatin1Char(')') << Qt::endl;
+        return 1;
     } catch (const std::exception &falha) {
         erro() << textoDaFalha(falha) << Qt::endl;
         return 1;
@@ -255,6 +268,6 @@ void registrarComandosServidor(QList<Comando> &comandos)
              << Comando{QStringLiteral("firmware"),
                         QStringLiteral("listar|adicionar ARQUIVO|selecionar VERSAO|selecionar nenhuma|remover VERSAO|baixar|servidor-atualizacao [HOST]"),
                         QStringLiteral("catálogo de atualizações dos terminais KVN42"), firmware}
-             << Comando{QStringLiteral("relatorio"), QStringLiteral("[--de dd/MM/yyyy] [--ate dd/MM/yyyy]"),
+             << Comando{QStringLiteral("relatorio"), QStringLiteral("[--de dd/MM/yyyy] [--ate dd/MM/yyyy] [--xlsx PASTA]"),
                         QStringLiteral("relatório de satisfação por dia da semana e por hora"), relatorio};
 }

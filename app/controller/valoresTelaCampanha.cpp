@@ -2,7 +2,14 @@
 
 ListaCampanhasPtr &listCampanhasValue()
 {
-    static ListaCampanhasPtr valor = listaCampanhasController().getListaCampanhas();
+    static ListaCampanhasPtr valor = [] {
+        ListaCampanhasController &controller = listaCampanhasController();
+        // The screen copies the list on every notification, shown or not; doing it here keeps
+        // the copy current also before the screen first exists.
+        QObject::connect(&controller, &ListaCampanhasController::listaCampanhasChanged, &controller,
+                         [&controller] { listCampanhasValue() = controller.getListaCampanhas(); });
+        return controller.getListaCampanhas();
+    }();
     return valor;
 }
 

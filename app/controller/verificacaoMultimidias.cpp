@@ -7,8 +7,10 @@
 #include "pacote/separarLotes.h"
 #include "utils/Excecao.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFuture>
+#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -63,7 +65,11 @@ struct PassarPelaFila
 
 QThreadPool &poolVerificacaoMultimidias()
 {
-    static QThreadPool *pool = new QThreadPool;
+    // Owned by the application object, whose end waits for running checks before the
+    // process-wide objects they use are gone.
+    static QPointer<QThreadPool> pool;
+    if (!pool)
+        pool = new QThreadPool(QCoreApplication::instance());
     return *pool;
 }
 

@@ -156,6 +156,8 @@ void ZipEscritor::concluir()
         QFile::remove(m_temporario);
         throw Excecao(QStringLiteral("Falha ao gravar o arquivo ") + m_destino);
     }
+    if (m_temporario == m_destino)
+        return;
     // rename(2) replaces the old file atomically; a reader holding it keeps the old content.
     if (::rename(QFile::encodeName(m_temporario).constData(), QFile::encodeName(m_destino).constData()) !=
         0) {

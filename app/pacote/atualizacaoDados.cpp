@@ -8,8 +8,6 @@
 #include "utils/Excecao.h"
 #include "utils/progresso/PercentBarController.h"
 
-#include <functional>
-
 QCoro::Task<QStringList> adjustAndUpdateTask()
 {
     PercentBarController &progresso = progressAtualizacaoController();
@@ -46,31 +44,60 @@ QCoro::Task<QStringList> atualizarDados()
         }
     };
     // Each package is attempted even when an earlier one failed; the failure is reported at
-    // the end so the run never ends looking successful.
-    const auto construir = [&](std::function<QCoro::Task<EstadoPacote>()> tarefa,
-                               QString arquivo) -> QCoro::Task<> {
+    // the end so the run never ends looking successful. (No lambdas or other temporaries in
+    // the co_await expressions: GCC 12 destroys such temporaries twice.)
+    progresso.progredirEtapa(QStringLiteral("Processando pacotes..."));
+    {
+        const PacoteGeral geral;
+        const QString arquivo = geral.getFileDownload();
         EstadoPacote estado = EstadoPacote::Falhou;
         try {
-            estado = co_await tarefa();
+            estado = co_await geral.prepararPacote();
         } catch (const std::exception &falha) {
             logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
                        textoDaFalha(falha));
         }
         registrar(estado, arquivo);
-    };
-
-    progresso.progredirEtapa(QStringLiteral("Processando pacotes..."));
-    const PacoteGeral geral;
-    co_await construir([&] { return geral.prepararPacote(); }, geral.getFileDownload());
+    }
     progresso.progredirEtapa(QStringLiteral("Processando imagens..."));
-    const PacoteImagem imagem;
-    co_await construir([&] { return imagem.prepararPacote(); }, imagem.getFileDownload());
+    {
+        const PacoteImagem imagem;
+        const QString arquivo = imagem.getFileDownload();
+        EstadoPacote estado = EstadoPacote::Falhou;
+        try {
+            estado = co_await imagem.prepararPacote();
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
+                       textoDaFalha(falha));
+        }
+        registrar(estado, arquivo);
+    }
     progresso.progredirEtapa(QStringLiteral("Processando propagandas..."));
-    const PacotePropaganda propaganda;
-    co_await construir([&] { return propaganda.prepararPacote(); }, propaganda.getFileDownload());
+    {
+        const PacotePropaganda propaganda;
+        const QString arquivo = propaganda.getFileDownload();
+        EstadoPacote estado = EstadoPacote::Falhou;
+        try {
+            estado = co_await propaganda.prepararPacote();
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
+                       textoDaFalha(falha));
+        }
+        registrar(estado, arquivo);
+    }
     progresso.progredirEtapa(QStringLiteral("Processando produtos..."));
-    const PacoteProdutos produtos;
-    co_await construir([&] { return produtos.prepararPacote(); }, produtos.getFileDownload());
+    {
+        const PacoteProdutos produtos;
+        const QString arquivo = produtos.getFileDownload();
+        EstadoPacote estado = EstadoPacote::Falhou;
+        try {
+            estado = co_await produtos.prepararPacote();
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
+                       textoDaFalha(falha));
+        }
+        registrar(estado, arquivo);
+    }
 
     if (!falhas.isEmpty())
         throw Excecao(QStringLiteral("Falha ao gerar os pacotes: ") + falhas.join(QStringLiteral(", ")));

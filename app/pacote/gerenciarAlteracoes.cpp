@@ -6,7 +6,7 @@
 #include "pacote/pastaDados.h"
 #include "pacote/redimensionarImagem.h"
 #include "pacote/separarLotes.h"
-#include "pacote/tarefas.h"
+#include "utils/tarefas.h"
 #include "utils/dataHora.h"
 #include "utils/progresso/PercentBarController.h"
 #include "utils/progresso/tempoEstimado.h"
@@ -159,9 +159,10 @@ QCoro::Task<> adjustImagesInBatches(QString pastaAjustadas, QStringList arquivos
     const auto lotes = separarLotes(arquivos);
     QObject receptor;
     QList<QFuture<void>> futuros;
+    const QString pasta = pastaAjustadas;
     for (const QStringList &lote : lotes) {
-        futuros << QtConcurrent::run([pastaAjustadas, lote, receptor = &receptor, controlador]() {
-            AjustadorImagens ajustador(pastaAjustadas);
+        futuros << QtConcurrent::run([pasta, lote, receptor = &receptor, controlador]() {
+            AjustadorImagens ajustador(pasta);
             for (const QString &arquivo : lote) {
                 ajustador.ajustar(arquivo);
                 QMetaObject::invokeMethod(

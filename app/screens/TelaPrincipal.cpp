@@ -5,6 +5,7 @@
 #include "screens/BotaoLateral.h"
 #include "screens/TelaConfiguracao.h"
 #include "screens/TelaProvisoria.h"
+#include "screens/campanha/TelaCampanha.h"
 #include "widgedsUteis/toast_uteis.h"
 
 #include <QHBoxLayout>
@@ -102,7 +103,7 @@ QWidget *TelaPrincipal::getBody(JanelasTela janela)
     case JanelasTela::configuracao:
         return new TelaConfiguracao();
     case JanelasTela::campanhaMarket:
-        return new TelaProvisoria(QStringLiteral("Campanha Marketing"));
+        return new TelaCampanha;
     case JanelasTela::configAtualizacaoKVN42:
         return new TelaProvisoria(QStringLiteral("Atualização KVNs"));
     case JanelasTela::relatorioSatisfacao:

@@ -133,6 +133,8 @@ void ServidorKVNRetaguarda::montarRotas()
                       ctx->enviar(processar_voto_satisfacao(req, p.value(0), p.value(1)));
                   });
     adicionarRota(get, QStringLiteral("/atualizacaoKVN42"), simples(processar_atualizacao_equipamento_kvn42));
+    // "<.*>" is a parameter named ".*" (one path segment); deeper paths fall through to the
+    // same 404 "Falha" in despachar.
     adicionarRota(QByteArray(), QStringLiteral("/<.*>"), simples([](const RequisicaoHttp &) {
                       return RespostaHttp::texto(404, QStringLiteral("Falha"));
                   }));

@@ -2,6 +2,7 @@
 
 #include "logs/loggers.h"
 #include "pacote/download/PacoteDownload.h"
+#include "pacote/download/StreamImagensDownload.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/dto/RequestBodyImagens.h"
 #include "utils/Excecao.h"
@@ -63,12 +64,24 @@ RespostaHttp ultimaAlteracao(const RequisicaoHttp &requisicao)
     return RespostaHttp::texto(200, versao).com("Cache-Control", "no-store");
 }
 
-bool nomeImagemSeguro(const QString &nome)
+namespace {
+// Prepares the bundle off the request's call stack and answers when it is ready. Parameters by
+// value: the coroutine outlives the caller.
+QCoro::Task<void> enviarImagensSelecionadas(RequisicaoHttp requisicao, QStringList nomes, ContextoRespostaPtr contexto)
 {
-    return !nome.isEmpty() && !nome.contains(QLatin1Char('/')) && !nome.contains(QLatin1Char('\\'))
-        && nome != QLatin1String(".") && nome != QLatin1String("..") && !nome.contains(QChar(0))
-        && !(nome.size() >= 2 && nome.at(1) == QLatin1Char(':'));
+    try {
+        auto pacote = std::make_shared<StreamImagensDownload>(std::move(nomes));
+        const bool encontrou = co_await pacote->prepararDados();
+        if (!encontrou) {
+            contexto->enviar(RespostaHttp::texto(404, QStringLiteral("Imagens Solicitadas não encontradas.")));
+            co_return;
+        }
+        contexto->enviar(disponibilizarArquivo(requisicao, QStringLiteral("Carga Imagem Selecionadas"), *pacote));
+    } catch (const std::exception &falha) {
+        contexto->falhar(falha);
+    }
 }
+} // namespace
 
 void envioBaixarImagensSobDemanda(const RequisicaoHttp &requisicao, const ContextoRespostaPtr &contexto)
 {
@@ -79,14 +92,9 @@ void envioBaixarImagensSobDemanda(const RequisicaoHttp &requisicao, const Contex
         contexto->enviar(RespostaHttp::texto(400, QStringLiteral("Necessario passar lista de imagens.")));
         return;
     }
-    QList<RequestImage> seguras;
-    for (const RequestImage &imagem : corpo.listaImagens) {
-        if (nomeImagemSeguro(imagem.nomeImage))
-            seguras << imagem;
-        else
-            logger().w(QStringLiteral("Nome de imagem recusado [") + imagem.nomeImage + QStringLiteral("]"));
-    }
-    Q_UNUSED(seguras);
-    // The on-demand bundle is not available in this build yet.
-    throw Excecao(QStringLiteral("Pacote de imagens sob demanda não disponível."));
+    QStringList nomes;
+    for (const RequestImage &imagem : corpo.listaImagens)
+        nomes << imagem.nomeImage;
+    // Fire and forget: the task finishes on its own and answers through the context.
+    enviarImagensSelecionadas(requisicao, std::move(nomes), contexto);
 }

@@ -15,6 +15,3 @@ RespostaHttp envioPacotePropaganda(const RequisicaoHttp &requisicao);
 RespostaHttp ultimaAlteracao(const RequisicaoHttp &requisicao);
 // May answer after the bundle is prepared.
 void envioBaixarImagensSobDemanda(const RequisicaoHttp &requisicao, const ContextoRespostaPtr &contexto);
-
-// A file name a terminal may ask for: no folder part, nothing that leaves the image folders.
-bool nomeImagemSeguro(const QString &nome);

@@ -1,7 +1,7 @@
 // Campaign files: exact layout, round trip, reading rules, duplicates and failures.
 #include "AmbienteTeste.h"
 
-#include "controller/aguardarTarefa.h"
+#include "utils/tarefas.h"
 
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
@@ -70,8 +70,8 @@ class TstArquivosCampanha : public QObject
         escreverArquivo(csv(ArquivosCampanha::kArquivos), arquivos);
         escreverArquivo(csv(ArquivosCampanha::kAgendamento), agendamento);
     }
-    static ListaCampanhas carregar() { return aguardar(carregarModelCampanhaDoCSV()); }
-    static void salvar(const ListaCampanhas &lista) { aguardar(salvarModeloCampanhaParaCSV(lista)); }
+    static ListaCampanhas carregar() { return executarAteFim(carregarModelCampanhaDoCSV()); }
+    static void salvar(const ListaCampanhas &lista) { executarAteFim(salvarModeloCampanhaParaCSV(lista)); }
 
 private slots:
     void initTestCase()

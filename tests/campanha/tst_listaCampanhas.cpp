@@ -1,7 +1,7 @@
 // Campaign list, editing controller and media checks.
 #include "AmbienteTeste.h"
 
-#include "controller/aguardarTarefa.h"
+#include "utils/tarefas.h"
 
 #include "controller/CampanhaController.h"
 #include "controller/ListaCampanhasController.h"
@@ -104,7 +104,7 @@ private slots:
         QFETCH(int, arquivos);
         QFETCH(QList<qsizetype>, lotes);
         const CampanhaPtr c = campanhaCom(u"C"_s, nomesNumerados(arquivos));
-        QCOMPARE(aguardar(processarMultimidias(c)), lotes);
+        QCOMPARE(executarAteFim(processarMultimidias(c)), lotes);
         QCOMPARE(c->listMultimidia.size(), arquivos);
         for (const Multimidia &m : c->listMultimidia) {
             QVERIFY(m.processado);
@@ -147,10 +147,23 @@ private slots:
         const CampanhaPtr c = campanhaCom(u"C"_s, {u"visto.png"_s, u"novo.png"_s});
         c->listMultimidia[0].processado = true;
         c->listMultimidia[0].existeNaPasta = true; // the file is absent: a new check would say so
-        aguardar(processarMultimidias(c));
+        executarAteFim(processarMultimidias(c));
         QCOMPARE(c->listMultimidia.at(0).existeNaPasta, std::optional(true));
         QCOMPARE(c->listMultimidia.at(1).existeNaPasta, std::optional(false));
         QVERIFY(c->listMultimidia.at(1).processado);
+    }
+
+    void falhaEncerraOTrabalhador()
+    {
+        QList<Multimidia> lote{Multimidia(u"a.jpg"_s), Multimidia(u"b.jpg"_s), Multimidia(u"c.jpg"_s)};
+        lote[0].processado = true;
+        QStringList enviados;
+        _verificarLote(lote, std::nullopt, [&](const Multimidia &m) {
+            enviados << m.nomeArquivo;
+            throw Excecao(u"disco falhou"_s);
+        });
+        // The checked entry is skipped; the failure on b ends the batch, c stays unchecked.
+        QCOMPARE(enviados, QStringList{u"b.jpg"_s});
     }
 
     void entradaRemovidaDuranteAVerificacaoEDescartada()
@@ -162,7 +175,7 @@ private slots:
         auto verificacao = processarMultimidias(c);
         controller.removeFromListMultimidia(Multimidia(u"m5.jpg"_s));
         controller.removeFromListMultimidia(Multimidia(u"m29.jpg"_s));
-        aguardar(std::move(verificacao));
+        executarAteFim(std::move(verificacao));
         QCOMPARE(c->listMultimidia.size(), 28);
         QVERIFY(!controller.getListNameMultimidia().contains(u"m5.jpg"_s));
         QVERIFY(!controller.getListNameMultimidia().contains(u"m29.jpg"_s));
@@ -184,7 +197,7 @@ private slots:
         });
         controller.setIsAllSaved(false);
 
-        aguardar(controller.updateListUI());
+        executarAteFim(controller.updateListUI());
         QVERIFY(controller.getIsAllSaved());
         QVERIFY(esperarVerificacoes(controller));
         QVERIFY(controller.getIsAllSaved());
@@ -214,7 +227,7 @@ private slots:
         controller.setIsAllSaved(false);
         QFile::remove(m_dados + u"/csv/CampanhaAgendamento.csv"_s);
         escreverArquivo(m_dados + u"/csv/CampanhaArquivos.csv"_s, "Natal\n");
-        QVERIFY_THROWS_EXCEPTION(Excecao, aguardar(controller.updateListUI()));
+        QVERIFY_THROWS_EXCEPTION(Excecao, executarAteFim(controller.updateListUI()));
         QCOMPARE(controller.getListaCampanhas(), antes);
         QVERIFY(!controller.getIsAllSaved());
         QVERIFY(esperarVerificacoes(controller));
@@ -358,10 +371,12 @@ private slots:
     void nomesDeTodasAsCampanhas()
     {
         ListaCampanhasController &global = listaCampanhasController();
+        const ListaCampanhasPtr copiaAntes = listCampanhasValue();
         global.setNewList(lista({campanhaCom(u"Natal"_s, {u"a.jpg"_s, u"b.png"_s}),
                                  campanhaCom(u"Ofertas"_s, {u"b.png"_s, u"c.mp4"_s})}));
         QCOMPARE(global.getAllMultimidiasStrings(), (QStringList{u"a.jpg"_s, u"b.png"_s, u"c.mp4"_s}));
-        listCampanhasValue() = global.getListaCampanhas();
+        QVERIFY(listCampanhasValue() != copiaAntes); // the screen's copy follows the list
+        QCOMPARE(listCampanhasValue(), global.getListaCampanhas());
         QVERIFY(verificarSeNomeCampanhaJaExiste(u"NATAL"_s));
         QVERIFY(verificarSeNomeCampanhaJaExiste(u"ofertas"_s));
         QVERIFY(!verificarSeNomeCampanhaJaExiste(u"Natal2"_s));

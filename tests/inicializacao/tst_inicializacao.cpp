@@ -131,7 +131,9 @@ private Q_SLOTS:
         }
         const Resultado r = rodar(m_pasta, {QStringLiteral("pasta-dados")});
         QCOMPARE(r.codigo, 1);
-        const QStringList log = mensagensDoLog(m_pasta + QStringLiteral("/app.log"));
+        // The campaign reload adds its own CSV lines; only the start-up steps are checked here.
+        QStringList log = mensagensDoLog(m_pasta + QStringLiteral("/app.log"));
+        log.removeIf([](const QString &linha) { return linha.contains(QStringLiteral("CSV")); });
         QCOMPARE(log.size(), 4);
         QCOMPARE(log[1], QStringLiteral("error|Falha ao carregar Banco [iniciarTabelas Exception]."));
         QCOMPARE(log[2], QStringLiteral("error|") + tipo);
@@ -146,13 +148,16 @@ private Q_SLOTS:
     {
         QDir::setCurrent(m_pasta);
         m_ambiente->novaExecucao();
-        QDir().mkpath(QStringLiteral("Exemplo"));
+        escreverArquivo(QStringLiteral("Exemplo/csv/CampanhaArquivos.csv"), {});
+        escreverArquivo(QStringLiteral("Exemplo/csv/CampanhaAgendamento.csv"), {});
         QCOMPARE(lumivoxMain(), 0);
         getServidorLigarInicializacao().setParametro(true);
         QCOMPARE(lumivoxMain(), 0);
         QDir::setCurrent(m_ambiente->raiz());
         // The application log opened where the first line was written: this run's folder.
-        const QStringList log = mensagensDoLog(m_pasta + QStringLiteral("/app.log"));
+        // The campaign reload adds its own CSV lines; only the start-up steps are checked here.
+        QStringList log = mensagensDoLog(m_pasta + QStringLiteral("/app.log"));
+        log.removeIf([](const QString &linha) { return linha.contains(QStringLiteral("CSV")); });
         QCOMPARE(log, (QStringList{QStringLiteral("info|Iniciando Lumivox."), QStringLiteral("info|Tabelas Iniciada."),
                                    QStringLiteral("info|Servidor avaliado."), QStringLiteral("info|Definindo a pasta default."),
                                    QStringLiteral("info|Iniciando Lumivox."), QStringLiteral("info|Tabelas Iniciada."),

@@ -7,7 +7,7 @@
 #include "pacote/gerenciarAlteracoes.h"
 #include "pacote/pastaDados.h"
 #include "pacote/redimensionarImagem.h"
-#include "pacote/tarefas.h"
+#include "utils/tarefas.h"
 #include "utils/progresso/PercentBarController.h"
 
 #include <QBuffer>

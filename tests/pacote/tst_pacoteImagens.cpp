@@ -5,7 +5,7 @@
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/download/StreamImagensDownload.h"
 #include "pacote/pastaDados.h"
-#include "pacote/tarefas.h"
+#include "utils/tarefas.h"
 
 #include <QDir>
 #include <QRegularExpression>

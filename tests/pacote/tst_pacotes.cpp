@@ -6,7 +6,7 @@
 #include "pacote/atualizacaoDados.h"
 #include "pacote/download/PacoteDownload.h"
 #include "pacote/pastaDados.h"
-#include "pacote/tarefas.h"
+#include "utils/tarefas.h"
 #include "utils/Excecao.h"
 #include "utils/progresso/PercentBarController.h"
 
@@ -17,6 +17,13 @@
 #include <QTest>
 
 #include <memory>
+
+static QImage imagemCinza()
+{
+    QImage img(800, 600, QImage::Format_RGB32);
+    img.fill(Qt::gray);
+    return img;
+}
 
 class TstPacotes : public QObject
 {
@@ -48,7 +55,7 @@ private slots:
         escreverArquivo(dados(QStringLiteral("propaganda/extra/x.txt")), "x");
         QFile::setPermissions(dados(QStringLiteral("propaganda/extra/x.txt")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
-        QImage(800, 600, QImage::Format_RGB32).save(dados(QStringLiteral("images/a.png")));
+        imagemCinza().save(dados(QStringLiteral("images/a.png")));
     }
 
     void atualizacaoCompleta()

@@ -17,6 +17,17 @@
 
 using Cabecalhos = QList<QPair<QByteArray, QByteArray>>;
 
+namespace {
+// Body of an image request for the given names.
+QByteArray corpo(const QStringList &nomes)
+{
+    QStringList itens;
+    for (const QString &n : nomes)
+        itens << QStringLiteral("{\"nomeImage\":\"%1\",\"hashImage\":\"h\",\"hashReduzido\":null}").arg(n);
+    return QStringLiteral("{\"listaImagens\":[%1]}").arg(itens.join(QLatin1Char(','))).toUtf8();
+}
+} // namespace
+
 class TstServidorEndpoints : public QObject
 {
     Q_OBJECT
@@ -126,6 +137,45 @@ private slots:
         const RespostaTeste r = pedir(m_porta, "POST", "/update/imagensLista", {{"Content-Type", "application/json"}}, corpo);
         QCOMPARE(r.status, status);
         QCOMPARE(r.corpo, resposta);
+    }
+
+    void imagensSobDemanda()
+    {
+        getParametroPastaUnificada().setParametro(m_amb->caminho(QStringLiteral("dados")));
+        escreverArquivo(m_amb->caminho(QStringLiteral("dados/images/b.jpg")), "imagem b");
+        escreverArquivo(m_amb->caminho(QStringLiteral("segredo.txt")), "segredo");
+        const Cabecalhos json{{"Content-Type", "application/json"}, {"nome", "Caixa 1"}};
+
+        RespostaTeste r = pedir(m_porta, "POST", "/update/imagensLista", json, corpo({QStringLiteral("a.jpg")}));
+        QCOMPARE(r.status, 404);
+        QCOMPARE(r.corpo, QByteArray("Imagens Solicitadas não encontradas."));
+        r = pedir(m_porta, "POST", "/update/imagensLista", json, corpo({QStringLiteral("../segredo.txt")}));
+        QCOMPARE(r.status, 404);
+
+        r = pedir(m_porta, "POST", "/update/imagensLista", json, corpo({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.cabecalho("Content-Type"), QByteArray("application/zip"));
+        QVERIFY(r.corpo.startsWith("PK\x03\x04"));
+        QVERIFY(r.corpo.contains("b.jpg"));
+        QVERIFY(!r.corpo.contains("a.jpg"));
+        QVERIFY(log("servidorAcesso.log").contains(
+            QStringLiteral("Solicitação de Carga Imagem Selecionadas do equipamento {nome:[Caixa 1]}, baixado arquivo de [0].")));
+        QVERIFY(log("app.log").contains(QStringLiteral("|error|Retornando arquivo [ArquivoTemporario , 0]")));
+        QVERIFY(QDir(QStringLiteral("selecionados/tmp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+        // Without a per-user folder the bundle cannot be prepared: the failure becomes a 500.
+        const QByteArray local = qgetenv("LOCALAPPDATA");
+        const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+        const QByteArray home = qgetenv("HOME");
+        for (const char *v : {"LOCALAPPDATA", "XDG_DATA_HOME", "HOME"})
+            qunsetenv(v);
+        r = pedir(m_porta, "POST", "/update/imagensLista", json, corpo({QStringLiteral("b.jpg")}));
+        qputenv("LOCALAPPDATA", local);
+        qputenv("HOME", home);
+        if (!xdg.isEmpty())
+            qputenv("XDG_DATA_HOME", xdg);
+        QCOMPARE(r.status, 500);
+        QCOMPARE(r.corpo, QByteArray("Internal Server Error"));
     }
 
     void pedidoDeImagensGrandeDemaisDa413()

@@ -109,8 +109,10 @@ bool PacoteDownload::_zipFile(const QString &destino, const QStringList &caminho
 QCoro::Task<bool> PacoteDownload::zipFiles(QString destino, QStringList caminhos,
                                            bool addArquivoInfoAdicional)
 {
-    const bool ok =
-        co_await QtConcurrent::run(&PacoteDownload::_zipFile, destino, caminhos, addArquivoInfoAdicional);
+    // The future is a named local: GCC 12 mishandles temporaries inside co_await expressions.
+    QFuture<bool> futuro =
+        QtConcurrent::run(&PacoteDownload::_zipFile, destino, caminhos, addArquivoInfoAdicional);
+    const bool ok = co_await futuro;
     if (ok)
         logger().i(QStringLiteral("Arquivo ") + destino + QStringLiteral(" atualizado com sucesso [") +
                    isoLocal(modificacaoMicros(destino)) + QStringLiteral("]."));
@@ -159,8 +161,8 @@ QCoro::Task<EstadoPacote> PacoteGeral::prepararPacote(bool addArquivoInfoAdicion
         co_return EstadoPacote::Ignorado;
     QStringList pastas;
     pastas << *csv << *imagens << *propaganda;
-    const bool ok =
-        co_await zipFiles(exportTargetZipFile.value_or(getFileDownload()), pastas, addArquivoInfoAdicional);
+    const QString destino = exportTargetZipFile ? *exportTargetZipFile : getFileDownload();
+    const bool ok = co_await zipFiles(destino, pastas, addArquivoInfoAdicional);
     co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
 }
 
@@ -168,7 +170,8 @@ QCoro::Task<EstadoPacote> PacoteImagem::prepararPacote() const
 {
     QStringList pastas;
     pastas << getParametroPastaImagesAjustadasTemporary();
-    const bool ok = co_await zipFiles(getFileDownload(), pastas);
+    const QString destino = getFileDownload();
+    const bool ok = co_await zipFiles(destino, pastas);
     co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
 }
 
@@ -181,7 +184,8 @@ QCoro::Task<EstadoPacote> PacotePropaganda::prepararPacote() const
     for (const QString &nome : listaCSVCampanha())
         caminhos << juntarPaths(*csv, nome);
     caminhos << getParametroPastaPropaganda().value_or(QString());
-    const bool ok = co_await zipFiles(getFileDownload(), caminhos);
+    const QString destino = getFileDownload();
+    const bool ok = co_await zipFiles(destino, caminhos);
     co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
 }
 
@@ -190,6 +194,8 @@ QCoro::Task<EstadoPacote> PacoteProdutos::prepararPacote() const
     const auto csv = getParametroPastaCSV();
     if (!csv || !QFileInfo(*csv).isDir())
         co_return EstadoPacote::Ignorado;
-    const bool ok = co_await zipFilesOfPath(getFileDownload(), listaCSVProdutos(), csv);
+    const QString destino = getFileDownload();
+    const QStringList nomes = listaCSVProdutos();
+    const bool ok = co_await zipFilesOfPath(destino, nomes, csv);
     co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
 }

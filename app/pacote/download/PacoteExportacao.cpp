@@ -1,0 +1,331 @@
+#include "pacote/download/PacoteExportacao.h"
+
+#include "controller/recarregarCampanhas.h"
+#include "logs/loggers.h"
+#include "pacote/ConfiguracaoRetaguarda.h"
+#include "pacote/arquivosUtils.h"
+#include "pacote/gerenciarAlteracoes.h"
+#include "pacote/pastaDados.h"
+#include "utils/tarefas.h"
+#include "utils/Excecao.h"
+#include "utils/parametroCtr/ParametroControle.h"
+#include "utils/progresso/PercentBarController.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unzip.h>
+
+namespace {
+
+const QString kExportLvz = QStringLiteral("export.lvz");
+
+struct EntradaArquivo
+{
+    QString nome;
+    bool pasta = false;
+    QDateTime quando;
+};
+
+QDateTime dataDeDos(const tm_unz &t)
+{
+    return QDateTime(QDate(int(t.tm_year), int(t.tm_mon) + 1, int(t.tm_mday)),
+                     QTime(int(t.tm_hour), int(t.tm_min), int(t.tm_sec)));
+}
+
+bool nomeEntradaSeguro(const QString &nome)
+{
+    static const QRegularExpression unidade(QStringLiteral("^[A-Za-z]:"));
+    if (nome.isEmpty() || nome.startsWith(QLatin1Char('/')) || nome.startsWith(QLatin1Char('\\')) ||
+        unidade.match(nome).hasMatch())
+        return false;
+    static const QRegularExpression separadores(QStringLiteral("[/\\\\]"));
+    for (const QString &parte : nome.split(separadores)) {
+        if (parte == QLatin1String(".."))
+            return false;
+    }
+    return true;
+}
+
+// Reads the directory of the archive and refuses it as a whole when one entry is unsafe.
+QList<EntradaArquivo> validarEntradas(unzFile uf, const QString &arquivo)
+{
+    QList<EntradaArquivo> entradas;
+    int r = unzGoToFirstFile(uf);
+    while (r == UNZ_OK) {
+        unz_file_info64 info;
+        char nome[4096];
+        if (unzGetCurrentFileInfo64(uf, &info, nome, sizeof nome, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw Excecao(QStringLiteral("Arquivo de importação corrompido: ") + arquivo);
+        const QString texto = QString::fromUtf8(nome);
+        const bool feitoEmUnix = (info.version >> 8) == 3;
+        const quint32 modo = quint32(info.external_fa >> 16);
+        if (feitoEmUnix && (modo & S_IFMT) == S_IFLNK)
+            throw Excecao(QStringLiteral("Arquivo de importação com link simbólico recusado: ") + texto);
+        if (!nomeEntradaSeguro(texto))
+            throw Excecao(QStringLiteral("Arquivo de importação com caminho inválido recusado: ") + texto);
+        if (info.flag & 1)
+            throw Excecao(QStringLiteral("Arquivo de importação com entrada criptografada: ") + texto);
+        entradas << EntradaArquivo{texto,
+                                   texto.endsWith(QLatin1Char('/')) || texto.endsWith(QLatin1Char('\\')),
+                                   dataDeDos(info.tmu_date)};
+        r = unzGoToNextFile(uf);
+    }
+    if (r != UNZ_END_OF_LIST_OF_FILE)
+        throw Excecao(QStringLiteral("Arquivo de importação corrompido: ") + arquivo);
+    return entradas;
+}
+
+void extrairEntradaAtual(unzFile uf, const QString &destino)
+{
+    QDir().mkpath(QFileInfo(destino).absolutePath());
+    QFile saida(destino);
+    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Excecao(QStringLiteral("Falha ao criar ") + destino + QStringLiteral(": ") +
+                      saida.errorString());
+    if (unzOpenCurrentFile(uf) != UNZ_OK)
+        throw Excecao(QStringLiteral("Falha ao extrair ") + destino);
+    QByteArray bloco(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const int lidos = unzReadCurrentFile(uf, bloco.data(), static_cast<unsigned>(bloco.size()));
+        if (lidos < 0) {
+            unzCloseCurrentFile(uf);
+            throw Excecao(QStringLiteral("Falha ao extrair ") + destino);
+        }
+        if (lidos == 0)
+            break;
+        if (saida.write(bloco.constData(), lidos) != lidos) {
+            unzCloseCurrentFile(uf);
+            throw Excecao(QStringLiteral("Falha ao gravar ") + destino + QStringLiteral(": ") +
+                          saida.errorString());
+        }
+    }
+    // Also checks the CRC of the entry.
+    if (unzCloseCurrentFile(uf) != UNZ_OK)
+        throw Excecao(QStringLiteral("Falha ao extrair ") + destino + QStringLiteral(" (dados corrompidos)"));
+}
+
+void copiarPasta(const QString &origem, const QString &destino)
+{
+    if (!QDir().mkpath(destino))
+        throw Excecao(QStringLiteral("Falha ao criar ") + destino);
+    const QFileInfoList itens =
+        QDir(origem).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &item : itens) {
+        const QString alvo = destino + QLatin1Char('/') + item.fileName();
+        if (item.isDir() && !item.isSymLink())
+            copiarPasta(item.filePath(), alvo);
+        else if (!QFile::copy(item.filePath(), alvo))
+            throw Excecao(QStringLiteral("Falha ao copiar ") + item.filePath() + QStringLiteral(" para ") +
+                          alvo);
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> PacoteExportacao::prepararPacote(QString destino)
+{
+    PercentBarController &progresso = progressImportOrExportController();
+    const auto imagens = getParametroPastaImage();
+    if (!imagens)
+        throw Excecao(QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações."));
+    const QString ajustadas = getParametroPastaImagesAjustadasTemporary();
+    progresso.progredirEtapa(QStringLiteral("Ajustando imagens..."));
+    const QStringList arquivos = co_await prepareAdjust(*imagens, ajustadas, &progresso);
+    co_await adjustImagesInBatches(ajustadas, arquivos, &progresso);
+    progresso.progredirEtapa(QStringLiteral("Preparando pacote..."));
+    const PacoteGeral geral;
+    const std::optional<QString> alvo = destino;
+    const EstadoPacote estado = co_await geral.prepararPacote(true, alvo);
+    co_return estado == EstadoPacote::Gerado;
+}
+
+QCoro::Task<> PacoteExportacao::exportarArquivoDados(QString pasta)
+{
+    const QString parte = juntarPaths(pasta, kExportLvz + QStringLiteral(".part"));
+    const bool gerado = co_await prepararPacote(parte);
+    progressImportOrExportController().progredirEtapa(QStringLiteral("Exportando arquivo..."));
+    if (!gerado || !QFileInfo(parte).isFile())
+        throw Excecao(QStringLiteral("Arquivo de exportação não gerado (verifique as pastas de dados)."));
+    const QString final = juntarPaths(pasta, kExportLvz);
+    if (::rename(QFile::encodeName(parte).constData(), QFile::encodeName(final).constData()) != 0) {
+        const QString erro = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(parte);
+        throw Excecao(QStringLiteral("Falha ao mover ") + parte + QStringLiteral(" para ") + final +
+                      QStringLiteral(" - ") + erro);
+    }
+}
+
+QString PacoteExportacao::extractToTempDir(const QString &arquivo)
+{
+    const QString temp = ConfiguracaoRetaguarda::getTempDirImportName();
+    unzFile uf = unzOpen64(QFile::encodeName(arquivo).constData());
+    if (!uf)
+        throw Excecao(QStringLiteral("Arquivo de importação inválido (não é um ZIP): ") + arquivo);
+    try {
+        const QList<EntradaArquivo> entradas = validarEntradas(uf, arquivo);
+        QDir(temp).removeRecursively();
+        if (!QDir().mkpath(temp))
+            throw Excecao(QStringLiteral("Falha ao criar a pasta ") + temp);
+        const QString raiz = QDir(temp).absolutePath() + QLatin1Char('/');
+        int r = unzGoToFirstFile(uf);
+        for (const EntradaArquivo &entrada : entradas) {
+            if (r != UNZ_OK)
+                throw Excecao(QStringLiteral("Arquivo de importação corrompido: ") + arquivo);
+            QString relativo = entrada.nome;
+            relativo.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            const QString alvo = QDir::cleanPath(raiz + relativo);
+            if (!(alvo + QLatin1Char('/')).startsWith(raiz))
+                throw Excecao(QStringLiteral("Arquivo de importação com caminho inválido recusado: ") +
+                              entrada.nome);
+            if (entrada.pasta) {
+                QDir().mkpath(alvo);
+            } else {
+                extrairEntradaAtual(uf, alvo);
+                QFile f(alvo);
+                if (f.open(QIODevice::ReadWrite) && entrada.quando.isValid())
+                    f.setFileTime(entrada.quando, QFileDevice::FileModificationTime);
+            }
+            r = unzGoToNextFile(uf);
+        }
+    } catch (...) {
+        unzClose(uf);
+        throw;
+    }
+    unzClose(uf);
+    return temp;
+}
+
+void PacoteExportacao::cleanCurrentData(const std::optional<QString> &pasta)
+{
+    if (pasta && QFileInfo(*pasta).isDir() && !QDir(*pasta).removeRecursively())
+        throw Excecao(QStringLiteral("Falha ao remover ") + *pasta);
+}
+
+void PacoteExportacao::tryToRename(const QString &origem, const QString &destino, int prazoMs, int esperaMs)
+{
+    const qint64 prazo = QDateTime::currentMSecsSinceEpoch() + prazoMs;
+    for (int tentativa = 1;; ++tentativa) {
+        const qint64 inicio = QDateTime::currentMSecsSinceEpoch();
+        if (::rename(QFile::encodeName(origem).constData(), QFile::encodeName(destino).constData()) == 0)
+            return;
+        const int erro = errno;
+        if (erro == EXDEV) {
+            // Another file system: a rename cannot work there, so copy and drop the source.
+            QDir(destino).removeRecursively();
+            copiarPasta(origem, destino);
+            QDir(origem).removeRecursively();
+            return;
+        }
+        const QString texto = QString::fromLocal8Bit(std::strerror(erro));
+        logger().i(QStringLiteral("Tentativa ") + QString::number(tentativa) +
+                   QStringLiteral(" de renomear falhou. - ") + texto);
+        QThread::msleep(static_cast<unsigned long>(esperaMs));
+        if (inicio > prazo)
+            throw Excecao(QStringLiteral("Não foi possível renomear o arquivo - ") + texto);
+    }
+}
+
+void PacoteExportacao::substituirDados(const QString &arquivo, const std::optional<QString> &pastaDados,
+                                       const std::function<void(QString)> &aviso)
+{
+    const QString temp = extractToTempDir(arquivo);
+    aviso(QStringLiteral("Copiando pacote..."));
+    if (!pastaDados)
+        return;
+    const QString dados = QDir::cleanPath(*pastaDados);
+    // Move the old content aside, move the new in, then drop the old; on failure put it back.
+    const QString anterior =
+        dados + QStringLiteral(".anterior-") + QString::number(QRandomGenerator::global()->generate(), 16);
+    const bool haviaDados = QFileInfo(dados).isDir();
+    if (haviaDados)
+        tryToRename(dados, anterior);
+    try {
+        tryToRename(temp, dados);
+    } catch (...) {
+        if (haviaDados) {
+            QDir(dados).removeRecursively();
+            ::rename(QFile::encodeName(anterior).constData(), QFile::encodeName(dados).constData());
+        }
+        throw;
+    }
+    if (haviaDados)
+        cleanCurrentData(anterior);
+}
+
+QCoro::Task<> PacoteExportacao::importarArquivoDados(QString arquivo)
+{
+    PercentBarController &progresso = progressImportOrExportController();
+    const std::optional<QString> dados = getParametroPastaUnificada().getParametro();
+    progresso.progredirEtapa(QStringLiteral("Extraindo os dados..."));
+
+    QObject receptor;
+    auto *destino = &receptor;
+    const QString caminho = arquivo;
+    std::exception_ptr falha;
+    try {
+        // The future is a named local: GCC 12 destroys temporaries of a co_await expression
+        // (here the lambda with its captures) twice.
+        QFuture<void> futuro = QtConcurrent::run([caminho, dados, destino, &progresso]() {
+            substituirDados(caminho, dados, [destino, &progresso](QString texto) {
+                QMetaObject::invokeMethod(
+                    destino, [&progresso, texto]() { progresso.progredirEtapa(texto); },
+                    Qt::QueuedConnection);
+            });
+        });
+        co_await futuro;
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    co_await esvaziarMensagens(&receptor);
+    if (falha)
+        std::rethrow_exception(falha);
+
+    criarSubPastas();
+    recarregarListaCampanhas();
+}
+
+QCoro::Task<bool> executarExportacao(QString pasta)
+{
+    logger().i(QStringLiteral("Pasta para exportação selecionada: [") + pasta + QStringLiteral("]."));
+    PercentBarController &progresso = progressImportOrExportController();
+    bool ok = true;
+    try {
+        progresso.initialSettingsBarraDeProgresso(3, QStringLiteral("Exportando"));
+        progresso.setShowPercentBar(true);
+        co_await PacoteExportacao::exportarArquivoDados(pasta);
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha no processo de exportação - ") + textoDaFalha(falha));
+        ok = false;
+    }
+    progresso.setShowPercentBar(false);
+    co_return ok;
+}
+
+QCoro::Task<bool> executarImportacao(QString arquivo)
+{
+    PercentBarController &progresso = progressImportOrExportController();
+    bool ok = true;
+    try {
+        progresso.initialSettingsBarraDeProgresso(2, QStringLiteral("Importando"));
+        progresso.setShowPercentBar(true);
+        co_await PacoteExportacao::importarArquivoDados(arquivo);
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha no processo de importação - ") + textoDaFalha(falha));
+        ok = false;
+    }
+    progresso.setShowPercentBar(false);
+    logger().i(QStringLiteral("Importação finalizada."));
+    co_return ok;
+}

@@ -1,0 +1,296 @@
+#include "screens/campanha/TelaCampanha.h"
+
+#include "controller/ListaCampanhasController.h"
+#include "controller/valoresTelaCampanha.h"
+#include "logs/loggers.h"
+#include "model/campanha/ColorsUteis.h"
+#include "model/campanha/modeloCampanhaCSV.h"
+#include "pacote/csv/CSVHelper.h"
+#include "pacote/pastaDados.h"
+#include "screens/campanha/TileCampanha.h"
+#include "screens/campanha/contadorNomeCampanha.h"
+#include "utils/Excecao.h"
+#include "utils/parametroCtr/ParametroControle.h"
+#include "widgedsUteis/BannerUtil.h"
+#include "widgedsUteis/IconeMaterial.h"
+#include "widgedsUteis/dialogs_uteis.h"
+#include "widgedsUteis/toast_uteis.h"
+
+#include <QCoro/QCoroTask>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Kept while the program runs, across screens.
+int &posicaoScroll()
+{
+    static int posicao = 0;
+    return posicao;
+}
+
+QPushButton *botaoAcao(const QString &texto, const QString &icone, const QString &nome)
+{
+    auto *botao = new QPushButton(IconeMaterial::icone(icone, QColor(0x37, 0x47, 0x4F), 20), texto);
+    botao->setObjectName(nome);
+    botao->setMinimumHeight(36);
+    return botao;
+}
+
+QCoro::Task<> salvarAsync()
+{
+    const ListaCampanhasPtr lista = listaCampanhasController().getListaCampanhas();
+    const bool todasComMidia = std::all_of(lista->begin(), lista->end(), [](const CampanhaPtr &campanha) {
+        return !campanha->listMultimidia.isEmpty();
+    });
+    try {
+        co_await salvarModeloCampanhaParaCSV(*lista);
+    } catch (const CSVException &falha) {
+        logger().e(falha.texto());
+        displayErrorToast(falha.texto(), ToastDuration::TOAST_LONG);
+        co_return;
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao salvar as campanhas. - ") + textoDaFalha(falha));
+        displayErrorToast(QStringLiteral("Falha ao carregar parametros do arquivos CSV."));
+        co_return;
+    }
+    listaCampanhasController().reprocessarAvisos();
+    if (todasComMidia)
+        displaySuccessToast(QStringLiteral("As campanhas foram salvas."));
+    else
+        displayInfoToast(QStringLiteral("Campanhas sem mídia"),
+                         QStringLiteral("Campanhas salvas sem arquivos de mídia."));
+    listaCampanhasController().setIsAllSaved(true);
+}
+
+QCoro::Task<> descartarAsync()
+{
+    try {
+        co_await listaCampanhasController().updateListUI();
+        displaySuccessToast(QStringLiteral("Alterações descartadas."));
+    } catch (const std::exception &falha) {
+        logger().e(textoDaFalha(falha));
+        displayErrorToast(QStringLiteral("Falha ao descartar alterações."));
+    }
+}
+
+} // namespace
+
+TelaCampanha::TelaCampanha(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("telaCampanha"));
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(20, 20, 20, 20);
+
+    auto *botoes = new QHBoxLayout;
+    m_adicionar = botaoAcao(QStringLiteral("Adicionar Campanha"), QStringLiteral("add"),
+                            QStringLiteral("adicionarCampanha"));
+    m_salvar = botaoAcao(QStringLiteral("Salvar"), QStringLiteral("file_download"), QStringLiteral("salvar"));
+    m_descartar = botaoAcao(QStringLiteral("Descartar Alterações"), QStringLiteral("file_upload"),
+                            QStringLiteral("descartar"));
+    for (QPushButton *botao : {m_adicionar, m_salvar, m_descartar}) {
+        botoes->addStretch(1);
+        botoes->addWidget(botao);
+    }
+    botoes->addStretch(1);
+    raiz->addLayout(botoes);
+    connect(m_adicionar, &QPushButton::clicked, this, &TelaCampanha::adicionarCampanha);
+    connect(m_salvar, &QPushButton::clicked, this, &TelaCampanha::salvar);
+    connect(m_descartar, &QPushButton::clicked, this, &TelaCampanha::descartar);
+
+    BannerUtil::Config config;
+    config.titulo = QStringLiteral("Campanhas Pendentes");
+    config.mensagem = QStringLiteral("Há campanhas pendentes a serem salvas.");
+    // By ligature name: the installed icon font does not have every newer code point.
+    config.icone = QStringLiteral("warning");
+    config.corDestaque = corForte(ColorsUteis::COLOR_WARNING);
+    config.corFundo = corClara(ColorsUteis::COLOR_WARNING);
+    config.verticalRowPadding = 8.0;
+    config.useMaxSize = true; // full width
+    m_caixaBanner = new QWidget;
+    m_caixaBanner->setObjectName(QStringLiteral("caixaBanner"));
+    auto *caixa = new QVBoxLayout(m_caixaBanner);
+    caixa->setContentsMargins(0, 6, 0, 0);
+    m_banner = new BannerUtil(config, m_caixaBanner);
+    caixa->addWidget(m_banner);
+    m_caixaBanner->setMaximumHeight(0);
+    m_animacaoBanner = new QPropertyAnimation(m_caixaBanner, "maximumHeight", this);
+    m_animacaoBanner->setDuration(kAnimacaoBannerMs);
+    raiz->addWidget(m_caixaBanner);
+
+    m_coluna = new QScrollArea;
+    m_coluna->setObjectName(QStringLiteral("colunaCampanhas"));
+    m_coluna->setWidgetResizable(true);
+    m_coluna->setFrameShape(QFrame::NoFrame);
+    m_coluna->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *conteudo = new QWidget;
+    conteudo->setObjectName(QStringLiteral("conteudoCampanhas"));
+    m_cards = new QVBoxLayout(conteudo);
+    m_cards->setContentsMargins(0, 10, 6, 10);
+    m_cards->setSpacing(12);
+    m_cards->addStretch(1);
+    m_coluna->setWidget(conteudo);
+    raiz->addWidget(m_coluna, 1);
+    connect(m_coluna->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int maximo) { restaurarScroll(maximo); });
+    connect(m_coluna->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valor) {
+        if (!m_restaurandoScroll && isVisible())
+            posicaoScroll() = valor;
+    });
+
+    auto &controller = listaCampanhasController();
+    connect(&controller, &ListaCampanhasController::listaCampanhasChanged, this, [this] {
+        // listCampanhasValue follows the list by itself; the rest only while shown.
+        if (!isVisible())
+            return;
+        listaCampanhasController().setIsAllSaved(false);
+        redesenhar();
+    });
+    connect(&controller, &ListaCampanhasController::isAllSavedChanged, this, [this](bool valor) {
+        if (!isVisible())
+            return;
+        isAllSavedValue() = valor;
+        aplicarFlag(true);
+    });
+
+    m_timerVerificacao = new QTimer(this);
+    m_timerVerificacao->setInterval(kIntervaloVerificacaoMs);
+    connect(m_timerVerificacao, &QTimer::timeout, this,
+            [] { listaCampanhasController().reprocessarAvisos(); });
+    m_timerVerificacao->start();
+
+    isAllSavedValue() = controller.getIsAllSaved();
+    redesenhar();
+    aplicarFlag(false);
+}
+
+void TelaCampanha::showEvent(QShowEvent *evento)
+{
+    QWidget::showEvent(evento);
+    // The flag may have changed while no screen was shown (an import).
+    isAllSavedValue() = listaCampanhasController().getIsAllSaved();
+    aplicarFlag(false);
+    // The cards get their heights only after layout: restore the position once the range allows it.
+    m_restaurandoScroll = true;
+    restaurarScroll(m_coluna->verticalScrollBar()->maximum());
+    QTimer::singleShot(500, this, [this] { m_restaurandoScroll = false; });
+}
+
+void TelaCampanha::restaurarScroll(int maximo)
+{
+    if (!m_restaurandoScroll)
+        return;
+    m_coluna->verticalScrollBar()->setValue(std::min(posicaoScroll(), maximo));
+    if (maximo >= posicaoScroll())
+        m_restaurandoScroll = false;
+}
+
+void TelaCampanha::redesenhar()
+{
+    const ListaCampanhasPtr lista = listaCampanhasController().getListaCampanhas();
+    QList<TileCampanha *> novos;
+    for (const CampanhaPtr &campanha : *lista) {
+        auto existente = std::find_if(m_tiles.begin(), m_tiles.end(),
+                                      [&](TileCampanha *tile) { return tile->campanha() == campanha; });
+        TileCampanha *tile;
+        if (existente != m_tiles.end()) {
+            tile = *existente;
+            m_tiles.erase(existente);
+            tile->atualizar(false);
+        } else {
+            tile = new TileCampanha(campanha);
+        }
+        novos << tile;
+    }
+    // A removed card may be the sender of the signal that led here.
+    for (TileCampanha *velho : std::as_const(m_tiles)) {
+        velho->hide();
+        m_cards->removeWidget(velho);
+        velho->deleteLater();
+    }
+    m_tiles = novos;
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        if (m_cards->indexOf(m_tiles[i]) != i) {
+            m_cards->removeWidget(m_tiles[i]);
+            m_cards->insertWidget(i, m_tiles[i]);
+        }
+    }
+}
+
+void TelaCampanha::aplicarFlag(bool animar)
+{
+    const bool pendente = !isAllSavedValue();
+    m_salvar->setEnabled(pendente);
+    m_descartar->setEnabled(pendente);
+    const int alvo = pendente ? m_caixaBanner->sizeHint().height() : 0;
+    m_animacaoBanner->stop();
+    if (!animar) {
+        m_caixaBanner->setMaximumHeight(alvo);
+        return;
+    }
+    m_animacaoBanner->setStartValue(m_caixaBanner->maximumHeight());
+    m_animacaoBanner->setEndValue(alvo);
+    m_animacaoBanner->start();
+}
+
+void TelaCampanha::adicionarCampanha()
+{
+    try {
+        const std::optional<QString> pasta = getParametroPastaUnificada().getParametro();
+        if (!pasta || pasta->isEmpty())
+            throw CSVException(
+                QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações."));
+        QString nome;
+        do {
+            nome = QStringLiteral("Campanha") + QString::number(contadorNomeCampanha()++);
+        } while (verificarSeNomeCampanhaJaExiste(nome));
+        listaCampanhasController().addToList(std::make_shared<CampanhaMarketModel>(nome));
+        QTimer::singleShot(40, this, &TelaCampanha::rolarParaFim);
+    } catch (const CSVException &falha) {
+        logger().e(falha.texto());
+        displayErrorToast(falha.texto());
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao adicionar campanha. - ") + textoDaFalha(falha));
+        displayErrorToast(QStringLiteral("Falha ao adicionar campanha."));
+    }
+}
+
+void TelaCampanha::rolarParaFim()
+{
+    QScrollBar *barra = m_coluna->verticalScrollBar();
+    auto *animacao = new QPropertyAnimation(barra, "value", this);
+    animacao->setDuration(1000);
+    animacao->setEasingCurve(QEasingCurve::OutBounce);
+    animacao->setStartValue(barra->value());
+    animacao->setEndValue(barra->maximum());
+    animacao->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void TelaCampanha::salvar()
+{
+    salvarAsync(); // detached: the task lives until the files are written
+}
+
+void TelaCampanha::descartar()
+{
+    try {
+        displayActionDialog(
+            this, QStringLiteral("Descartar alterações?"),
+            QStringLiteral("As alterações não salvas serão descartadas."), [] { descartarAsync(); },
+            QStringLiteral("Confirmar"), QStringLiteral("Cancelar"));
+    } catch (const CSVException &falha) {
+        logger().e(falha.texto());
+        displayErrorToast(falha.texto());
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao carregar as campanhas. - ") + textoDaFalha(falha));
+        displayErrorToast(QStringLiteral("Falha ao carregar parametros do arquivos CSV."));
+    }
+}

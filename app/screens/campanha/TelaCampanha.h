@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class BannerUtil;
+class QPropertyAnimation;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+class TileCampanha;
+
+// The campaign screen: three buttons, the pending banner and a column of campaign cards.
+// Edits change the in-memory list at once; only "Salvar" writes the campaign files.
+class TelaCampanha : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TelaCampanha(QWidget *parent = nullptr);
+
+    void adicionarCampanha();
+    void salvar();
+    void descartar();
+
+    QPushButton *botaoAdicionar() const { return m_adicionar; }
+    QPushButton *botaoSalvar() const { return m_salvar; }
+    QPushButton *botaoDescartar() const { return m_descartar; }
+    BannerUtil *banner() const { return m_banner; }
+    // The box whose height animates between 0 and the banner's height.
+    QWidget *caixaBanner() const { return m_caixaBanner; }
+    QScrollArea *coluna() const { return m_coluna; }
+    QList<TileCampanha *> tiles() const { return m_tiles; }
+    QTimer *timerVerificacao() const { return m_timerVerificacao; }
+
+    static constexpr int kIntervaloVerificacaoMs = 300 * 1000;
+    static constexpr int kAnimacaoBannerMs = 155;
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    void redesenhar();
+    void aplicarFlag(bool animar);
+    void rolarParaFim();
+    void restaurarScroll(int maximo);
+
+    QPushButton *m_adicionar;
+    QPushButton *m_salvar;
+    QPushButton *m_descartar;
+    BannerUtil *m_banner;
+    QWidget *m_caixaBanner;
+    QPropertyAnimation *m_animacaoBanner;
+    QScrollArea *m_coluna;
+    QVBoxLayout *m_cards;
+    QList<TileCampanha *> m_tiles;
+    QTimer *m_timerVerificacao;
+    bool m_restaurandoScroll = false;
+};

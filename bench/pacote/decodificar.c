@@ -1,0 +1,35 @@
+/* Decode-only floor: decodes every JPEG named on the command line with libjpeg(-turbo),
+ * accurate integer DCT (the default), and throws the pixels away. */
+#include <stddef.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <jpeglib.h>
+
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        FILE *f = fopen(argv[i], "rb");
+        if (!f)
+            continue;
+        struct jpeg_decompress_struct d;
+        struct jpeg_error_mgr e;
+        d.err = jpeg_std_error(&e);
+        jpeg_create_decompress(&d);
+        jpeg_stdio_src(&d, f);
+        jpeg_read_header(&d, TRUE);
+        d.out_color_space = JCS_EXT_BGRX;
+        jpeg_start_decompress(&d);
+        size_t linha = (size_t)d.output_width * 4;
+        unsigned char *buf = malloc(linha * d.output_height);
+        while (d.output_scanline < d.output_height) {
+            JSAMPROW row = buf + linha * d.output_scanline;
+            jpeg_read_scanlines(&d, &row, 1);
+        }
+        jpeg_finish_decompress(&d);
+        jpeg_destroy_decompress(&d);
+        free(buf);
+        fclose(f);
+    }
+    return 0;
+}

@@ -1,0 +1,55 @@
+#!/bin/sh
+# Times our command-line runs against the reference tools on the same data, in the same run,
+# and prints medians and ratios. Usage: rodar.sh [LUMIVOX] (env: RUNS=3, plus gerar_dados.sh's)
+# Needs: ImageMagick convert, zip, unzip, md5sum, a C compiler and libjpeg headers.
+set -eu
+AQUI=$(cd "$(dirname "$0")" && pwd)
+LUMIVOX=${1:-$AQUI/../../build/Lumivox}
+RUNS=${RUNS:-3}
+W=$(mktemp -d /tmp/lumivox-bench-XXXXXX)
+trap 'rm -rf "$W"' EXIT
+cd "$W"
+export LOCALAPPDATA="$W/lad"
+AJ="$LOCALAPPDATA/Norvel/Lumivox/images_ajustadas/images"
+cc -O2 -o decodificar "$AQUI/decodificar.c" -ljpeg
+"$AQUI/gerar_dados.sh" "$W/dados" >/dev/null
+"$LUMIVOX" pasta-dados "$W/dados" >/dev/null
+
+agora() { date +%s.%N; }
+mediana() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+tempo() { i=$(agora); "$@" >/dev/null 2>&1; f=$(agora); echo "$f - $i" | bc -l; }
+hora() { date -d "$(echo "$1" | cut -d'|' -f1 | tr T ' ')" +%s.%N; }
+# Seconds from the first line of ./app.log (the run's start) to the first line holding $1.
+ate_log() { echo "$(hora "$(grep -m1 "$1" app.log)") - $(hora "$(head -1 app.log)")" | bc -l; }
+# Seconds from the first line holding $1 to the last line holding $2.
+entre_logs() { echo "$(hora "$(grep "$2" app.log | tail -1)") - $(hora "$(grep -m1 "$1" app.log)")" | bc -l; }
+
+: > piso; : > magick; : > nosso_img; : > nosso_total; : > nosso_pac; : > zipref; : > nada; : > md5ref; : > rss
+ls dados/images/*.jpg > jpgs
+METADE=$(( ($(wc -l < jpgs) + 1) / 2 ))
+for r in $(seq "$RUNS"); do
+  tempo sh -c "xargs -P2 -n $METADE ./decodificar < jpgs" >> piso
+  rm -rf mg && mkdir mg
+  tempo sh -c 'ls dados/images/* | xargs -P2 -I{} sh -c "b=\$(basename {}); case \$b in *.jpg) convert {} -auto-orient -sample x400 -quality 50 mg/t_\$b && convert mg/t_\$b -quality 100 mg/\$b;; *) convert {} -auto-orient -sample x400 mg/\$b;; esac"' >> magick
+  rm -rf "$LOCALAPPDATA" dados/csv/listaImagens.csv
+  /usr/bin/time -f %M -o rss_run "$LUMIVOX" atualizar >/dev/null 2>&1
+  cat rss_run >> rss
+  ate_log "Tempo para ajustar as imagens" >> nosso_img
+  entre_logs "Gerando pacote" "atualizado com sucesso" >> nosso_pac
+  rm -f ref.zip
+  tempo sh -c "cd dados && zip -r -q ../ref.zip csv images propaganda" >> zipref
+  "$LUMIVOX" atualizar >/dev/null 2>&1
+  ate_log "Tempo para ajustar as imagens" >> nada
+  tempo sh -c "find dados/images '$AJ' -type f | xargs -P2 -n 50 md5sum" >> md5ref
+done
+for z in pacote_multimidia_selecionado.zip selecionados/*.zip; do unzip -tq "$z" >/dev/null || echo "FALHA unzip -t $z"; done
+
+P=$(mediana < piso); M=$(mediana < magick); I=$(mediana < nosso_img)
+K=$(mediana < nosso_pac); Z=$(mediana < zipref); N=$(mediana < nada); H=$(mediana < md5ref)
+echo "imagens ($(ls dados/images | wc -l) arquivos), mediana de $RUNS:"
+printf '  decodificacao pura dos JPEG (libjpeg-turbo, 2 proc.) %8.2f s\n' "$P"
+printf '  nossa etapa de imagens        %8.2f s  (%.2fx o piso)\n' "$I" "$(echo "$I / $P" | bc -l)"
+printf '  ImageMagick (2 proc.)         %8.2f s  (nos %.1fx mais rapidos)\n' "$M" "$(echo "$M / $I" | bc -l)"
+printf 'pacotes: nossos 4 pacotes      %8.2f s; zip -r %8.2f s  (nos %.1fx mais rapidos)\n' "$K" "$Z" "$(echo "$Z / $K" | bc -l)"
+printf 'sem mudancas, etapa de imagens %8.2f s; md5sum (2 proc.) %8.2f s  (%.2fx)\n' "$N" "$H" "$(echo "$N / $H" | bc -l)"
+printf 'pico de memoria da 1a execucao: %s MB\n' "$(( $(mediana < rss) / 1024 ))"
