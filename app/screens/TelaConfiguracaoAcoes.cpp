@@ -138,13 +138,15 @@ bool TelaConfiguracao::excluirDialog(const QStringList &nomes, const QString &)
 
 QCoro::Task<void> TelaConfiguracao::excluirTask(QStringList nomes, QString pasta)
 {
-    co_await QtConcurrent::run([nomes, pasta] {
+    // Named locals: GCC 12 destroys closure temporaries inside a co_await expression twice.
+    QFuture<void> remocao = QtConcurrent::run([nomes, pasta] {
         for (const QString &nome : nomes) {
             const QString caminho = juntarPaths(pasta, nome);
             if (!QFile::remove(caminho))
                 logger().e(QStringLiteral("Não foi possível excluir o arquivo: ") + caminho);
         }
     });
+    co_await remocao;
 }
 
 QCoro::Task<void> TelaConfiguracao::excluirArquivosNaoUtilizados()
@@ -164,7 +166,9 @@ QCoro::Task<void> TelaConfiguracao::excluirArquivosNaoUtilizados()
     if (!excluirDialog(oferecer, *pasta))
         co_return;
     const QString alvo = *pasta;
-    co_await loadingBlock([oferecer, alvo] { return excluirTask(oferecer, alvo); });
+    std::function<QCoro::Task<void>()> tarefa = [oferecer, alvo] { return excluirTask(oferecer, alvo); };
+    QCoro::Task<void> bloqueio = loadingBlock(std::move(tarefa));
+    co_await std::move(bloqueio);
 }
 
 QCoro::Task<void> TelaConfiguracao::aoAtualizar()

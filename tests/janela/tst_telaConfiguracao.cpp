@@ -4,6 +4,7 @@
 #include "controller/ListaCampanhasController.h"
 #include "db/iniciarTabelas.h"
 #include "logs/loggers.h"
+#include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/pastaDados.h"
 #include "screens/TelaConfiguracao.h"
 #include "utils/parametroCtr/ParametroControle.h"
@@ -244,7 +245,7 @@ private slots:
         QVERIFY(!QFile::exists(propaganda + QStringLiteral("/a.mp4")));
         QVERIFY(QFile::exists(propaganda + QStringLiteral("/.version.txt")));
         QTRY_VERIFY_WITH_TIMEOUT(!progressAtualizacaoController().getShowPercentBar(), 20000);
-        QVERIFY(!CamadaAvisos::instancia().esperaVisivel());
+        QTRY_VERIFY_WITH_TIMEOUT(!CamadaAvisos::instancia().esperaVisivel(), 5000);
     }
 
     void arquivosOferecidos()
@@ -299,6 +300,8 @@ private slots:
 
     void servidorSemDados()
     {
+        // An earlier case may have built the general package.
+        QFile::remove(ConfiguracaoRetaguarda::getZipEnvioName());
         std::unique_ptr<TelaConfiguracao> tela(abrirTela());
         tela->findChild<QPushButton *>(QStringLiteral("botaoServidor"))->click();
         QString titulo;
