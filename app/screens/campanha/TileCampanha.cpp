@@ -8,11 +8,11 @@
 #include "model/campanha/date_utils.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/pastaDados.h"
-#include "screens/campanha/IconeAvisoMidia.h"
 #include "screens/campanha/LinhaChips.h"
 #include "screens/campanha/RotuloElidido.h"
 #include "screens/campanha/selecaoArquivosCampanha.h"
 #include "utils/Excecao.h"
+#include "widgedsUteis/AvisoTooltipUtil.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/RotateButtonUtil.h"
 #include "widgedsUteis/dialogs_uteis.h"
@@ -192,7 +192,7 @@ QWidget *TileCampanha::construirColunaNome()
         item->setObjectName(QStringLiteral("linhaMidia"));
         auto *h = new QHBoxLayout(item);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new IconeAvisoMidia(midia));
+        h->addWidget(new AvisoTooltipUtil(midia));
         auto *arquivo = new RotuloElidido(midia.nomeArquivo);
         arquivo->setObjectName(QStringLiteral("nomeMidia"));
         arquivo->setToolTip(midia.nomeArquivo);
