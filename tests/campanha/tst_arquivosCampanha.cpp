@@ -79,9 +79,7 @@ private slots:
         m_amb = std::make_unique<AmbienteTeste>();
         ConsoleOutputS::setHabilitado(false);
         iniciarTabelas();
-        m_dados = m_amb->caminho(u"dados"_s);
-        QDir().mkpath(m_dados);
-        selecionarPastaDados(m_dados);
+        m_dados = m_amb->criarPastaDados();
     }
     void init() { fileOutputApp().clearLog(); }
 

@@ -1,6 +1,7 @@
 #include "AmbienteTeste.h"
 
 #include "db/iniciarTabelas.h"
+#include "pacote/pastaDados.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QDir>
@@ -43,6 +44,14 @@ void AmbienteTeste::novaExecucao(bool apagarBanco)
     registroParametros().limparParaTestes();
     if (apagarBanco)
         QDir(caminho(QStringLiteral("database"))).removeRecursively();
+}
+
+QString AmbienteTeste::criarPastaDados(const QString &nome) const
+{
+    const QString pasta = caminho(nome);
+    QDir().mkpath(pasta);
+    selecionarPastaDados(pasta);
+    return pasta;
 }
 
 QString AmbienteTeste::executavel()

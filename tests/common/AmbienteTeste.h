@@ -18,6 +18,9 @@ public:
     // Closes the database, drops cached parameters and deletes the database folder, so the
     // next step starts like a new run on a new machine.
     void novaExecucao(bool apagarBanco = true);
+    // Creates a folder in the test's directory and selects it as the data folder (with its
+    // sub-folders); needs the tables set up. Answers its path.
+    QString criarPastaDados(const QString &nome = QStringLiteral("dados")) const;
 
     // Path of the built Lumivox executable.
     static QString executavel();

@@ -29,9 +29,7 @@ private slots:
     {
         m_amb = std::make_unique<AmbienteTeste>();
         iniciarTabelas();
-        m_dados = m_amb->caminho(QStringLiteral("dados"));
-        QDir().mkpath(m_dados);
-        selecionarPastaDados(m_dados);
+        m_dados = m_amb->criarPastaDados();
     }
 
     void linhas_data()

@@ -95,9 +95,7 @@ private slots:
     {
         m_amb = std::make_unique<AmbienteTeste>();
         iniciarTabelas();
-        m_dados = m_amb->caminho(QStringLiteral("dados"));
-        QDir().mkpath(m_dados);
-        selecionarPastaDados(m_dados);
+        m_dados = m_amb->criarPastaDados();
         escreverArquivo(dados(QStringLiteral("csv/produto.csv")), "1;Café\n");
         escreverArquivo(dados(QStringLiteral("propaganda/v.mp4")), QByteArray(3000, 'v'));
         imagemCinza().save(dados(QStringLiteral("images/a.png")));

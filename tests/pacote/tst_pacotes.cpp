@@ -45,9 +45,7 @@ private slots:
     {
         m_amb = std::make_unique<AmbienteTeste>();
         iniciarTabelas();
-        m_dados = m_amb->caminho(QStringLiteral("dados"));
-        QDir().mkpath(m_dados);
-        selecionarPastaDados(m_dados);
+        m_dados = m_amb->criarPastaDados();
         escreverArquivo(dados(QStringLiteral("csv/produto.csv")), "1;Café;10\n");
         escreverArquivo(dados(QStringLiteral("csv/CampanhaArquivos.csv")), "c1;v.mp4\n");
         escreverArquivo(dados(QStringLiteral("csv/CampanhaAgendamento.csv")), "c1\n");
