@@ -2,8 +2,19 @@
 
 #include "utils/Excecao.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
+
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
+
+QMutex &travaSaidasLog()
+{
+    static QMutex trava;
+    return trava;
+}
 
 FileOutputS::FileOutputS(QString caminho)
     : m_caminho(std::move(caminho))
@@ -42,6 +53,7 @@ void FileOutputS::output(const QStringList &linhas)
 
 void FileOutputS::flushLog()
 {
+    descarregarLogs();
     if (m_sink)
         m_sink->flush();
 }
@@ -93,4 +105,70 @@ void MultiOutputS::output(const QStringList &linhas)
 {
     for (LogOutputS *saida : m_saidas)
         saida->output(linhas);
+}
+
+namespace {
+constexpr qsizetype maxLinhasRetidas = 256;
+
+// Every holding output, for descarregarLogs; guarded by travaSaidasLog().
+QList<SaidaPorVoltaS *> &saidasRetendo()
+{
+    static QList<SaidaPorVoltaS *> *lista = [] {
+        travaSaidasLog(); // built before the exit handler, so it outlives it
+        std::atexit([] { descarregarLogs(); }); // the last turn's lines when the process ends
+        return new QList<SaidaPorVoltaS *>;
+    }();
+    return *lista;
+}
+} // namespace
+
+void descarregarLogs()
+{
+    QMutexLocker trava(&travaSaidasLog());
+    for (SaidaPorVoltaS *saida : std::as_const(saidasRetendo()))
+        saida->descarregar();
+}
+
+SaidaPorVoltaS::SaidaPorVoltaS(LogOutputS *destino)
+    : m_destino(destino)
+{
+    QMutexLocker trava(&travaSaidasLog());
+    saidasRetendo().append(this);
+}
+
+bool SaidaPorVoltaS::agrupar()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return false;
+    QAbstractEventDispatcher *despachante = QAbstractEventDispatcher::instance();
+    if (!despachante)
+        return false;
+    if (m_despachante != despachante) {
+        m_despachante = despachante;
+        // Once per loop turn, whether or not the loop then really waits.
+        QObject::connect(despachante, &QAbstractEventDispatcher::aboutToBlock, despachante, [] { descarregarLogs(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, despachante, [] { descarregarLogs(); });
+    }
+    return true;
+}
+
+void SaidaPorVoltaS::output(const QStringList &linhas)
+{
+    if (!agrupar()) {
+        descarregar();
+        m_destino->output(linhas);
+        return;
+    }
+    m_retidas += linhas;
+    if (m_retidas.size() >= maxLinhasRetidas)
+        descarregar();
+}
+
+void SaidaPorVoltaS::descarregar()
+{
+    if (m_retidas.isEmpty())
+        return;
+    const QStringList linhas = std::exchange(m_retidas, {});
+    m_destino->output(linhas);
 }

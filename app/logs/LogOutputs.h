@@ -1,9 +1,18 @@
 #pragma once
 
 #include <QFile>
+#include <QMutex>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
+
+class QAbstractEventDispatcher;
+
+// Serialises every write to the log outputs (workers log too).
+QMutex &travaSaidasLog();
+// Writes every line still held for the end of the current loop turn. Not under the lock.
+void descarregarLogs();
 
 class LogOutputS
 {
@@ -23,6 +32,7 @@ public:
     // Opens a new sink on the file, emptying it; an open sink is closed first.
     void init();
     void output(const QStringList &linhas) override;
+    // Writes the held lines of every output first. Not under travaSaidasLog().
     void flushLog();
     // Empties the file and leaves the output open on it, also when the file was missing.
     void clearLog();
@@ -49,4 +59,24 @@ public:
 
 private:
     QList<LogOutputS *> m_saidas;
+};
+
+// Holds the lines logged on the main thread until its event loop is about to wait, then
+// passes them on in one batch: a busy device server logs several requests per loop turn, and
+// one write per turn instead of one per line keeps it serving. Lines from other threads, or
+// without a running loop, go through at once (after the held ones, to keep the order).
+class SaidaPorVoltaS : public LogOutputS
+{
+public:
+    explicit SaidaPorVoltaS(LogOutputS *destino);
+    void output(const QStringList &linhas) override;
+    // Passes on the held lines; the caller holds travaSaidasLog().
+    void descarregar();
+
+private:
+    bool agrupar();
+
+    LogOutputS *m_destino;
+    QStringList m_retidas;
+    QPointer<QAbstractEventDispatcher> m_despachante;
 };

@@ -8,14 +8,6 @@
 #include <cstdio>
 #include <exception>
 
-namespace {
-QMutex &travaLogs()
-{
-    static QMutex trava;
-    return trava;
-}
-} // namespace
-
 Logger::Logger(LogFilterS filtro, LogPrinterS printer, LogOutputS *saida)
     : m_filtro(std::move(filtro))
     , m_printer(printer)
@@ -37,7 +29,7 @@ void Logger::log(LogNivel nivel, const QString &mensagem, const QString &stackTr
     if (!m_filtro.deveRegistrar(evento))
         return;
     const QStringList linhas = m_printer.imprimir(evento);
-    QMutexLocker trava(&travaLogs());
+    QMutexLocker trava(&travaSaidasLog());
     try {
         m_saida->output(linhas);
     } catch (const std::exception &falha) {

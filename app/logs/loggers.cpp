@@ -2,6 +2,8 @@
 
 #include "logs/LogOutputs.h"
 
+#include <cstdlib>
+
 namespace {
 
 ConsoleOutputS &console()
@@ -20,10 +22,11 @@ FileOutputS &fileOutputServidor()
     return *saida;
 }
 
-MultiOutputS &multiOutput()
+// The application log and the console; lines are written once per loop turn.
+SaidaPorVoltaS &multiOutput()
 {
-    static MultiOutputS saida({&fileOutputApp(), &console()});
-    return saida;
+    static SaidaPorVoltaS *saida = new SaidaPorVoltaS(new MultiOutputS({&fileOutputApp(), &console()}));
+    return *saida;
 }
 
 } // namespace
@@ -51,19 +54,31 @@ Logger &loggerBanco()
     return *l;
 }
 
+namespace {
+
+SaidaPorVoltaS &saidaServidor()
+{
+    static SaidaPorVoltaS *saida = new SaidaPorVoltaS(new MultiOutputS({&fileOutputServidor(), &console()}));
+    return *saida;
+}
+
+} // namespace
+
 Logger &loggerServidor()
 {
-    static MultiOutputS *saidas = new MultiOutputS({&fileOutputServidor(), &console()});
-    static Logger *l = new Logger(FiltroDefaultProducao(), LogPrinterS(), saidas);
+    static Logger *l = new Logger(FiltroDefaultProducao(), LogPrinterS(), &saidaServidor());
     return *l;
 }
 
 QString getFileServidor()
 {
+    // Whoever reads the file sees every line logged so far.
+    descarregarLogs();
     return QStringLiteral("./servidorAcesso.log");
 }
 
 void apagarLogServidor()
 {
+    descarregarLogs();
     fileOutputServidor().clearLog();
 }

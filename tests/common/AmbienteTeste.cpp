@@ -1,5 +1,7 @@
 #include "AmbienteTeste.h"
 
+#include "logs/LogOutputs.h"
+
 #include "db/iniciarTabelas.h"
 #include "pacote/pastaDados.h"
 #include "utils/parametroCtr/ParametroControle.h"
@@ -69,6 +71,7 @@ void escreverArquivo(const QString &caminho, const QByteArray &conteudo)
 
 QByteArray lerArquivo(const QString &caminho)
 {
+    descarregarLogs(); // log lines are held until the end of the loop turn
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         return {};

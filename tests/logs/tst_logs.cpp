@@ -5,7 +5,10 @@
 #include "logs/loggers.h"
 
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -111,6 +114,31 @@ private Q_SLOTS:
         QVERIFY(!conteudo.contains("anterior"));
         apagarLogServidor();
         QCOMPARE(lerArquivo(getFileServidor()), QByteArray());
+    }
+
+    // Lines of the event loop's thread are written once per loop turn; a worker's line goes
+    // through at once, after the held ones, so the order in the file is the order of the calls.
+    void linhasEscritasPorVoltaDoLaco()
+    {
+        const auto bruto = [] {
+            QFile f(QStringLiteral("app.log"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        logger().i(QStringLiteral("antes da volta"));
+        QVERIFY(!bruto().contains("antes da volta"));
+        QEventLoop laco;
+        QTimer::singleShot(0, &laco, &QEventLoop::quit);
+        laco.exec();
+        QVERIFY(bruto().contains("|info|antes da volta\n"));
+
+        logger().i(QStringLiteral("retida"));
+        std::unique_ptr<QThread> trabalhador(QThread::create([] { logger().i(QStringLiteral("do trabalhador")); }));
+        trabalhador->start();
+        QVERIFY(trabalhador->wait(5000));
+        const QByteArray conteudo = bruto();
+        QVERIFY(conteudo.contains("do trabalhador"));
+        QVERIFY(conteudo.indexOf("|retida\n") >= 0);
+        QVERIFY(conteudo.indexOf("|retida\n") < conteudo.indexOf("|do trabalhador\n"));
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <cstring>
+#include <sys/socket.h>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -258,9 +259,9 @@ void ConexaoHttp::enviarResposta(quint64 seq, RespostaHttp resposta)
     if (!m_manterAberta)
         cabecalho += "Connection: close\r\n";
     cabecalho += "\r\n";
-    m_socket->write(cabecalho);
     m_ultimoProgresso.start();
     if (!head && resposta.fluxo && tamanho > 0) {
+        enviarDireto(cabecalho);
         m_fluxo = std::move(resposta.fluxo);
         m_restante = tamanho;
         m_estado = Estado::Enviando;
@@ -268,9 +269,31 @@ void ConexaoHttp::enviarResposta(quint64 seq, RespostaHttp resposta)
         continuarFluxo();
         return;
     }
-    if (!head)
-        m_socket->write(resposta.corpo);
+    // A small body rides in the same call; a large one (an image bundle) is not copied.
+    constexpr qsizetype maxCorpoJunto = 64 * 1024;
+    if (!head && resposta.corpo.size() <= maxCorpoJunto)
+        cabecalho += resposta.corpo;
+    enviarDireto(cabecalho);
+    if (!head && resposta.corpo.size() > maxCorpoJunto)
+        enviarDireto(resposta.corpo);
     terminarResposta();
+}
+
+void ConexaoHttp::enviarDireto(const QByteArray &dados)
+{
+    // With nothing queued, a small answer goes straight to the kernel in one call: Qt's
+    // buffered write arms and disarms a write notifier per answer, which costs more than the
+    // answer itself when every terminal polls the status. What the kernel does not take now,
+    // and any failure, goes through the socket as usual.
+    qsizetype enviados = 0;
+    const qintptr fd = m_socket->socketDescriptor();
+    if (fd >= 0 && m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n = ::send(int(fd), dados.constData(), size_t(dados.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            enviados = qsizetype(n);
+    }
+    if (enviados < dados.size())
+        m_socket->write(dados.constData() + enviados, dados.size() - enviados);
 }
 
 void ConexaoHttp::continuarFluxo()

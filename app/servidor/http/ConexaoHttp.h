@@ -39,6 +39,7 @@ private:
     bool extrairRequisicao();
     void despachar();
     void enviarResposta(quint64 seq, RespostaHttp resposta);
+    void enviarDireto(const QByteArray &dados);
     void continuarFluxo();
     void terminarResposta();
     void recusarEFechar(int status, const QByteArray &texto);
