@@ -253,15 +253,17 @@ private slots:
         QPushButton *botao = tela->botaoDownload();
         QTest::mouseClick(botao, Qt::LeftButton);
         QCOMPARE(botao->text(), QStringLiteral("Baixando atualizacão, Aguarde."));
+        QVERIFY(!botao->isEnabled());
         QTRY_COMPARE(servidor.pedidos, 1);
         QTest::mouseClick(botao, Qt::LeftButton);
-        QTest::mouseClick(botao, Qt::LeftButton);
+        tela->baixarAtualizacao(); // the press itself, whatever the button's state
         QCOMPARE(botao->text(), QStringLiteral("Baixando atualizacão, Aguarde."));
 
         QVERIFY(fim.wait(10000));
         QCOMPARE(fim.count(), 1);
         QCOMPARE(servidor.pedidos, 1);
         QCOMPARE(botao->text(), status);
+        QVERIFY(botao->isEnabled());
         QCOMPARE(versoes(*tela), linhas);
         // The result shows once: the next drawing has the normal label again.
         catalogo().atualizar();

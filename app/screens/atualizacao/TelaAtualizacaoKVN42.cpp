@@ -114,6 +114,8 @@ void TelaAtualizacaoKVN42::redesenhar()
 {
     ControleAtualizacaoKVN42 &catalogo = ControleAtualizacaoKVN42::instancia();
 
+    // A running download offers no second one; the press handler checks as well.
+    m_botaoDownload->setEnabled(!catalogo.baixando());
     if (catalogo.baixando()) {
         m_botaoDownload->setText(QStringLiteral("Baixando atualizacão, Aguarde."));
     } else {
