@@ -142,7 +142,8 @@ private slots:
         auto tela = abrirTela();
         QVERIFY(tela->entradas().isEmpty());
         QVERIFY(tela->dicaListaVazia()->isVisible());
-        QCOMPARE(tela->dicaListaVazia()->text(), QStringLiteral("Escolha um arquivo .sig ou baixe do servidor."));
+        QCOMPARE(tela->dicaListaVazia()->text(),
+                 QStringLiteral("Escolha um arquivo .sig ou baixe do servidor."));
         QVERIFY(!tela->dicaSelecao()->isVisible());
         QCOMPARE(tela->botaoArquivo()->text(), QStringLiteral("Escolher arquivo de atualização"));
         QCOMPARE(tela->botaoDownload()->text(), QStringLiteral("Baixar última atualização do servidor"));
@@ -172,7 +173,8 @@ private slots:
         QCOMPARE(texto(linha, "versao"), QStringLiteral("Versao: 1.2.3"));
         QCOMPARE(texto(linha, "id"), QStringLiteral("id: ") + QString::number(*linha->atualizacao().id));
         QCOMPARE(texto(linha, "arquivo"), QStringLiteral("Arquivo: ./update/KVN42_1.2.3.sig"));
-        QCOMPARE(texto(linha, "hash"), QStringLiteral("Hash: ") +
+        QCOMPARE(texto(linha, "hash"),
+                 QStringLiteral("Hash: ") +
                      QString::fromLatin1(QCryptographicHash::hash("um", QCryptographicHash::Sha1).toHex()));
         QVERIFY(!linha->estaSelecionado());
         QVERIFY(!tela->dicaListaVazia()->isVisible());
@@ -183,7 +185,8 @@ private slots:
         QVERIFY(!tela->dicaSelecao()->isVisible());
 
         escolher(*tela, novoArquivo(QStringLiteral("KVN42_1.3.0_b.sig"), "dois"));
-        QCOMPARE(versoes(*tela), QStringList({QStringLiteral("Versao: 1.2.3"), QStringLiteral("Versao: 1.3.0")}));
+        QCOMPARE(versoes(*tela),
+                 QStringList({QStringLiteral("Versao: 1.2.3"), QStringLiteral("Versao: 1.3.0")}));
         QVERIFY(tela->entradas().at(0)->estaSelecionado());
         QVERIFY(!tela->entradas().at(1)->estaSelecionado());
 
@@ -232,8 +235,9 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QStringList>("linhas");
         const QByteArray corpo(4096, 'f');
-        QTest::newRow("sucesso") << "HTTP/1.1 200 OK\r\nnome-pacote: KVN42_7.0.0.sig\r\nContent-Length: 4096\r\n\r\n" + corpo
-                                 << QStringLiteral("Sucesso no download") << QStringList{QStringLiteral("Versao: 7.0.0")};
+        QTest::newRow("sucesso")
+            << "HTTP/1.1 200 OK\r\nnome-pacote: KVN42_7.0.0.sig\r\nContent-Length: 4096\r\n\r\n" + corpo
+            << QStringLiteral("Sucesso no download") << QStringList{QStringLiteral("Versao: 7.0.0")};
         QTest::newRow("sem nome") << "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + corpo
                                   << QStringLiteral("Falha no Download") << QStringList();
     }

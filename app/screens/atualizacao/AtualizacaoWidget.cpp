@@ -61,9 +61,9 @@ AtualizacaoWidget::AtualizacaoWidget(const AtualizacaoDisponivel &atualizacao,
 
     auto *linha1 = new QHBoxLayout();
     linha1->setSpacing(0);
-    m_selecionar = botaoIcone(m_selecionado ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
-                              m_selecionado ? QColor(0x15, 0x65, 0xC0) : Tema::primaria(),
-                              QStringLiteral("botaoSelecionar"), this);
+    m_selecionar = botaoIcone(
+        m_selecionado ? QStringLiteral("check_box") : QStringLiteral("check_box_outline_blank"),
+        m_selecionado ? QColor(0x15, 0x65, 0xC0) : Tema::primaria(), QStringLiteral("botaoSelecionar"), this);
     m_selecionar->setToolTip(m_selecionado ? QStringLiteral("Atualização ativa")
                                            : QStringLiteral("Usar esta atualização"));
     linha1->addWidget(m_selecionar);
@@ -74,13 +74,15 @@ AtualizacaoWidget::AtualizacaoWidget(const AtualizacaoDisponivel &atualizacao,
     versao->setFont(negrito);
     linha1->addWidget(versao);
     linha1->addSpacing(16);
-    linha1->addWidget(campo(QStringLiteral("id: ") + (atualizacao.id ? QString::number(*atualizacao.id) : QString()),
-                            QStringLiteral("id"), this));
+    linha1->addWidget(
+        campo(QStringLiteral("id: ") + (atualizacao.id ? QString::number(*atualizacao.id) : QString()),
+              QStringLiteral("id"), this));
     linha1->addSpacing(16);
     linha1->addWidget(campo(QStringLiteral("Arquivo: ") + atualizacao.path.value_or(QString()),
                             QStringLiteral("arquivo"), this),
                       1);
-    m_deletar = botaoIcone(QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28), QStringLiteral("botaoDeletar"), this);
+    m_deletar =
+        botaoIcone(QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28), QStringLiteral("botaoDeletar"), this);
     m_deletar->setToolTip(QStringLiteral("Remover"));
     linha1->addWidget(m_deletar);
     coluna->addLayout(linha1);
@@ -89,7 +91,8 @@ AtualizacaoWidget::AtualizacaoWidget(const AtualizacaoDisponivel &atualizacao,
     linha2->setSpacing(0);
     // Lines the hash up under the version text.
     linha2->addSpacing(m_selecionar->sizeHint().width() + 4);
-    auto *hash = campo(QStringLiteral("Hash: ") + atualizacao.hash.value_or(QString()), QStringLiteral("hash"), this);
+    auto *hash =
+        campo(QStringLiteral("Hash: ") + atualizacao.hash.value_or(QString()), QStringLiteral("hash"), this);
     hash->setStyleSheet(QStringLiteral("color: #546E7A;"));
     linha2->addWidget(hash, 1);
     coluna->addLayout(linha2);
@@ -104,7 +107,8 @@ void AtualizacaoWidget::aoSelecionar()
     ControleAtualizacaoKVN42 &catalogo = ControleAtualizacaoKVN42::instancia();
     const bool ativa = estaSelecionado(m_atualizacao, catalogo.atualizacaoSelecionada());
     try {
-        catalogo.SelecionarAtualizacaoAtiva(ativa ? std::nullopt : std::optional<AtualizacaoDisponivel>(m_atualizacao));
+        catalogo.SelecionarAtualizacaoAtiva(ativa ? std::nullopt
+                                                  : std::optional<AtualizacaoDisponivel>(m_atualizacao));
     } catch (const std::exception &falha) {
         logger().e(QStringLiteral("Falha ao selecionar a atualização ativa. - ") + textoDaFalha(falha));
         displayErrorToast(QStringLiteral("Falha ao selecionar a atualização."));

@@ -55,10 +55,12 @@ TelaAtualizacaoKVN42::TelaAtualizacaoKVN42(QWidget *pai)
     QVBoxLayout *c = container->conteudo();
 
     auto *botoes = new QHBoxLayout();
-    m_botaoArquivo = botaoElevado(QStringLiteral("system_update"), QStringLiteral("Escolher arquivo de atualização"),
-                                  QStringLiteral("botaoArquivo"), container);
-    m_botaoDownload = botaoElevado(QStringLiteral("file_download"), QStringLiteral("Baixar última atualização do servidor"),
-                                   QStringLiteral("botaoDownload"), container);
+    m_botaoArquivo =
+        botaoElevado(QStringLiteral("system_update"), QStringLiteral("Escolher arquivo de atualização"),
+                     QStringLiteral("botaoArquivo"), container);
+    m_botaoDownload =
+        botaoElevado(QStringLiteral("file_download"), QStringLiteral("Baixar última atualização do servidor"),
+                     QStringLiteral("botaoDownload"), container);
     botoes->addWidget(m_botaoArquivo);
     botoes->addStretch(1);
     botoes->addWidget(m_botaoDownload);
@@ -83,8 +85,8 @@ TelaAtualizacaoKVN42::TelaAtualizacaoKVN42(QWidget *pai)
     m_lista->setContentsMargins(0, 0, 0, 0);
     m_lista->setSpacing(8);
     colunaLista->addLayout(m_lista);
-    m_dicaVazia = dica(QStringLiteral("Escolha um arquivo .sig ou baixe do servidor."), QStringLiteral("dicaListaVazia"),
-                       conteudo);
+    m_dicaVazia = dica(QStringLiteral("Escolha um arquivo .sig ou baixe do servidor."),
+                       QStringLiteral("dicaListaVazia"), conteudo);
     colunaLista->addSpacing(8);
     colunaLista->addWidget(m_dicaVazia);
     colunaLista->addStretch(1);
@@ -121,7 +123,8 @@ void TelaAtualizacaoKVN42::redesenhar()
     } else {
         // Taking the pending result clears it: it shows until the button is drawn again.
         const auto status = catalogo.getUltimoStatusDownload();
-        m_botaoDownload->setText(status ? status->mensagem : QStringLiteral("Baixar última atualização do servidor"));
+        m_botaoDownload->setText(status ? status->mensagem
+                                        : QStringLiteral("Baixar última atualização do servidor"));
     }
 
     // The old rows may be the sender of this notification (a check box or delete press).
@@ -144,8 +147,9 @@ void TelaAtualizacaoKVN42::redesenhar()
 
 void TelaAtualizacaoKVN42::escolherArquivoAtualizacao()
 {
-    const std::optional<QString> arquivo = escolherArquivo(this, QStringLiteral("Selecionar arquivo Sig do KVN42"),
-                                                           QStringLiteral("./"), QStringLiteral("Arquivo Sig (*.sig)"));
+    const std::optional<QString> arquivo =
+        escolherArquivo(this, QStringLiteral("Selecionar arquivo Sig do KVN42"), QStringLiteral("./"),
+                        QStringLiteral("Arquivo Sig (*.sig)"));
     if (!arquivo || arquivo->isEmpty())
         return;
     try {
@@ -165,6 +169,7 @@ void TelaAtualizacaoKVN42::baixarAtualizacao()
     try {
         catalogo.BaixarAtualizacaoServidor();
     } catch (const std::exception &falha) {
-        logger().e(QStringLiteral("Falha ao baixar Atualização [") + textoDaFalha(falha) + QStringLiteral("]"));
+        logger().e(QStringLiteral("Falha ao baixar Atualização [") + textoDaFalha(falha) +
+                   QStringLiteral("]"));
     }
 }
