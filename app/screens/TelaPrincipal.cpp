@@ -5,6 +5,7 @@
 #include "screens/BotaoLateral.h"
 #include "screens/TelaConfiguracao.h"
 #include "screens/TelaProvisoria.h"
+#include "screens/atualizacao/TelaAtualizacaoKVN42.h"
 #include "screens/campanha/TelaCampanha.h"
 #include "widgedsUteis/toast_uteis.h"
 
@@ -105,7 +106,7 @@ QWidget *TelaPrincipal::getBody(JanelasTela janela)
     case JanelasTela::campanhaMarket:
         return new TelaCampanha;
     case JanelasTela::configAtualizacaoKVN42:
-        return new TelaProvisoria(QStringLiteral("Atualização KVNs"));
+        return new TelaAtualizacaoKVN42;
     case JanelasTela::relatorioSatisfacao:
         break;
     }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class AtualizacaoWidget;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+// The firmware catalogue screen: register a .sig file from disk or download the latest one from
+// the vendor's server, choose the active update, remove entries. It keeps no data of its own:
+// it draws the catalogue and draws again whenever the catalogue notifies.
+class TelaAtualizacaoKVN42 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TelaAtualizacaoKVN42(QWidget *pai = nullptr);
+
+    QPushButton *botaoArquivo() const { return m_botaoArquivo; }
+    QPushButton *botaoDownload() const { return m_botaoDownload; }
+    QLabel *dicaListaVazia() const { return m_dicaVazia; }
+    QLabel *dicaSelecao() const { return m_dicaSelecao; }
+    // The rows of the current drawing, in catalogue order.
+    QList<AtualizacaoWidget *> entradas() const { return m_entradas; }
+
+    // The actions behind the two buttons.
+    void escolherArquivoAtualizacao();
+    void baixarAtualizacao();
+
+private:
+    void redesenhar();
+
+    QPushButton *m_botaoArquivo = nullptr;
+    QPushButton *m_botaoDownload = nullptr;
+    QVBoxLayout *m_lista = nullptr;
+    QLabel *m_dicaVazia = nullptr;
+    QLabel *m_dicaSelecao = nullptr;
+    QList<AtualizacaoWidget *> m_entradas;
+};

@@ -1,0 +1,280 @@
+// The firmware update screen over the real catalogue: hints, registration from a picked file,
+// choosing and clearing the active update, removal, and the download button against a slow
+// vendor server on 127.0.0.1.
+#include "AmbienteTeste.h"
+
+#include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "db/iniciarTabelas.h"
+#include "screens/atualizacao/AtualizacaoWidget.h"
+#include "screens/atualizacao/TelaAtualizacaoKVN42.h"
+#include "utils/parametroCtr/ParametroControle.h"
+#include "widgedsUteis/BannerUtil.h"
+#include "widgedsUteis/CamadaAvisos.h"
+#include "widgedsUteis/seletores_uteis.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+// The vendor's server, answering each request only after a pause so a download stays running.
+class ServidorLento : public QTcpServer
+{
+public:
+    QByteArray resposta;
+    int pedidos = 0;
+    explicit ServidorLento(int atrasoMs)
+    {
+        connect(this, &QTcpServer::newConnection, this, [this, atrasoMs] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s, atrasoMs] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    ++pedidos;
+                    QTimer::singleShot(atrasoMs, s, [this, s] {
+                        s->write(resposta);
+                        s->disconnectFromHost();
+                    });
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost, 0);
+    }
+};
+
+class TstTelaAtualizacao : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<AmbienteTeste> m_ambiente;
+    std::unique_ptr<QWidget> m_janela;
+    std::optional<QString> m_escolha;
+    QStringList m_pedidoSeletor;
+
+    ControleAtualizacaoKVN42 &catalogo() { return ControleAtualizacaoKVN42::instancia(); }
+
+    std::unique_ptr<TelaAtualizacaoKVN42> abrirTela()
+    {
+        auto tela = std::make_unique<TelaAtualizacaoKVN42>(m_janela.get());
+        tela->resize(m_janela->size());
+        tela->show();
+        return tela;
+    }
+
+    // Picks the file through the screen's button, as the operator would.
+    void escolher(TelaAtualizacaoKVN42 &tela, const std::optional<QString> &arquivo)
+    {
+        m_escolha = arquivo;
+        QTest::mouseClick(tela.botaoArquivo(), Qt::LeftButton);
+    }
+
+    QString novoArquivo(const QString &nome, const QByteArray &conteudo)
+    {
+        const QString caminho = m_ambiente->caminho(QStringLiteral("origem/") + nome);
+        escreverArquivo(caminho, conteudo);
+        return caminho;
+    }
+
+    static QString texto(QWidget *linha, const char *nome)
+    {
+        return linha->findChild<QLabel *>(QLatin1String(nome))->text();
+    }
+
+    static QStringList versoes(const TelaAtualizacaoKVN42 &tela)
+    {
+        QStringList v;
+        for (AtualizacaoWidget *linha : tela.entradas())
+            v << texto(linha, "versao");
+        return v;
+    }
+
+    static QString avisoAtual(QString *titulo = nullptr)
+    {
+        AvisoToast *aviso = CamadaAvisos::instancia().avisoAtual();
+        if (!aviso)
+            return QString();
+        if (titulo)
+            *titulo = aviso->banner()->textoTitulo();
+        return aviso->banner()->textoMensagem();
+    }
+
+    void limparCatalogo()
+    {
+        for (const AtualizacaoDisponivel &a : DaoAtualizacaoDisponivel().getList())
+            DaoAtualizacaoDisponivel().deleteRegistro(a);
+        _getAtualizacaoSelecionado().setParametro(std::nullopt);
+        catalogo().atualizar();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_ambiente = std::make_unique<AmbienteTeste>();
+        iniciarTabelas();
+        m_janela = std::make_unique<QWidget>();
+        m_janela->resize(1000, 700);
+        m_janela->show();
+        CamadaAvisos::instancia().instalar(m_janela.get());
+        substituirSeletorArquivo([this](const QString &titulo, const QString &inicio, const QString &filtro) {
+            m_pedidoSeletor = {titulo, inicio, filtro};
+            return m_escolha;
+        });
+    }
+
+    void cleanupTestCase() { substituirSeletorArquivo({}); }
+
+    void init()
+    {
+        delete CamadaAvisos::instancia().avisoAtual();
+        m_pedidoSeletor.clear();
+        limparCatalogo();
+    }
+
+    void catalogoVazioEArquivoForaDoPadrao()
+    {
+        auto tela = abrirTela();
+        QVERIFY(tela->entradas().isEmpty());
+        QVERIFY(tela->dicaListaVazia()->isVisible());
+        QCOMPARE(tela->dicaListaVazia()->text(),
+                 QStringLiteral("Escolha um arquivo .sig ou baixe do servidor."));
+        QVERIFY(!tela->dicaSelecao()->isVisible());
+        QCOMPARE(tela->botaoArquivo()->text(), QStringLiteral("Escolher arquivo de atualização"));
+        QCOMPARE(tela->botaoDownload()->text(), QStringLiteral("Baixar última atualização do servidor"));
+
+        escolher(*tela, std::nullopt); // cancelled
+        QCOMPARE(m_pedidoSeletor.value(0), QStringLiteral("Selecionar arquivo Sig do KVN42"));
+        QCOMPARE(m_pedidoSeletor.value(1), QStringLiteral("./"));
+        QVERIFY(m_pedidoSeletor.value(2).contains(QStringLiteral("*.sig")));
+        QCOMPARE(avisoAtual(), QString());
+
+        escolher(*tela, novoArquivo(QStringLiteral("setup.sig"), "firmware"));
+        QString titulo;
+        QCOMPARE(avisoAtual(&titulo), QStringLiteral("Arquivo não esta no padrão correto."));
+        QCOMPARE(titulo, QStringLiteral("Erro"));
+        QVERIFY(tela->entradas().isEmpty());
+        QVERIFY(tela->dicaListaVazia()->isVisible());
+        QVERIFY(!QFile::exists(QStringLiteral("update/setup.sig")));
+    }
+
+    void registrarSelecionarEApagar()
+    {
+        auto tela = abrirTela();
+        escolher(*tela, novoArquivo(QStringLiteral("KVN42_1.2.3.sig"), "um"));
+        QCOMPARE(avisoAtual(), QString());
+        QCOMPARE(tela->entradas().size(), 1);
+        AtualizacaoWidget *linha = tela->entradas().first();
+        QCOMPARE(texto(linha, "versao"), QStringLiteral("Versao: 1.2.3"));
+        QCOMPARE(texto(linha, "id"), QStringLiteral("id: ") + QString::number(*linha->atualizacao().id));
+        QCOMPARE(texto(linha, "arquivo"), QStringLiteral("Arquivo: ./update/KVN42_1.2.3.sig"));
+        QCOMPARE(texto(linha, "hash"),
+                 QStringLiteral("Hash: ") +
+                     QString::fromLatin1(QCryptographicHash::hash("um", QCryptographicHash::Sha1).toHex()));
+        QVERIFY(!linha->estaSelecionado());
+        QVERIFY(!tela->dicaListaVazia()->isVisible());
+        QVERIFY(tela->dicaSelecao()->isVisible());
+
+        QTest::mouseClick(linha->botaoSelecionar(), Qt::LeftButton);
+        QVERIFY(tela->entradas().first()->estaSelecionado());
+        QVERIFY(!tela->dicaSelecao()->isVisible());
+
+        escolher(*tela, novoArquivo(QStringLiteral("KVN42_1.3.0_b.sig"), "dois"));
+        QCOMPARE(versoes(*tela),
+                 QStringList({QStringLiteral("Versao: 1.2.3"), QStringLiteral("Versao: 1.3.0")}));
+        QVERIFY(tela->entradas().at(0)->estaSelecionado());
+        QVERIFY(!tela->entradas().at(1)->estaSelecionado());
+
+        // Un-ticking the active entry leaves no active update.
+        QTest::mouseClick(tela->entradas().at(0)->botaoSelecionar(), Qt::LeftButton);
+        QVERIFY(!catalogo().atualizacaoSelecionada());
+        QCOMPARE(_getAtualizacaoSelecionado().getParametro(), std::optional<QString>());
+        for (AtualizacaoWidget *l : tela->entradas())
+            QVERIFY(!l->estaSelecionado());
+        QVERIFY(tela->dicaSelecao()->isVisible());
+
+        // Deleting the active entry removes its row and leaves nothing active.
+        QTest::mouseClick(tela->entradas().at(1)->botaoSelecionar(), Qt::LeftButton);
+        QVERIFY(tela->entradas().at(1)->estaSelecionado());
+        QTest::mouseClick(tela->entradas().at(1)->botaoDeletar(), Qt::LeftButton);
+        QCOMPARE(versoes(*tela), QStringList({QStringLiteral("Versao: 1.2.3")}));
+        QVERIFY(tela->dicaSelecao()->isVisible());
+        QVERIFY(QFile::exists(QStringLiteral("update/KVN42_1.3.0_b.sig")));
+
+        QTest::mouseClick(tela->entradas().at(0)->botaoDeletar(), Qt::LeftButton);
+        QVERIFY(tela->entradas().isEmpty());
+        QVERIFY(tela->dicaListaVazia()->isVisible());
+        QVERIFY(!tela->dicaSelecao()->isVisible());
+        // The rows of the earlier drawings are gone from the screen once the loop runs.
+        QTRY_COMPARE(tela->findChildren<AtualizacaoWidget *>().size(), 0);
+    }
+
+    void mostrarRecarregaOCatalogo()
+    {
+        // A row written while no screen was open is not in the catalogue's memory yet.
+        AtualizacaoDisponivel externa;
+        externa.versao = QStringLiteral("2.0.0");
+        externa.path = QStringLiteral("./update/KVN42_2.0.0.sig");
+        DaoAtualizacaoDisponivel().save(externa);
+        QVERIFY(catalogo().listaAtualizacoes().isEmpty());
+        auto tela = abrirTela();
+        QCOMPARE(versoes(*tela), QStringList({QStringLiteral("Versao: 2.0.0")}));
+        // A screen that was left hears nothing more.
+        tela.reset();
+        catalogo().atualizar();
+    }
+
+    void downloadUmaVezSo_data()
+    {
+        QTest::addColumn<QByteArray>("resposta");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("linhas");
+        const QByteArray corpo(4096, 'f');
+        QTest::newRow("sucesso")
+            << "HTTP/1.1 200 OK\r\nnome-pacote: KVN42_7.0.0.sig\r\nContent-Length: 4096\r\n\r\n" + corpo
+            << QStringLiteral("Sucesso no download") << QStringList{QStringLiteral("Versao: 7.0.0")};
+        QTest::newRow("sem nome") << "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + corpo
+                                  << QStringLiteral("Falha no Download") << QStringList();
+    }
+
+    void downloadUmaVezSo()
+    {
+        QFETCH(QByteArray, resposta);
+        QFETCH(QString, status);
+        QFETCH(QStringList, linhas);
+        ServidorLento servidor(1200);
+        servidor.resposta = resposta;
+        ControleAtualizacaoKVN42::definirHost(QStringLiteral("127.0.0.1"));
+        catalogo().setPortaServidorParaTestes(servidor.serverPort());
+        QSignalSpy fim(&catalogo(), &ControleAtualizacaoKVN42::downloadTerminado);
+
+        auto tela = abrirTela();
+        QPushButton *botao = tela->botaoDownload();
+        QTest::mouseClick(botao, Qt::LeftButton);
+        QCOMPARE(botao->text(), QStringLiteral("Baixando atualizacão, Aguarde."));
+        QVERIFY(!botao->isEnabled());
+        QTRY_COMPARE(servidor.pedidos, 1);
+        QTest::mouseClick(botao, Qt::LeftButton);
+        tela->baixarAtualizacao(); // the press itself, whatever the button's state
+        QCOMPARE(botao->text(), QStringLiteral("Baixando atualizacão, Aguarde."));
+
+        QVERIFY(fim.wait(10000));
+        QCOMPARE(fim.count(), 1);
+        QCOMPARE(servidor.pedidos, 1);
+        QCOMPARE(botao->text(), status);
+        QVERIFY(botao->isEnabled());
+        QCOMPARE(versoes(*tela), linhas);
+        // The result shows once: the next drawing has the normal label again.
+        catalogo().atualizar();
+        QCOMPARE(botao->text(), QStringLiteral("Baixar última atualização do servidor"));
+        QVERIFY(!QFile::exists(ControleAtualizacaoKVN42::nomeArquivoTemporario()));
+    }
+};
+
+QTEST_MAIN(TstTelaAtualizacao)
+#include "tst_telaAtualizacao.moc"
