@@ -12,6 +12,7 @@
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QTimer>
@@ -55,14 +56,26 @@ int servidor(const QStringList &argumentos)
     std::signal(SIGTERM, aoReceberSinal);
     QEventLoop laco;
     QTimer verificador;
+    verificador.setTimerType(Qt::PreciseTimer);
+    // The same tick measures how late the loop runs (LUMIVOX_SONDA_LACO=1 prints the worst
+    // case at the end; the benchmarks read it).
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 ultimoTique = 0;
+    qint64 maiorAtraso = 0;
     // A signal handler may only set a flag; the loop polls it.
     QObject::connect(&verificador, &QTimer::timeout, &laco, [&] {
+        const qint64 agora = relogio.elapsed();
+        maiorAtraso = qMax(maiorAtraso, agora - ultimoTique - 100);
+        ultimoTique = agora;
         if (g_sinalParada)
             laco.quit();
     });
     verificador.start(100);
     laco.exec();
     srv.stopServer();
+    if (qEnvironmentVariableIntValue("LUMIVOX_SONDA_LACO") == 1)
+        erro() << QStringLiteral("Atraso máximo do laço de eventos: %1 ms").arg(maiorAtraso) << Qt::endl;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     saida() << QStringLiteral("Servidor parado.") << Qt::endl;

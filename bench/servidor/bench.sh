@@ -43,7 +43,7 @@ http {
 }
 CONF
 "$NGINX" -c "$DIR/nginx.conf" -p "$DIR"
-(cd "$DIR" && exec "$LUMIVOX" servidor >/dev/null 2>"$DIR/servidor.err") & SRV_PID=$!
+(cd "$DIR" && LUMIVOX_SONDA_LACO=1 exec "$LUMIVOX" servidor >/dev/null 2>"$DIR/servidor.err") & SRV_PID=$!
 for _ in $(seq 100); do curl -sf -o /dev/null http://127.0.0.1:8000/ping/ && break; sleep 0.1; done
 curl -s http://127.0.0.1:8000/update/status > "$DIR/www/status.json"; chmod 644 "$DIR/www/status.json"
 curl -sf -o /dev/null "http://127.0.0.1:$PORTA_NGINX/status.json" || { echo "nginx não serve os arquivos"; exit 1; }
@@ -93,3 +93,7 @@ ANTES=$(sqlite3 "$DIR/database/dbLumivox.db" 'select count(*) from satisfacaoEve
 VR=$(wrk -t2 -c20 -d5s "$URL_S/satisfacao/7891234/5" | awk '/Requests\/sec/ {print $2}')
 DEPOIS=$(sqlite3 "$DIR/database/dbLumivox.db" 'select count(*) from satisfacaoEvento' 2>/dev/null || echo "?")
 echo "servidor $VR votos/s; linhas gravadas: $((DEPOIS - ANTES))"
+
+echo "== laço de eventos do servidor durante todo o teste"
+kill -INT "$SRV_PID"; wait "$SRV_PID" || true; SRV_PID=""
+grep "Atraso máximo" "$DIR/servidor.err" || echo "sonda sem resultado"
