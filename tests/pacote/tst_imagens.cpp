@@ -5,6 +5,7 @@
 #include "pacote/arquivosUtils.h"
 #include "pacote/csv/CadastroImagemModel.h"
 #include "pacote/gerenciarAlteracoes.h"
+#include "pacote/gifEscritor.h"
 #include "pacote/pastaDados.h"
 #include "pacote/redimensionarImagem.h"
 #include "utils/tarefas.h"
@@ -192,6 +193,70 @@ private slots:
         QCOMPARE(QImageReader(m_amb->caminho(QStringLiteral("fmt/a.jpeg"))).format(), QByteArray("jpeg"));
         QVERIFY(!gravarImagemPorExtensao(img, m_amb->caminho(QStringLiteral("fmt/a.xyz"))));
         QVERIFY(!QFile::exists(m_amb->caminho(QStringLiteral("fmt/a.xyz"))));
+    }
+
+    // Every frame of an animated GIF is resized and written again as an animated GIF with its
+    // delays and repeat count; a large noisy frame fills the LZW table several times over.
+    // Qt's own GIF decoder reads both our source and our result.
+    void gifAnimadoTodosOsQuadros()
+    {
+        const auto quadro = [](int w, int h, quint32 semente, int cores) {
+            QImage img(w, h, QImage::Format_ARGB32);
+            quint32 x = semente;
+            for (int j = 0; j < h; ++j)
+                for (int i = 0; i < w; ++i) {
+                    x = x * 1664525u + 1013904223u;
+                    const int c = int((x >> 16) % quint32(cores));
+                    img.setPixel(i, j, c == 0 ? 0u : qRgb(c * 7 % 256, c * 13 % 256, c * 29 % 256));
+                }
+            return img;
+        };
+        const QList<QImage> fonte{quadro(300, 250, 1, 200), quadro(300, 250, 2, 3), quadro(300, 250, 3, 255)};
+        const QList<int> atrasos{100, 250, 40};
+        const QString origem = m_amb->caminho(QStringLiteral("gif/anim.gif"));
+        QDir().mkpath(QFileInfo(origem).path());
+        {
+            QFile f(origem);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            EscritorGif escritor(&f, QSize(300, 250), -1);
+            for (int i = 0; i < fonte.size(); ++i)
+                QVERIFY(escritor.adicionar(fonte[i], atrasos[i]));
+            QVERIFY(escritor.terminar());
+        }
+        const auto lerQuadros = [](const QString &caminho, int *repeticoes) {
+            QImageReader leitor(caminho);
+            QList<std::pair<QImage, int>> quadros;
+            QImage img;
+            while (leitor.read(&img)) {
+                img.convertTo(QImage::Format_ARGB32);
+                // Transparent is transparent whatever colour the decoder leaves under it.
+                for (int y = 0; y < img.height(); ++y)
+                    for (int x = 0; x < img.width(); ++x)
+                        if (qAlpha(img.pixel(x, y)) == 0)
+                            img.setPixel(x, y, 0);
+                quadros.append({img, leitor.nextImageDelay()});
+            }
+            *repeticoes = leitor.loopCount();
+            return quadros;
+        };
+        int repeticoes = 0;
+        const auto lidos = lerQuadros(origem, &repeticoes);
+        QCOMPARE(lidos.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(lidos[i].first, fonte[i]);
+
+        const QString saida = m_amb->caminho(QStringLiteral("gif/ajustadas"));
+        AjustadorImagens(saida).ajustar(origem);
+        const auto ajustados = lerQuadros(saida + QStringLiteral("/anim.gif"), &repeticoes);
+        QCOMPARE(repeticoes, -1);
+        QCOMPARE(ajustados.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QImage &q = ajustados[i].first;
+            QCOMPARE(q.size(), QSize(480, 400));
+            QCOMPARE(ajustados[i].second, atrasos[i]);
+            for (const QPoint p : {QPoint(0, 0), QPoint(479, 399), QPoint(77, 311), QPoint(301, 5)})
+                QCOMPARE(q.pixel(p), fonte[i].pixel(int(p.x() * (300.0 / 480)), int(p.y() * (250.0 / 400))));
+        }
     }
 
     // A picture whose header announces more pixels than the limit is skipped with no copy.
