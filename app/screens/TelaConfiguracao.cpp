@@ -213,10 +213,8 @@ void TelaConfiguracao::montarConfiguracoes(QVBoxLayout *coluna)
     coluna->addWidget(servidor);
 
     connect(m_atualizar, &QPushButton::clicked, this, [this] { aoAtualizar(); });
-    // The export and import runs of the data package module are not part of this build yet.
-    for (QPushButton *b : {m_importar, m_exportar})
-        b->setToolTip(QStringLiteral("Indisponível nesta versão: a exportação e a importação ainda não foram "
-                                     "incorporadas."));
+    connect(m_importar, &QPushButton::clicked, this, [this] { importarDadosZip(); });
+    connect(m_exportar, &QPushButton::clicked, this, [this] { exportarDadosZip(); });
     connect(m_botaoServidor, &QPushButton::clicked, this, &TelaConfiguracao::alternarServidor);
     connect(m_ligarAoIniciar, &Interruptor::pedidoDeMudanca, this, &TelaConfiguracao::mudarLigarAoIniciar);
     connect(rede, &QPushButton::clicked, this, &TelaConfiguracao::informacoesDeRede);
@@ -321,8 +319,8 @@ void TelaConfiguracao::redesenharBarras()
     m_loadingAtualizacao->setVisible(m_barraAtualizacao.visivel);
     if (m_barraAtualizacao.visivel)
         m_loadingAtualizacao->atualizar(m_barraAtualizacao.dados);
-    m_importar->setEnabled(false);
-    m_exportar->setEnabled(false);
+    m_importar->setEnabled(!m_barraImportExport.visivel);
+    m_exportar->setEnabled(!m_barraImportExport.visivel);
     m_loadingImportExport->setVisible(m_barraImportExport.visivel);
     if (m_barraImportExport.visivel)
         m_loadingImportExport->atualizar(m_barraImportExport.dados);

@@ -56,6 +56,10 @@ public:
     bool excluirDialog(const QStringList &nomes, const QString &pasta);
     static QCoro::Task<void> excluirTask(QStringList nomes, QString pasta);
     void escolherPastaDados(const QString &pasta);
+    // Export and import of the whole data folder: pick, (ask,) run, notify.
+    QCoro::Task<void> exportarDadosZip();
+    QCoro::Task<void> importarDadosZip();
+    QCoro::Task<void> importarDialog(QString arquivo);
 
 private:
     struct Barra
