@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,14 +78,14 @@ TelaConfiguracao::TelaConfiguracao(QWidget *pai)
 
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
-    auto *rolagem = new QScrollArea(this);
-    rolagem->setWidgetResizable(true);
-    rolagem->setFrameShape(QFrame::NoFrame);
-    rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rolagem = new QScrollArea(this);
+    m_rolagem->setWidgetResizable(true);
+    m_rolagem->setFrameShape(QFrame::NoFrame);
+    m_rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *container = new ContainerPadrao();
-    rolagem->setWidget(container);
-    raiz->addWidget(rolagem);
+    m_rolagem->setWidget(container);
+    raiz->addWidget(m_rolagem);
 
     m_paginaConfiguracoes = new QWidget(container);
     m_paginaLog = new QWidget(container);
@@ -362,6 +363,8 @@ void TelaConfiguracao::mostrarLog(bool mostrar)
         m_lugarLog->addWidget(m_logView);
     }
     redesenhar();
+    // Each view starts at its top, not at the other view's scroll position.
+    m_rolagem->verticalScrollBar()->setValue(0);
 }
 
 bool TelaConfiguracao::isUsingPastaDefault(const std::optional<QString> &pasta)

@@ -16,6 +16,7 @@ class LogViewTV;
 class PercentBarController;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The operator's control panel: data folder, data update run, import/export,
@@ -96,6 +97,7 @@ private:
     bool m_mostrarLog = false;
     bool m_carregada = false;
 
+    QScrollArea *m_rolagem = nullptr;
     QWidget *m_paginaConfiguracoes = nullptr;
     QWidget *m_paginaLog = nullptr;
     QVBoxLayout *m_lugarSeletor = nullptr;

@@ -6,6 +6,7 @@
 #include "screens/TelaConfiguracao.h"
 #include "screens/TelaProvisoria.h"
 #include "screens/campanha/TelaCampanha.h"
+#include "widgedsUteis/Tema.h"
 #include "widgedsUteis/toast_uteis.h"
 
 #include <QHBoxLayout>
@@ -87,6 +88,11 @@ TelaPrincipal::TelaPrincipal(const QString &titulo, JanelasTela janela, QWidget 
     m_colunaNavegacao = new QWidget(this);
     m_colunaNavegacao->setObjectName(QStringLiteral("navegacao"));
     m_colunaNavegacao->setFixedWidth(100);
+    // The column sits on the screens' background: the free space and the thin line between
+    // the tiles (their 1-unit margins) show that colour, not the bare window canvas.
+    m_colunaNavegacao->setAttribute(Qt::WA_StyledBackground);
+    m_colunaNavegacao->setStyleSheet(
+        QStringLiteral("QWidget#navegacao { background: %1; }").arg(Tema::cssFundo()));
     m_navegacao = new QVBoxLayout(m_colunaNavegacao);
     m_navegacao->setContentsMargins(0, 0, 0, 0);
     m_navegacao->setSpacing(0);
