@@ -6,16 +6,19 @@
 #include "pacote/pastaDados.h"
 #include "pacote/redimensionarImagem.h"
 #include "pacote/separarLotes.h"
-#include "utils/tarefas.h"
 #include "utils/dataHora.h"
 #include "utils/progresso/PercentBarController.h"
 #include "utils/progresso/tempoEstimado.h"
+#include "utils/tarefas.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 namespace {
@@ -57,6 +60,17 @@ void _generateMD5Task(const QStringList &entradas, const QString &pastaAjustadas
             logger().e(QStringLiteral("Falha ao validar arquivo de imagem ") + textoDaFalha(falha));
         }
     }
+}
+
+// Not the global pool: Qt's raster painting splits large fills into tasks on the global pool and
+// waits for them on the event loop, so batches filling it would freeze the window for the whole
+// image stage. Owned by the application object.
+QThreadPool &poolImagens()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool)
+        pool = new QThreadPool(QCoreApplication::instance());
+    return *pool;
 }
 
 QStringList listarEntradas(const QString &pasta)
@@ -105,7 +119,8 @@ QCoro::Task<QList<CadastroImagemModel>> gerarMD5DasImagens(QString pastaImagens,
     QList<CadastroImagemModel> resultado;
     QList<QFuture<void>> futuros;
     for (const QStringList &lote : lotes)
-        futuros << QtConcurrent::run(_generateMD5Task, lote, pastaAjustadas, &receptor, &resultado);
+        futuros << QtConcurrent::run(&poolImagens(), _generateMD5Task, lote, pastaAjustadas, &receptor,
+                                     &resultado);
     co_await aguardarTodos(futuros);
     co_await esvaziarMensagens(&receptor);
 
@@ -161,7 +176,7 @@ QCoro::Task<> adjustImagesInBatches(QString pastaAjustadas, QStringList arquivos
     QList<QFuture<void>> futuros;
     const QString pasta = pastaAjustadas;
     for (const QStringList &lote : lotes) {
-        futuros << QtConcurrent::run([pasta, lote, receptor = &receptor, controlador]() {
+        futuros << QtConcurrent::run(&poolImagens(), [pasta, lote, receptor = &receptor, controlador]() {
             AjustadorImagens ajustador(pasta);
             for (const QString &arquivo : lote) {
                 ajustador.ajustar(arquivo);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -77,14 +78,14 @@ TelaConfiguracao::TelaConfiguracao(QWidget *pai)
 
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
-    auto *rolagem = new QScrollArea(this);
-    rolagem->setWidgetResizable(true);
-    rolagem->setFrameShape(QFrame::NoFrame);
-    rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rolagem = new QScrollArea(this);
+    m_rolagem->setWidgetResizable(true);
+    m_rolagem->setFrameShape(QFrame::NoFrame);
+    m_rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *container = new ContainerPadrao();
-    rolagem->setWidget(container);
-    raiz->addWidget(rolagem);
+    m_rolagem->setWidget(container);
+    raiz->addWidget(m_rolagem);
 
     m_paginaConfiguracoes = new QWidget(container);
     m_paginaLog = new QWidget(container);
@@ -213,10 +214,8 @@ void TelaConfiguracao::montarConfiguracoes(QVBoxLayout *coluna)
     coluna->addWidget(servidor);
 
     connect(m_atualizar, &QPushButton::clicked, this, [this] { aoAtualizar(); });
-    // The export and import runs of the data package module are not part of this build yet.
-    for (QPushButton *b : {m_importar, m_exportar})
-        b->setToolTip(QStringLiteral("Indisponível nesta versão: a exportação e a importação ainda não foram "
-                                     "incorporadas."));
+    connect(m_importar, &QPushButton::clicked, this, [this] { importarDadosZip(); });
+    connect(m_exportar, &QPushButton::clicked, this, [this] { exportarDadosZip(); });
     connect(m_botaoServidor, &QPushButton::clicked, this, &TelaConfiguracao::alternarServidor);
     connect(m_ligarAoIniciar, &Interruptor::pedidoDeMudanca, this, &TelaConfiguracao::mudarLigarAoIniciar);
     connect(rede, &QPushButton::clicked, this, &TelaConfiguracao::informacoesDeRede);
@@ -321,8 +320,8 @@ void TelaConfiguracao::redesenharBarras()
     m_loadingAtualizacao->setVisible(m_barraAtualizacao.visivel);
     if (m_barraAtualizacao.visivel)
         m_loadingAtualizacao->atualizar(m_barraAtualizacao.dados);
-    m_importar->setEnabled(false);
-    m_exportar->setEnabled(false);
+    m_importar->setEnabled(!m_barraImportExport.visivel);
+    m_exportar->setEnabled(!m_barraImportExport.visivel);
     m_loadingImportExport->setVisible(m_barraImportExport.visivel);
     if (m_barraImportExport.visivel)
         m_loadingImportExport->atualizar(m_barraImportExport.dados);
@@ -364,6 +363,8 @@ void TelaConfiguracao::mostrarLog(bool mostrar)
         m_lugarLog->addWidget(m_logView);
     }
     redesenhar();
+    // Each view starts at its top, not at the other view's scroll position.
+    m_rolagem->verticalScrollBar()->setValue(0);
 }
 
 bool TelaConfiguracao::isUsingPastaDefault(const std::optional<QString> &pasta)

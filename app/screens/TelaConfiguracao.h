@@ -16,6 +16,7 @@ class LogViewTV;
 class PercentBarController;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 // The operator's control panel: data folder, data update run, import/export,
@@ -56,6 +57,10 @@ public:
     bool excluirDialog(const QStringList &nomes, const QString &pasta);
     static QCoro::Task<void> excluirTask(QStringList nomes, QString pasta);
     void escolherPastaDados(const QString &pasta);
+    // Export and import of the whole data folder: pick, (ask,) run, notify.
+    QCoro::Task<void> exportarDadosZip();
+    QCoro::Task<void> importarDadosZip();
+    QCoro::Task<void> importarDialog(QString arquivo);
 
 private:
     struct Barra
@@ -92,6 +97,7 @@ private:
     bool m_mostrarLog = false;
     bool m_carregada = false;
 
+    QScrollArea *m_rolagem = nullptr;
     QWidget *m_paginaConfiguracoes = nullptr;
     QWidget *m_paginaLog = nullptr;
     QVBoxLayout *m_lugarSeletor = nullptr;

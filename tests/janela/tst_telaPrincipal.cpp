@@ -53,6 +53,25 @@ private slots:
         // Last two tiles sit at the bottom of the column.
         QVERIFY(tela->botao(JanelasTela::configuracao)->geometry().bottom() >
                 tela->botao(JanelasTela::relatorioSatisfacao)->geometry().bottom() + 100);
+
+        // The free space of the column and the line between two tiles show the body's
+        // background, not a white canvas.
+        QTest::qWait(20);
+        const QImage imagem = tela->grab().toImage();
+        const auto ponto = [tela](QWidget *w, int x, int y) { return w->mapTo(tela, QPoint(x, y)); };
+        const QRect campanha = tela->botao(JanelasTela::campanhaMarket)->geometry();
+        const QRect satisfacao = tela->botao(JanelasTela::relatorioSatisfacao)->geometry();
+        QWidget *coluna = tela->botao(JanelasTela::campanhaMarket)->parentWidget();
+        const QColor corpo = imagem.pixelColor(ponto(tela->corpo(), 5, 5));
+        QVERIFY2(corpo.blue() > corpo.red() + 10, qPrintable(corpo.name())); // the bluish background
+        for (const QPoint &p :
+             {ponto(coluna, 50, satisfacao.bottom() + 30), ponto(coluna, 50, campanha.bottom()),
+              ponto(coluna, 50, campanha.bottom() + 1)}) {
+            const QColor c = imagem.pixelColor(p);
+            QVERIFY2(qAbs(c.red() - corpo.red()) <= 2 && qAbs(c.green() - corpo.green()) <= 2 &&
+                         qAbs(c.blue() - corpo.blue()) <= 2,
+                     qPrintable(c.name() + QStringLiteral(" / ") + corpo.name()));
+        }
     }
 
     void rotulosQueEncolhem()

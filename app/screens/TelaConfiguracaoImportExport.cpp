@@ -1,0 +1,64 @@
+// The export and import flows of the configuration screen: the pickers, the
+// question before an import and the notices around the runs, which themselves
+// report on progressImportOrExportController.
+#include "screens/TelaConfiguracao.h"
+
+#include "logs/loggers.h"
+#include "pacote/download/PacoteExportacao.h"
+#include "widgedsUteis/dialogs_uteis.h"
+#include "widgedsUteis/seletores_uteis.h"
+#include "widgedsUteis/toast_uteis.h"
+
+QCoro::Task<void> TelaConfiguracao::exportarDadosZip()
+{
+    logger().i(QStringLiteral("Selecionado exportar dados"));
+    if (!podeIniciar(false))
+        co_return;
+    const std::optional<QString> pasta =
+        escolherPasta(this, QStringLiteral("Selecionar Pasta"), m_ultimaPastaEscolhida);
+    if (!pasta) {
+        logger().i(QStringLiteral("Pasta para exportação não selecionado para exportação."));
+        co_return;
+    }
+    m_ultimaPastaEscolhida = *pasta;
+    redesenharSeletor(); // the data-folder picker starts there too when no folder is set
+    // The run logs the chosen folder, shows and hides the bar and logs its failure; the screen
+    // may be gone when it ends, the notices are not tied to it.
+    const bool ok = co_await executarExportacao(*pasta);
+    if (ok)
+        displaySuccessToast(QStringLiteral("Dados exportados com sucesso."));
+    else
+        displayErrorToast(QStringLiteral("Falha ao exportar os dados."));
+}
+
+QCoro::Task<void> TelaConfiguracao::importarDadosZip()
+{
+    logger().i(QStringLiteral("Selecionando opção de importar zip."));
+    const std::optional<QString> arquivo =
+        escolherArquivo(this, QStringLiteral("Selecionar Arquivo de Importação"), m_ultimaPastaEscolhida,
+                        QStringLiteral("Arquivo de exportação (*.lvz)"));
+    if (!arquivo || arquivo->isEmpty()) {
+        logger().i(QStringLiteral("Arquivo para importação não selecionado."));
+        co_return;
+    }
+    m_ultimaPastaEscolhida = *arquivo;
+    redesenharSeletor();
+    logger().i(QStringLiteral("Arquivo para importação selecionado: [") + *arquivo + QStringLiteral("]."));
+    co_await importarDialog(*arquivo);
+}
+
+QCoro::Task<void> TelaConfiguracao::importarDialog(QString arquivo)
+{
+    const bool continuar = displayActionDialog(
+        this, QStringLiteral("Importar Dados"),
+        QStringLiteral("Seus dados atuais serão substituído ao realizar a importação. Deseja continuar?"), {},
+        QStringLiteral("Continuar"), QStringLiteral("Cancelar"));
+    if (!continuar)
+        co_return;
+    // The run reloads the campaign list once the new data is in place.
+    const bool ok = co_await executarImportacao(arquivo);
+    if (ok)
+        displaySuccessToast(QStringLiteral("Dados importados com sucesso."));
+    else
+        displayErrorToast(QStringLiteral("Falha ao importar dados."));
+}
