@@ -84,7 +84,8 @@ private:
     // A data update run and an export share the resized-image folder and the file
     // counter: answers false (with a notice naming the run under way) when the
     // other one is running.
-    static bool podeIniciar(bool isAtualizacao);
+    enum class Operacao { atualizacao, exportacao, importacao };
+    static bool podeIniciar(Operacao operacao);
 
     QString m_ultimaPastaEscolhida = QStringLiteral("./");
     std::optional<QString> m_pastaDados;

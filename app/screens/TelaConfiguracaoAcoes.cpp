@@ -93,20 +93,27 @@ void TelaConfiguracao::alternarServidor()
     atualizarStatusServidor();
 }
 
-bool TelaConfiguracao::podeIniciar(bool isAtualizacao)
+bool TelaConfiguracao::podeIniciar(Operacao operacao)
 {
-    if (isAtualizacao) {
+    // Update, export and import all read or replace the same data folder: none starts while
+    // another runs.
+    if (operacao == Operacao::atualizacao) {
         const PercentBarController &outro = progressImportOrExportController();
-        if (outro.getShowPercentBar() && outro.getTitulo() == QLatin1String("Exportando")) {
+        if (!outro.getShowPercentBar())
+            return true;
+        if (outro.getTitulo() == QLatin1String("Exportando"))
             displayWarningToast(QStringLiteral("Exportação em andamento"),
                                 QStringLiteral("Aguarde o fim da exportação dos dados antes de atualizar."));
-            return false;
-        }
-        return true;
+        else
+            displayWarningToast(QStringLiteral("Importação em andamento"),
+                                QStringLiteral("Aguarde o fim da importação dos dados antes de atualizar."));
+        return false;
     }
     if (progressAtualizacaoController().getShowPercentBar()) {
         displayWarningToast(QStringLiteral("Atualização em andamento"),
-                            QStringLiteral("Aguarde o fim da atualização dos dados antes de exportar."));
+                            operacao == Operacao::exportacao
+                                ? QStringLiteral("Aguarde o fim da atualização dos dados antes de exportar.")
+                                : QStringLiteral("Aguarde o fim da atualização dos dados antes de importar."));
         return false;
     }
     return true;
@@ -184,7 +191,7 @@ QCoro::Task<void> TelaConfiguracao::aoAtualizar()
                                          "Salve as campanhas ou descarte as alterações."));
         co_return;
     }
-    if (!podeIniciar(true))
+    if (!podeIniciar(Operacao::atualizacao))
         co_return;
     PercentBarController &controlador = progressAtualizacaoController();
     controlador.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));

@@ -12,7 +12,7 @@
 QCoro::Task<void> TelaConfiguracao::exportarDadosZip()
 {
     logger().i(QStringLiteral("Selecionado exportar dados"));
-    if (!podeIniciar(false))
+    if (!podeIniciar(Operacao::exportacao))
         co_return;
     const std::optional<QString> pasta =
         escolherPasta(this, QStringLiteral("Selecionar Pasta"), m_ultimaPastaEscolhida);
@@ -34,6 +34,8 @@ QCoro::Task<void> TelaConfiguracao::exportarDadosZip()
 QCoro::Task<void> TelaConfiguracao::importarDadosZip()
 {
     logger().i(QStringLiteral("Selecionando opção de importar zip."));
+    if (!podeIniciar(Operacao::importacao))
+        co_return;
     const std::optional<QString> arquivo =
         escolherArquivo(this, QStringLiteral("Selecionar Arquivo de Importação"), m_ultimaPastaEscolhida,
                         QStringLiteral("Arquivo de exportação (*.lvz)"));
@@ -53,7 +55,7 @@ QCoro::Task<void> TelaConfiguracao::importarDialog(QString arquivo)
         this, QStringLiteral("Importar Dados"),
         QStringLiteral("Seus dados atuais serão substituído ao realizar a importação. Deseja continuar?"), {},
         QStringLiteral("Continuar"), QStringLiteral("Cancelar"));
-    if (!continuar)
+    if (!continuar || !podeIniciar(Operacao::importacao))
         co_return;
     // The run reloads the campaign list once the new data is in place.
     const bool ok = co_await executarImportacao(arquivo);

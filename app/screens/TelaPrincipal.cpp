@@ -176,7 +176,7 @@ void TelaPrincipal::selecionar(JanelasTela janela)
         m_janela = janela;
         QWidget *novo = getBody(janela);
         if (m_corpo) {
-            m_linha->replaceWidget(m_corpo, novo);
+            delete m_linha->replaceWidget(m_corpo, novo); // the layout item, not the screen
             m_corpo->hide();
             m_corpo->deleteLater();
         } else {

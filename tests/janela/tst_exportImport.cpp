@@ -309,7 +309,25 @@ private slots:
         QCOMPARE(titulo, QStringLiteral("Atualização em andamento"));
         QCOMPARE(m_pasta.vezes, 0);
         QVERIFY(!progressImportOrExportController().getShowPercentBar());
+        limparAviso();
+        botao(tela.get(), "botaoImportar")->click();
+        QCOMPARE(avisoAtual(&titulo),
+                 QStringLiteral("Aguarde o fim da atualização dos dados antes de importar."));
+        QCOMPARE(m_arquivo.vezes, 0);
+        QVERIFY(!progressImportOrExportController().getShowPercentBar());
         atualizacao.setShowPercentBar(false);
+
+        // An import under way refuses "Atualizar" too.
+        limparAviso();
+        PercentBarController &importacao = progressImportOrExportController();
+        importacao.initialSettingsBarraDeProgresso(2, QStringLiteral("Importando"));
+        importacao.setShowPercentBar(true);
+        botao(tela.get(), "botaoAtualizar")->click();
+        QCOMPARE(avisoAtual(&titulo),
+                 QStringLiteral("Aguarde o fim da importação dos dados antes de atualizar."));
+        QCOMPARE(titulo, QStringLiteral("Importação em andamento"));
+        QVERIFY(!atualizacao.getShowPercentBar());
+        importacao.setShowPercentBar(false);
 
         // A real export under way refuses "Atualizar".
         limparAviso();
