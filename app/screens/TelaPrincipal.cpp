@@ -6,6 +6,7 @@
 #include "screens/TelaConfiguracao.h"
 #include "screens/TelaProvisoria.h"
 #include "screens/campanha/TelaCampanha.h"
+#include "screens/satisfacao/TelaSatisfacao.h"
 #include "widgedsUteis/toast_uteis.h"
 
 #include <QHBoxLayout>
@@ -109,7 +110,7 @@ QWidget *TelaPrincipal::getBody(JanelasTela janela)
     case JanelasTela::relatorioSatisfacao:
         break;
     }
-    return new TelaProvisoria(QStringLiteral("Relatório de Satisfação"));
+    return new TelaSatisfacao;
 }
 
 BotaoLateral *TelaPrincipal::_getBotaoLateral(JanelasTela janela, const QString &icone, const QString &texto)
