@@ -24,6 +24,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QtMath>
+
+#include <cmath>
 #include <memory>
 #include <unistd.h>
 
@@ -202,14 +205,24 @@ private slots:
         QCOMPARE(tela->tabelaHora()->textosDaLinha(13),
                  QStringList({u"Total"_s, u"2"_s, u"0"_s, u"0"_s, u"1"_s, u"0"_s}));
 
-        // Touching a section highlights its legend entry and draws it larger.
+        // The pointer over a section touches it: its legend entry is highlighted and it is drawn
+        // larger; leaving the chart releases it.
+        tela->carrossel()->irPara(2);
         GraficoSatisfacao *grafico = tela->grafico();
-        QVERIFY(grafico->raioExterno(true) > grafico->raioExterno(false));
-        grafico->tocar(1);
+        QVERIFY(QTest::qWaitFor([grafico] { return grafico->isVisible() && grafico->chart()->plotArea().width() > 0; }));
+        QCOMPARE(grafico->raioExterno(true) - grafico->raioExterno(false),
+                 (GraficoSatisfacao::kRaioSecaoTocada - GraficoSatisfacao::kRaioSecao) * grafico->escala());
+        // "Ruim" spans the last third of the turn, clockwise from 12 o'clock: its middle is at 300°.
+        const QPointF centro = grafico->chart()->mapToScene(grafico->chart()->plotArea().center());
+        const qreal raio = (GraficoSatisfacao::kRaioCentro * grafico->escala() + grafico->raioExterno(false)) / 2;
+        const QPointF ruim = centro + QPointF(raio * std::sin(qDegreesToRadians(300.0)), -raio * std::cos(qDegreesToRadians(300.0)));
+        QTest::mouseMove(grafico->viewport(), grafico->mapFromScene(ruim));
+        QTRY_COMPARE(grafico->secaoTocada(), 1);
         QList<bool> destaques;
         legenda(tela.get(), &destaques);
         QCOMPARE(destaques, QList<bool>({false, true}));
-        grafico->tocar(-1);
+        QTest::mouseMove(grafico->viewport(), QPoint(2, 2));
+        QTRY_COMPARE(grafico->secaoTocada(), -1);
         destaques.clear();
         legenda(tela.get(), &destaques);
         QCOMPARE(destaques, QList<bool>({false, false}));

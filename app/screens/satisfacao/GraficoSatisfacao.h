@@ -43,6 +43,8 @@ public:
     void tocar(int indice);
     // Radii in pixels of the current drawing (after scaling down to fit the chart).
     qreal raioExterno(bool tocada) const;
+    // Below 1 when the chart is too small for the radii in units.
+    qreal escala() const { return m_escala; }
 
 signals:
     void secaoTocadaMudou(int indice);

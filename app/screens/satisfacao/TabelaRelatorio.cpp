@@ -59,18 +59,26 @@ TabelaRelatorio::TabelaRelatorio(const QString &titulo, const QString &primeiraC
         m_tabela->setHorizontalHeaderItem(i, cabecalho);
     }
     m_tabela->verticalHeader()->hide();
+    // The labels keep their full width; the counts share the rest.
     m_tabela->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    m_tabela->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_tabela->setWordWrap(false);
+    m_tabela->setTextElideMode(Qt::ElideNone);
     m_tabela->horizontalHeader()->setHighlightSections(false);
-    m_tabela->horizontalHeader()->setMinimumSectionSize(90);
-    m_tabela->verticalHeader()->setDefaultSectionSize(30);
+    m_tabela->horizontalHeader()->setMinimumSectionSize(70);
+    m_tabela->verticalHeader()->setDefaultSectionSize(28);
+    m_tabela->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->setSelectionMode(QAbstractItemView::NoSelection);
     m_tabela->setFocusPolicy(Qt::NoFocus);
     m_tabela->setStyleSheet(QStringLiteral("QTableWidget { background: white; border: 1px solid #CFD8DC;"
                                            " gridline-color: #E0E0E0; color: #263238; }"
                                            "QHeaderView::section { background: #F5F5F5; color: #37474F;"
-                                           " border: none; border-bottom: 1px solid #CFD8DC; padding: 6px; }"));
+                                           " border: none; border-bottom: 1px solid #CFD8DC; padding: 6px 12px; }"
+                                           "QTableWidget::item { padding: 0 12px; }"));
     coluna->addWidget(m_tabela, 1);
+    // A table shorter than the page ends under its last row instead of a white gap.
+    coluna->addStretch(0);
 }
 
 void TabelaRelatorio::definirLinhas(const QList<Linha> &linhas, const QList<int> &totais)
@@ -86,6 +94,10 @@ void TabelaRelatorio::definirLinhas(const QList<Linha> &linhas, const QList<int>
     m_tabela->setItem(r, 0, celula(QStringLiteral("Total"), true, true, true));
     for (int c = 0; c < totais.size(); ++c)
         m_tabela->setItem(r, c + 1, celula(QString::number(totais.at(c)), false, true, true));
+    const int alturaConteudo = m_tabela->horizontalHeader()->sizeHint().height()
+                               + m_tabela->rowCount() * m_tabela->verticalHeader()->defaultSectionSize()
+                               + 2 * m_tabela->frameWidth();
+    m_tabela->setMaximumHeight(alturaConteudo);
 }
 
 QStringList TabelaRelatorio::textosDaLinha(int linha) const

@@ -167,7 +167,6 @@ QWidget *TelaSatisfacao::montarFiltro()
 QWidget *TelaSatisfacao::montarResumo()
 {
     auto *pagina = new DecoracaoContainerS;
-    pagina->setObjectName(QStringLiteral("paginaResumo"));
     QVBoxLayout *coluna = pagina->conteudo();
     m_total = new QLabel(pagina);
     m_total->setObjectName(QStringLiteral("totalAvaliacoes"));
