@@ -14,6 +14,7 @@
 #include "widgedsUteis/CamadaAvisos.h"
 #include "widgedsUteis/IndicadorUtil.h"
 #include "widgedsUteis/seletores_uteis.h"
+#include "widgedsUteis/toast_uteis.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -172,6 +173,18 @@ private slots:
         // The main window builds this screen for its tile.
         std::unique_ptr<QWidget> corpo(TelaPrincipal::getBody(JanelasTela::relatorioSatisfacao));
         QVERIFY(qobject_cast<TelaSatisfacao *>(corpo.get()));
+    }
+
+    void avisoDeAberturaEsperaAvisoAnterior()
+    {
+        // The warning shown when the campaign screen was left stays its time; the opening notice follows.
+        displayWarningToast(u"Campanhas pendentes"_s, u"Há campanhas pendentes a serem salvas."_s);
+        auto tela = abrirTela();
+        QString titulo;
+        QCOMPARE(avisoAtual(&titulo), u"Há campanhas pendentes a serem salvas."_s);
+        delete CamadaAvisos::instancia().avisoAtual();
+        QTRY_COMPARE(avisoAtual(&titulo), u"Os dados dos relatórios são atualizados automaticamente a cada 5 minutos."_s);
+        QCOMPARE(titulo, u"Atualização de Dados Automática"_s);
     }
 
     void pizzaELegendaComVotos()

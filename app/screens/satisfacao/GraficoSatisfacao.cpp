@@ -72,7 +72,8 @@ void GraficoSatisfacao::definirSecoes(const QList<Secao> &secoes)
     for (const Secao &secao : secoes) {
         QPieSlice *fatia = m_base->append(secao.titulo, secao.valor);
         fatia->setBrush(secao.cor);
-        fatia->setPen(QPen(Qt::white, 1));
+        // White seams between sections; a section alone would show a seam at 12 o'clock.
+        fatia->setPen(secoes.size() > 1 ? QPen(Qt::white, 1) : QPen(Qt::NoPen));
         QPieSlice *sombra = m_destaque->append(secao.titulo, secao.valor);
         sombra->setBrush(Qt::transparent);
         sombra->setPen(Qt::NoPen);

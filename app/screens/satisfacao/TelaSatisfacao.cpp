@@ -6,6 +6,7 @@
 #include "screens/satisfacao/CarrosselPaginas.h"
 #include "screens/satisfacao/GraficoSatisfacao.h"
 #include "screens/satisfacao/TabelaRelatorio.h"
+#include "widgedsUteis/CamadaAvisos.h"
 #include "widgedsUteis/DecoracaoContainerS.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/IndicadorUtil.h"
@@ -104,10 +105,7 @@ TelaSatisfacao::TelaSatisfacao(QWidget *pai)
     connect(m_grafico, &GraficoSatisfacao::secaoTocadaMudou, this, &TelaSatisfacao::redesenharLegenda);
 
     configFilter(agora().addDays(-3), agora());
-    displayInfoToast(QStringLiteral("Atualização de Dados Automática"),
-                     QStringLiteral("Os dados dos relatórios são atualizados automaticamente a cada ")
-                         + QString::number(kMinutosAtualizacao) + QStringLiteral(" minutos."),
-                     ToastDuration::TOAST_SUPER_SHORT);
+    mostrarAvisoAbertura();
     atualizarDadosPeriodicamente();
     ajustarTamanhos();
 }
@@ -191,6 +189,25 @@ QWidget *TelaSatisfacao::montarResumo()
     linha->addStretch(0);
     coluna->addLayout(linha, 1);
     return pagina;
+}
+
+void TelaSatisfacao::mostrarAvisoAbertura()
+{
+    // A notice still on screen (the pending-campaigns warning shown when the previous screen was
+    // left) keeps its time; this one follows it while the screen is still shown.
+    if (AvisoToast *atual = CamadaAvisos::instancia().avisoAtual()) {
+        connect(atual, &QObject::destroyed, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    mostrarAvisoAbertura();
+            });
+        });
+        return;
+    }
+    displayInfoToast(QStringLiteral("Atualização de Dados Automática"),
+                     QStringLiteral("Os dados dos relatórios são atualizados automaticamente a cada ")
+                         + QString::number(kMinutosAtualizacao) + QStringLiteral(" minutos."),
+                     ToastDuration::TOAST_SUPER_SHORT);
 }
 
 void TelaSatisfacao::configFilter(const QDateTime &inicio, const QDateTime &fim)

@@ -63,6 +63,7 @@ private:
     QWidget *montarCabecalho();
     QWidget *montarFiltro();
     QWidget *montarResumo();
+    void mostrarAvisoAbertura();
     void redesenhar();
     void redesenharLegenda();
     void ajustarTamanhos();
