@@ -9,13 +9,12 @@
 #include <QVBoxLayout>
 
 namespace {
-QPushButton *seta(const QString &icone, const QString &dica, QWidget *pai)
+QPushButton *seta(const QString &icone, QWidget *pai)
 {
     auto *botao = new QPushButton(pai);
     botao->setIcon(IconeMaterial::icone(icone, Tema::primaria(), 32));
     botao->setIconSize(QSize(32, 32));
     botao->setFixedSize(44, 44);
-    botao->setToolTip(dica);
     botao->setCursor(Qt::PointingHandCursor);
     botao->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 22px; background: transparent; }"
                                         "QPushButton:hover { background: rgba(96, 125, 139, 40); }"
@@ -34,9 +33,9 @@ CarrosselPaginas::CarrosselPaginas(QWidget *pai)
     auto *linha = new QHBoxLayout();
     linha->setContentsMargins(0, 0, 0, 0);
     linha->setSpacing(4);
-    m_anterior = seta(QStringLiteral("chevron_left"), QStringLiteral("Anterior"), this);
+    m_anterior = seta(QStringLiteral("chevron_left"), this);
     m_anterior->setObjectName(QStringLiteral("carrosselAnterior"));
-    m_proxima = seta(QStringLiteral("chevron_right"), QStringLiteral("Próximo"), this);
+    m_proxima = seta(QStringLiteral("chevron_right"), this);
     m_proxima->setObjectName(QStringLiteral("carrosselProxima"));
     m_paginas = new QStackedWidget(this);
     linha->addWidget(m_anterior, 0, Qt::AlignVCenter);
