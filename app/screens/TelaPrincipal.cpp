@@ -4,9 +4,9 @@
 #include "pacote/pastaDados.h"
 #include "screens/BotaoLateral.h"
 #include "screens/TelaConfiguracao.h"
-#include "screens/TelaProvisoria.h"
 #include "screens/atualizacao/TelaAtualizacaoKVN42.h"
 #include "screens/campanha/TelaCampanha.h"
+#include "screens/satisfacao/TelaSatisfacao.h"
 #include "widgedsUteis/Tema.h"
 #include "widgedsUteis/toast_uteis.h"
 
@@ -124,7 +124,7 @@ QWidget *TelaPrincipal::getBody(JanelasTela janela)
     case JanelasTela::relatorioSatisfacao:
         break;
     }
-    return new TelaProvisoria(QStringLiteral("Relatório de Satisfação"));
+    return new TelaSatisfacao;
 }
 
 BotaoLateral *TelaPrincipal::_getBotaoLateral(JanelasTela janela, const QString &icone, const QString &texto)

@@ -1,0 +1,324 @@
+#include "screens/satisfacao/TelaSatisfacao.h"
+
+#include "db/SatisfacaoEvento.h"
+#include "logs/loggers.h"
+#include "satisfacao/exportarRelatorios.h"
+#include "screens/satisfacao/CarrosselPaginas.h"
+#include "screens/satisfacao/GraficoSatisfacao.h"
+#include "screens/satisfacao/TabelaRelatorio.h"
+#include "widgedsUteis/CamadaAvisos.h"
+#include "widgedsUteis/DecoracaoContainerS.h"
+#include "widgedsUteis/IconeMaterial.h"
+#include "widgedsUteis/IndicadorUtil.h"
+#include "widgedsUteis/Tema.h"
+#include "widgedsUteis/dialogs_uteis.h"
+#include "widgedsUteis/seletores_uteis.h"
+#include "widgedsUteis/toast_uteis.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kCorIcone(0x37, 0x47, 0x4F);
+
+std::function<QDateTime()> &relogio()
+{
+    static std::function<QDateTime()> fonte;
+    return fonte;
+}
+
+QPushButton *botaoElevado(const QString &icone, const QString &rotulo, const QString &dica, QWidget *pai)
+{
+    auto *botao = new QPushButton(IconeMaterial::icone(icone, kCorIcone), rotulo, pai);
+    botao->setProperty("elevado", true);
+    botao->setCursor(Qt::PointingHandCursor);
+    botao->setToolTip(dica);
+    return botao;
+}
+
+template<typename R>
+QList<TabelaRelatorio::Linha> linhasDe(const R &relatorio)
+{
+    QList<TabelaRelatorio::Linha> linhas;
+    for (const auto chave : relatorio.getKeys())
+        linhas << TabelaRelatorio::Linha{relatorio.getChartString(chave), relatorio.getContadores(chave)};
+    return linhas;
+}
+
+QList<int> totaisDe(const RelatorioDia &dia)
+{
+    QList<int> totais;
+    for (const auto &par : dia.getTotais())
+        totais << par.second;
+    return totais;
+}
+
+} // namespace
+
+void TelaSatisfacao::definirRelogio(std::function<QDateTime()> fonte)
+{
+    relogio() = std::move(fonte);
+}
+
+QDateTime TelaSatisfacao::agora()
+{
+    return relogio() ? relogio()() : QDateTime::currentDateTime();
+}
+
+TelaSatisfacao::TelaSatisfacao(QWidget *pai)
+    : QWidget(pai)
+    , m_atualizarDados(new QTimer(this))
+{
+    setObjectName(QStringLiteral("telaSatisfacao"));
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    // A small window scrolls instead of squeezing the carousel.
+    auto *rolagem = new QScrollArea(this);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *container = new ContainerPadrao();
+    rolagem->setWidget(container);
+    raiz->addWidget(rolagem);
+
+    QVBoxLayout *coluna = container->conteudo();
+    coluna->addWidget(montarCabecalho());
+    coluna->addSpacing(8);
+    coluna->addWidget(montarFiltro());
+    coluna->addSpacing(8);
+
+    m_carrossel = new CarrosselPaginas(container);
+    m_carrossel->setObjectName(QStringLiteral("carrosselSatisfacao"));
+    m_tabelaDia = new TabelaRelatorio(QStringLiteral("Relatório Semanal"), ExportacaoRelatorio::primeiraColunaDia);
+    m_tabelaHora = new TabelaRelatorio(QStringLiteral("Relatório Hora a Hora"), ExportacaoRelatorio::primeiraColunaHora);
+    m_carrossel->adicionarPagina(m_tabelaDia);
+    m_carrossel->adicionarPagina(m_tabelaHora);
+    m_carrossel->adicionarPagina(montarResumo());
+    coluna->addWidget(m_carrossel);
+    coluna->addStretch(1);
+
+    connect(m_grafico, &GraficoSatisfacao::secaoTocadaMudou, this, &TelaSatisfacao::redesenharLegenda);
+
+    configFilter(agora().addDays(-3), agora());
+    mostrarAvisoAbertura();
+    atualizarDadosPeriodicamente();
+    ajustarTamanhos();
+}
+
+QWidget *TelaSatisfacao::montarCabecalho()
+{
+    auto *cabecalho = new QWidget;
+    auto *linha = new QHBoxLayout(cabecalho);
+    linha->setContentsMargins(0, 0, 0, 0);
+    auto *textos = new QVBoxLayout();
+    textos->setSpacing(2);
+    auto *titulo = new QLabel(QStringLiteral("Relatório de Satisfação"), cabecalho);
+    titulo->setObjectName(QStringLiteral("tituloTela"));
+    QFont ft = titulo->font();
+    ft.setPixelSize(20);
+    ft.setBold(true);
+    titulo->setFont(ft);
+    titulo->setStyleSheet(QStringLiteral("color: %1;").arg(Tema::primaria().name()));
+    auto *subtitulo = new QLabel(
+        QStringLiteral("Visualize e gere relatórios das Pesquisas de Satisfação emitidas em seu KVN."), cabecalho);
+    subtitulo->setObjectName(QStringLiteral("subtituloTela"));
+    subtitulo->setWordWrap(true);
+    textos->addWidget(titulo);
+    textos->addWidget(subtitulo);
+    linha->addLayout(textos, 1);
+
+    m_exportar = botaoElevado(QStringLiteral("share"), QStringLiteral("Exportar"),
+                              QStringLiteral("Exportar dados para formato Excel"), cabecalho);
+    m_exportar->setObjectName(QStringLiteral("botaoExportar"));
+    connect(m_exportar, &QPushButton::clicked, this, &TelaSatisfacao::exportarRelatorios);
+    linha->addWidget(m_exportar, 0, Qt::AlignVCenter);
+    return cabecalho;
+}
+
+QWidget *TelaSatisfacao::montarFiltro()
+{
+    auto *filtro = new QWidget;
+    auto *linha = new QHBoxLayout(filtro);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->setSpacing(16);
+    m_filtrar = botaoElevado(QStringLiteral("date_range"), QStringLiteral("Filtrar Período"),
+                             QStringLiteral("Selecione o período que deseja filtrar os dados"), filtro);
+    m_filtrar->setObjectName(QStringLiteral("botaoFiltrar"));
+    connect(m_filtrar, &QPushButton::clicked, this, &TelaSatisfacao::selecionarFaixaHoraria);
+    linha->addWidget(m_filtrar);
+    m_periodo = new QLabel(filtro);
+    m_periodo->setObjectName(QStringLiteral("textoPeriodo"));
+    QFont fp = m_periodo->font();
+    fp.setItalic(true);
+    fp.setWeight(QFont::Light);
+    m_periodo->setFont(fp);
+    m_periodo->setStyleSheet(QStringLiteral("color: #546E7A;"));
+    linha->addWidget(m_periodo, 1);
+    return filtro;
+}
+
+QWidget *TelaSatisfacao::montarResumo()
+{
+    auto *pagina = new DecoracaoContainerS;
+    QVBoxLayout *coluna = pagina->conteudo();
+    m_total = new QLabel(pagina);
+    m_total->setObjectName(QStringLiteral("totalAvaliacoes"));
+    QFont ft = m_total->font();
+    ft.setPixelSize(18);
+    ft.setBold(true);
+    m_total->setFont(ft);
+    coluna->addWidget(m_total, 0, Qt::AlignLeft | Qt::AlignTop);
+
+    auto *linha = new QHBoxLayout();
+    m_grafico = new GraficoSatisfacao(pagina);
+    m_grafico->setMinimumSize(160, 160);
+    m_grafico->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    linha->addWidget(m_grafico, 1);
+    m_legenda = new QWidget(pagina);
+    m_legenda->setObjectName(QStringLiteral("legendaSatisfacao"));
+    auto *itens = new QVBoxLayout(m_legenda);
+    itens->setContentsMargins(0, 0, 0, 0);
+    itens->setSpacing(2);
+    linha->addSpacing(16);
+    linha->addWidget(m_legenda, 0, Qt::AlignVCenter);
+    linha->addStretch(0);
+    coluna->addLayout(linha, 1);
+    return pagina;
+}
+
+void TelaSatisfacao::mostrarAvisoAbertura()
+{
+    // A notice still on screen (the pending-campaigns warning shown when the previous screen was
+    // left) keeps its time; this one follows it while the screen is still shown.
+    if (AvisoToast *atual = CamadaAvisos::instancia().avisoAtual()) {
+        connect(atual, &QObject::destroyed, this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible())
+                    mostrarAvisoAbertura();
+            });
+        });
+        return;
+    }
+    displayInfoToast(QStringLiteral("Atualização de Dados Automática"),
+                     QStringLiteral("Os dados dos relatórios são atualizados automaticamente a cada ")
+                         + QString::number(kMinutosAtualizacao) + QStringLiteral(" minutos."),
+                     ToastDuration::TOAST_SUPER_SHORT);
+}
+
+void TelaSatisfacao::configFilter(const QDateTime &inicio, const QDateTime &fim)
+{
+    setHorarios(inicio, fim);
+    updateListaSatisfacao();
+}
+
+void TelaSatisfacao::setHorarios(const QDateTime &inicio, const QDateTime &fim)
+{
+    m_inicio = QDateTime(inicio.date(), QTime(0, 0, 0));
+    m_fim = QDateTime(fim.date(), QTime(23, 59, 59));
+    redesenhar();
+}
+
+void TelaSatisfacao::updateListaSatisfacao()
+{
+    if (!m_inicio || !m_fim)
+        return;
+    try {
+        const QList<SatisfacaoEvento> votos = DaoSatisfacaoEvento().getListFilteredByDate(*m_inicio, *m_fim);
+        m_relatorioDia.updateConteudo(votos);
+        m_relatorioHora.updateConteudo(votos);
+    } catch (const std::exception &falha) {
+        // The periodic refresh stays silent on screen; the failure goes to the log only.
+        logger().e(QStringLiteral("Falha ao atualizar dados de satisfação - ") + textoDaFalha(falha));
+        return;
+    }
+    ++m_atualizacoes;
+    redesenhar();
+    logger().i(QStringLiteral("Dados de Satisfação atualizados"));
+}
+
+void TelaSatisfacao::atualizarDadosPeriodicamente()
+{
+    m_atualizarDados->setInterval(kMinutosAtualizacao * 60 * 1000);
+    connect(m_atualizarDados, &QTimer::timeout, this, &TelaSatisfacao::updateListaSatisfacao, Qt::UniqueConnection);
+    m_atualizarDados->start();
+}
+
+void TelaSatisfacao::selecionarFaixaHoraria()
+{
+    const std::optional<QDate> de = m_inicio ? std::optional<QDate>(m_inicio->date()) : std::nullopt;
+    const std::optional<QDate> ate = m_fim ? std::optional<QDate>(m_fim->date()) : std::nullopt;
+    const std::optional<IntervaloDatas> intervalo = showDateRangePickerDialog(this, de, ate, agora().date());
+    if (!intervalo)
+        return;
+    configFilter(QDateTime(intervalo->first, QTime(0, 0)), QDateTime(intervalo->second, QTime(0, 0)));
+}
+
+QString TelaSatisfacao::getFaixaHorariaString() const
+{
+    if (!m_inicio || !m_fim)
+        return QString();
+    const QString formato = QStringLiteral("dd/MM/yyyy");
+    return QStringLiteral("Exibindo dados de ") + m_inicio->toString(formato) + QStringLiteral(" até ")
+           + m_fim->toString(formato) + QLatin1Char('.');
+}
+
+void TelaSatisfacao::exportarRelatorios()
+{
+    logger().i(QStringLiteral("Iniciando processo de exportação de dados dos relatórios"));
+    const std::optional<QString> pasta = escolherPasta(this, QStringLiteral("Selecionar Diretório"), QString());
+    if (!pasta) {
+        logger().i(QStringLiteral("Arquivo não selecionado."));
+        return;
+    }
+    try {
+        ::exportarRelatorios(*pasta, m_relatorioDia, m_relatorioHora);
+    } catch (const FalhaExportarRelatorio &falha) {
+        // Already logged with its own line.
+        displayErrorToast(falha.aviso());
+        return;
+    }
+    displaySuccessToast(QStringLiteral("Arquivo de exportação gerado com sucesso."));
+}
+
+void TelaSatisfacao::redesenhar()
+{
+    m_periodo->setText(getFaixaHorariaString());
+    const QList<int> totais = totaisDe(m_relatorioDia);
+    m_tabelaDia->definirLinhas(linhasDe(m_relatorioDia), totais);
+    m_tabelaHora->definirLinhas(linhasDe(m_relatorioHora), totais);
+    m_total->setText(ExportacaoRelatorio::titulo + QStringLiteral(": ") + QString::number(m_relatorioDia.getTotal()));
+    m_grafico->definirSecoes(GraficoSatisfacao::secoesDe(m_relatorioDia.getTotais()));
+    redesenharLegenda();
+}
+
+void TelaSatisfacao::redesenharLegenda()
+{
+    QLayout *itens = m_legenda->layout();
+    while (QLayoutItem *item = itens->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto &secoes = m_grafico->secoes();
+    for (int i = 0; i < secoes.size(); ++i)
+        itens->addWidget(new IndicadorUtil(secoes.at(i).legenda, secoes.at(i).cor, i == m_grafico->secaoTocada(),
+                                           m_legenda));
+}
+
+void TelaSatisfacao::resizeEvent(QResizeEvent *evento)
+{
+    QWidget::resizeEvent(evento);
+    ajustarTamanhos();
+}
+
+void TelaSatisfacao::ajustarTamanhos()
+{
+    const QWidget *janela = window();
+    m_carrossel->setFixedHeight(static_cast<int>(janela->height() * 0.6));
+    // At most 55 % of the window each way; a short window gives the chart what the page has left.
+    m_grafico->setMaximumSize(static_cast<int>(janela->width() * 0.55), static_cast<int>(janela->height() * 0.55));
+}

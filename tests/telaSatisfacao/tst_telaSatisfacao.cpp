@@ -1,0 +1,356 @@
+// The satisfaction screen: period, tables, pie chart and legend, refresh and export.
+#include "AjudaDialogos.h"
+#include "AmbienteTeste.h"
+
+#include "db/SatisfacaoEvento.h"
+#include "db/iniciarTabelas.h"
+#include "screens/TelaPrincipal.h"
+#include "screens/satisfacao/CarrosselPaginas.h"
+#include "screens/satisfacao/GraficoSatisfacao.h"
+#include "screens/satisfacao/TabelaRelatorio.h"
+#include "screens/satisfacao/TelaSatisfacao.h"
+#include "widgedsUteis/BannerUtil.h"
+#include "widgedsUteis/CalendarioIntervalo.h"
+#include "widgedsUteis/CamadaAvisos.h"
+#include "widgedsUteis/IndicadorUtil.h"
+#include "widgedsUteis/seletores_uteis.h"
+#include "widgedsUteis/toast_uteis.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <QtMath>
+
+#include <cmath>
+#include <memory>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Friday 10 May 2024: the default period runs from Tuesday the 7th to Friday the 10th.
+const QDateTime kAgora(QDate(2024, 5, 10), QTime(14, 30));
+
+void gravarVoto(int nota, const QString &data)
+{
+    SatisfacaoEvento v;
+    v.notaAvaliada = nota;
+    v.dataEmitida = data;
+    v.horaCheia = QDateTime::fromString(data, u"yyyy-MM-dd HH:mm:ss"_s).time().hour();
+    v.terminalEmitida = u"kvn-01"_s;
+    DaoSatisfacaoEvento().save(v);
+}
+
+QString avisoAtual(QString *titulo = nullptr)
+{
+    AvisoToast *aviso = CamadaAvisos::instancia().avisoAtual();
+    if (!aviso)
+        return QString();
+    if (titulo)
+        *titulo = aviso->banner()->textoTitulo();
+    return aviso->banner()->textoMensagem();
+}
+
+void limparAviso()
+{
+    delete CamadaAvisos::instancia().avisoAtual();
+}
+
+QStringList legenda(TelaSatisfacao *tela, QList<bool> *destaques = nullptr)
+{
+    QStringList textos;
+    for (IndicadorUtil *i : tela->findChildren<IndicadorUtil *>()) {
+        textos << i->texto();
+        if (destaques)
+            *destaques << i->destacado();
+    }
+    return textos;
+}
+
+QStringList titulosDasFatias(TelaSatisfacao *tela)
+{
+    QStringList titulos;
+    for (QPieSlice *f : tela->grafico()->fatias())
+        titulos << f->label();
+    return titulos;
+}
+
+} // namespace
+
+class TstTelaSatisfacao : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<AmbienteTeste> m_ambiente;
+    std::unique_ptr<QWidget> m_janela;
+
+    std::unique_ptr<TelaSatisfacao> abrirTela()
+    {
+        auto tela = std::make_unique<TelaSatisfacao>(m_janela.get());
+        tela->resize(m_janela->size());
+        tela->show();
+        return tela;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_ambiente = std::make_unique<AmbienteTeste>();
+        iniciarTabelas();
+        m_janela = std::make_unique<QWidget>();
+        m_janela->resize(1280, 800);
+        m_janela->show();
+        CamadaAvisos::instancia().instalar(m_janela.get());
+    }
+
+    void init()
+    {
+        limparAviso();
+        substituirSeletorPasta({});
+        TelaSatisfacao::definirRelogio([] { return kAgora; });
+        DaoSatisfacaoEvento().deleteWithWhere(u"1 = 1"_s, {});
+    }
+
+    void aberturaSemVotos()
+    {
+        auto tela = abrirTela();
+        QCOMPARE(*tela->inicio(), QDateTime(QDate(2024, 5, 7), QTime(0, 0, 0)));
+        QCOMPARE(*tela->fim(), QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59)));
+        QCOMPARE(tela->rotuloPeriodo()->text(), u"Exibindo dados de 07/05/2024 até 10/05/2024."_s);
+        QString titulo;
+        QCOMPARE(avisoAtual(&titulo), u"Os dados dos relatórios são atualizados automaticamente a cada 5 minutos."_s);
+        QCOMPARE(titulo, u"Atualização de Dados Automática"_s);
+        QCOMPARE(CamadaAvisos::instancia().avisoAtual()->duracaoMs(), 3000);
+        QVERIFY(tela->timerAtualizacao()->isActive());
+        QCOMPARE(tela->timerAtualizacao()->interval(), 5 * 60 * 1000);
+
+        QCOMPARE(tela->botaoExportar()->text(), u"Exportar"_s);
+        QCOMPARE(tela->botaoExportar()->toolTip(), u"Exportar dados para formato Excel"_s);
+        QCOMPARE(tela->botaoFiltrar()->text(), u"Filtrar Período"_s);
+        QCOMPARE(tela->botaoFiltrar()->toolTip(), u"Selecione o período que deseja filtrar os dados"_s);
+
+        // Every row holds zeros; the weekday table lists all seven days, the hour table 9 to 18.
+        QTableWidget *dia = tela->tabelaDia()->tabela();
+        QCOMPARE(dia->rowCount(), 8);
+        QCOMPARE(dia->horizontalHeaderItem(0)->text(), u"Dia da Semana"_s);
+        QCOMPARE(dia->horizontalHeaderItem(5)->toolTip(), u"Péssimo"_s);
+        QCOMPARE(tela->tabelaDia()->textosDaLinha(0),
+                 QStringList({u"Segunda-Feira"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
+        QCOMPARE(tela->tabelaDia()->textosDaLinha(7),
+                 QStringList({u"Total"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
+        QTableWidget *hora = tela->tabelaHora()->tabela();
+        QCOMPARE(hora->rowCount(), 11);
+        QCOMPARE(hora->horizontalHeaderItem(0)->text(), u"Horário"_s);
+        QCOMPARE(hora->item(0, 0)->text(), u"09:00 - 10:00"_s);
+        QCOMPARE(hora->item(9, 0)->text(), u"18:00 - 19:00"_s);
+
+        QCOMPARE(tela->rotuloTotal()->text(), u"Total de Avaliações: 0"_s);
+        const QList<QPieSlice *> fatias = tela->grafico()->fatias();
+        QCOMPARE(fatias.size(), 1);
+        QCOMPARE(fatias.first()->label(), QString());
+        QCOMPARE(fatias.first()->brush().color(), GraficoSatisfacao::corSemDados());
+        QCOMPARE(legenda(tela.get()), QStringList{u"Sem Dados"_s});
+        QCOMPARE(tela->findChild<IndicadorUtil *>()->cor(), GraficoSatisfacao::corSemDados());
+
+        // The carousel holds the two tables and the summary, and its arrows wrap around.
+        CarrosselPaginas *carrossel = tela->carrossel();
+        QCOMPARE(carrossel->quantidade(), 3);
+        QCOMPARE(carrossel->height(), 480);
+        QCOMPARE(carrossel->paginaAtual(), 0);
+        carrossel->botaoAnterior()->click();
+        QCOMPARE(carrossel->paginaAtual(), 2);
+        carrossel->botaoProxima()->click();
+        QCOMPARE(carrossel->paginaAtual(), 0);
+        carrossel->pontos().at(1)->click();
+        QCOMPARE(carrossel->paginaAtual(), 1);
+
+        // The main window builds this screen for its tile.
+        std::unique_ptr<QWidget> corpo(TelaPrincipal::getBody(JanelasTela::relatorioSatisfacao));
+        QVERIFY(qobject_cast<TelaSatisfacao *>(corpo.get()));
+    }
+
+    void avisoDeAberturaEsperaAvisoAnterior()
+    {
+        // The warning shown when the campaign screen was left stays its time; the opening notice follows.
+        displayWarningToast(u"Campanhas pendentes"_s, u"Há campanhas pendentes a serem salvas."_s);
+        auto tela = abrirTela();
+        QString titulo;
+        QCOMPARE(avisoAtual(&titulo), u"Há campanhas pendentes a serem salvas."_s);
+        delete CamadaAvisos::instancia().avisoAtual();
+        QTRY_COMPARE(avisoAtual(&titulo), u"Os dados dos relatórios são atualizados automaticamente a cada 5 minutos."_s);
+        QCOMPARE(titulo, u"Atualização de Dados Automática"_s);
+    }
+
+    void pizzaELegendaComVotos()
+    {
+        gravarVoto(5, u"2024-05-07 00:00:00"_s);
+        gravarVoto(5, u"2024-05-08 20:10:00"_s);
+        gravarVoto(2, u"2024-05-10 23:59:59"_s);
+        // Just outside the period on both sides.
+        gravarVoto(1, u"2024-05-06 23:59:59"_s);
+        gravarVoto(3, u"2024-05-11 00:00:00"_s);
+        auto tela = abrirTela();
+
+        QCOMPARE(titulosDasFatias(tela.get()), QStringList({u"66.7%"_s, u"33.3%"_s}));
+        const QList<QPieSlice *> fatias = tela->grafico()->fatias();
+        QCOMPARE(fatias.at(0)->brush().color(), Niveis::cor(NivelSatisfacao::Otimo));
+        QCOMPARE(fatias.at(1)->brush().color(), Niveis::cor(NivelSatisfacao::Ruim));
+        QCOMPARE(fatias.at(0)->value(), 2.0);
+        QCOMPARE(legenda(tela.get()), QStringList({u"Ótimo"_s, u"Ruim"_s}));
+        QCOMPARE(tela->rotuloTotal()->text(), u"Total de Avaliações: 3"_s);
+
+        QCOMPARE(tela->tabelaDia()->textosDaLinha(1),
+                 QStringList({u"Terça-Feira"_s, u"1"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
+        QCOMPARE(tela->tabelaDia()->textosDaLinha(4),
+                 QStringList({u"Sexta-Feira"_s, u"0"_s, u"0"_s, u"0"_s, u"1"_s, u"0"_s}));
+        // The hour table gains 00:00, 20:00 and 23:00 in hour order; its total row is the period's.
+        QTableWidget *hora = tela->tabelaHora()->tabela();
+        QCOMPARE(hora->rowCount(), 14);
+        QCOMPARE(hora->item(0, 0)->text(), u"00:00 - 01:00"_s);
+        QCOMPARE(hora->item(11, 0)->text(), u"20:00 - 21:00"_s);
+        QCOMPARE(hora->item(12, 0)->text(), u"23:00 - 00:00"_s);
+        QCOMPARE(tela->tabelaHora()->textosDaLinha(13),
+                 QStringList({u"Total"_s, u"2"_s, u"0"_s, u"0"_s, u"1"_s, u"0"_s}));
+
+        // The pointer over a section touches it: its legend entry is highlighted and it is drawn
+        // larger; leaving the chart releases it.
+        tela->carrossel()->irPara(2);
+        GraficoSatisfacao *grafico = tela->grafico();
+        QVERIFY(QTest::qWaitFor([grafico] { return grafico->isVisible() && grafico->chart()->plotArea().width() > 0; }));
+        QCOMPARE(grafico->raioExterno(true) - grafico->raioExterno(false),
+                 (GraficoSatisfacao::kRaioSecaoTocada - GraficoSatisfacao::kRaioSecao) * grafico->escala());
+        // "Ruim" spans the last third of the turn, clockwise from 12 o'clock: its middle is at 300°.
+        const QPointF centro = grafico->chart()->mapToScene(grafico->chart()->plotArea().center());
+        const qreal raio = (GraficoSatisfacao::kRaioCentro * grafico->escala() + grafico->raioExterno(false)) / 2;
+        const QPointF ruim = centro + QPointF(raio * std::sin(qDegreesToRadians(300.0)), -raio * std::cos(qDegreesToRadians(300.0)));
+        QTest::mouseMove(grafico->viewport(), grafico->mapFromScene(ruim));
+        QTRY_COMPARE(grafico->secaoTocada(), 1);
+        QList<bool> destaques;
+        legenda(tela.get(), &destaques);
+        QCOMPARE(destaques, QList<bool>({false, true}));
+        QTest::mouseMove(grafico->viewport(), QPoint(2, 2));
+        QTRY_COMPARE(grafico->secaoTocada(), -1);
+        destaques.clear();
+        legenda(tela.get(), &destaques);
+        QCOMPARE(destaques, QList<bool>({false, false}));
+    }
+
+    void percentuaisComUmaCasa_data()
+    {
+        QTest::addColumn<int>("contagem");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("um terco") << 1 << 3 << u"33.3%"_s;
+        QTest::newRow("dois tercos") << 2 << 3 << u"66.7%"_s;
+        QTest::newRow("tudo") << 4 << 4 << u"100.0%"_s;
+        QTest::newRow("um sexto") << 1 << 6 << u"16.7%"_s;
+    }
+
+    void percentuaisComUmaCasa()
+    {
+        QFETCH(int, contagem);
+        QFETCH(int, total);
+        QFETCH(QString, titulo);
+        QCOMPARE(GraficoSatisfacao::tituloPercentual(contagem, total), titulo);
+    }
+
+    void atualizacaoPeriodicaMantemPeriodo()
+    {
+        auto tela = abrirTela();
+        QCOMPARE(tela->relatorioDia().getTotal(), 0);
+        gravarVoto(4, u"2024-05-09 11:00:00"_s);
+        // The clock moves on, the period does not.
+        TelaSatisfacao::definirRelogio([] { return kAgora.addDays(5); });
+        const int antes = tela->atualizacoes();
+        tela->timerAtualizacao()->setInterval(20);
+        QVERIFY(QTest::qWaitFor([&] { return tela->atualizacoes() > antes; }));
+        QCOMPARE(tela->relatorioDia().getTotal(), 1);
+        QCOMPARE(tela->rotuloPeriodo()->text(), u"Exibindo dados de 07/05/2024 até 10/05/2024."_s);
+        QCOMPARE(legenda(tela.get()), QStringList{u"Bom"_s});
+    }
+
+    void filtrarPeriodo()
+    {
+        gravarVoto(3, u"2024-05-02 10:00:00"_s);
+        auto tela = abrirTela();
+        QCOMPARE(tela->relatorioDia().getTotal(), 0);
+
+        // Cancelling keeps the period.
+        quandoAbrirDialogo([](QWidget *dialogo) { botaoDoDialogo(dialogo, "botaoNegativo")->click(); });
+        tela->botaoFiltrar()->click();
+        QCOMPARE(tela->rotuloPeriodo()->text(), u"Exibindo dados de 07/05/2024 até 10/05/2024."_s);
+
+        QDate ultimoDia;
+        std::pair<QDate, QDate> preSelecionado;
+        quandoAbrirDialogo([&](QWidget *dialogo) {
+            auto *calendario = dialogo->findChild<CalendarioIntervalo *>();
+            ultimoDia = calendario->maximumDate();
+            preSelecionado = {calendario->inicio(), calendario->fim()};
+            calendario->escolher(QDate(2024, 5, 1));
+            calendario->escolher(QDate(2024, 5, 3));
+            botaoDoDialogo(dialogo, "botaoPositivo")->click();
+        });
+        tela->botaoFiltrar()->click();
+        QCOMPARE(ultimoDia, kAgora.date());
+        QCOMPARE(preSelecionado, std::make_pair(QDate(2024, 5, 7), QDate(2024, 5, 10)));
+        QCOMPARE(*tela->inicio(), QDateTime(QDate(2024, 5, 1), QTime(0, 0, 0)));
+        QCOMPARE(*tela->fim(), QDateTime(QDate(2024, 5, 3), QTime(23, 59, 59)));
+        QCOMPARE(tela->rotuloPeriodo()->text(), u"Exibindo dados de 01/05/2024 até 03/05/2024."_s);
+        QCOMPARE(tela->relatorioDia().getTotal(), 1);
+        QCOMPARE(titulosDasFatias(tela.get()), QStringList{u"100.0%"_s});
+    }
+
+    void exportar()
+    {
+        gravarVoto(5, u"2024-05-08 20:10:00"_s);
+        auto tela = abrirTela();
+        const QString pasta = m_ambiente->caminho(u"relatorios"_s);
+        QVERIFY(QDir().mkpath(pasta));
+        QString tituloSeletor;
+        std::optional<QString> escolha;
+        substituirSeletorPasta([&](const QString &titulo, const QString &) {
+            tituloSeletor = titulo;
+            return escolha;
+        });
+
+        // No folder chosen: nothing is written and no notice appears.
+        limparAviso();
+        tela->botaoExportar()->click();
+        QCOMPARE(tituloSeletor, u"Selecionar Diretório"_s);
+        QVERIFY(avisoAtual().isEmpty());
+        QVERIFY(QDir(pasta).isEmpty());
+
+        escolha = pasta;
+        const QString alvo = QDir(pasta).filePath(u"exportRelatorio.xlsx"_s);
+        tela->botaoExportar()->click();
+        QString titulo;
+        QCOMPARE(avisoAtual(&titulo), u"Arquivo de exportação gerado com sucesso."_s);
+        QCOMPARE(titulo, u"Sucesso"_s);
+        QVERIFY(QFileInfo(alvo).size() > 0);
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList{u"exportRelatorio.xlsx"_s});
+
+        // A folder that is gone: the general failure notice.
+        escolha = m_ambiente->caminho(u"naoExiste"_s);
+        tela->botaoExportar()->click();
+        QCOMPARE(avisoAtual(&titulo), u"Falha ao gerar arquivo de exportação."_s);
+        QCOMPARE(titulo, u"Erro"_s);
+
+        // A target the system refuses to replace: the "file open" notice. Root writes anyway.
+        if (::geteuid() != 0) {
+            escolha = pasta;
+            QVERIFY(QFile::setPermissions(alvo, QFile::ReadOwner));
+            tela->botaoExportar()->click();
+            QFile::setPermissions(alvo, QFile::ReadOwner | QFile::WriteOwner);
+            QCOMPARE(avisoAtual(), u"O arquivo está aberto em outro programa. Feche-o e tente novamente."_s);
+        }
+    }
+};
+
+QTEST_MAIN(TstTelaSatisfacao)
+#include "tst_telaSatisfacao.moc"
