@@ -1,5 +1,6 @@
 #include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
+#include "AvisosTeste.h"
 
 #include "controller/ListaCampanhasController.h"
 #include "db/iniciarTabelas.h"
@@ -73,18 +74,6 @@ class TstExportImport : public QObject
     {
         return tela->findChild<QPushButton *>(QString::fromLatin1(nome));
     }
-
-    static QString avisoAtual(QString *titulo = nullptr)
-    {
-        AvisoToast *aviso = CamadaAvisos::instancia().avisoAtual();
-        if (!aviso)
-            return QString();
-        if (titulo)
-            *titulo = aviso->banner()->textoTitulo();
-        return aviso->banner()->textoMensagem();
-    }
-
-    static void limparAviso() { delete CamadaAvisos::instancia().avisoAtual(); }
 
     static QByteArray log()
     {

@@ -1,5 +1,6 @@
 #include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
+#include "AvisosTeste.h"
 
 #include "controller/ListaCampanhasController.h"
 #include "db/iniciarTabelas.h"
@@ -49,18 +50,6 @@ class TstTelaConfiguracao : public QObject
             t << b->text();
         return t;
     }
-
-    static QString avisoAtual(QString *titulo = nullptr)
-    {
-        AvisoToast *aviso = CamadaAvisos::instancia().avisoAtual();
-        if (!aviso)
-            return QString();
-        if (titulo)
-            *titulo = aviso->banner()->textoTitulo();
-        return aviso->banner()->textoMensagem();
-    }
-
-    static void limparAviso() { delete CamadaAvisos::instancia().avisoAtual(); }
 
 private slots:
     void initTestCase()

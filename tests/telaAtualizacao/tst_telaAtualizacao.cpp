@@ -2,6 +2,7 @@
 // choosing and clearing the active update, removal, and the download button against a slow
 // vendor server on 127.0.0.1.
 #include "AmbienteTeste.h"
+#include "AvisosTeste.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "db/iniciarTabelas.h"
@@ -93,16 +94,6 @@ class TstTelaAtualizacao : public QObject
         for (AtualizacaoWidget *linha : tela.entradas())
             v << texto(linha, "versao");
         return v;
-    }
-
-    static QString avisoAtual(QString *titulo = nullptr)
-    {
-        AvisoToast *aviso = CamadaAvisos::instancia().avisoAtual();
-        if (!aviso)
-            return QString();
-        if (titulo)
-            *titulo = aviso->banner()->textoTitulo();
-        return aviso->banner()->textoMensagem();
     }
 
     void limparCatalogo()

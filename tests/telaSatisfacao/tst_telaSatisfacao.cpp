@@ -1,6 +1,7 @@
 // The satisfaction screen: period, tables, pie chart and legend, refresh and export.
 #include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
+#include "AvisosTeste.h"
 
 #include "db/SatisfacaoEvento.h"
 #include "db/iniciarTabelas.h"
@@ -46,21 +47,6 @@ void gravarVoto(int nota, const QString &data)
     v.horaCheia = QDateTime::fromString(data, u"yyyy-MM-dd HH:mm:ss"_s).time().hour();
     v.terminalEmitida = u"kvn-01"_s;
     DaoSatisfacaoEvento().save(v);
-}
-
-QString avisoAtual(QString *titulo = nullptr)
-{
-    AvisoToast *aviso = CamadaAvisos::instancia().avisoAtual();
-    if (!aviso)
-        return QString();
-    if (titulo)
-        *titulo = aviso->banner()->textoTitulo();
-    return aviso->banner()->textoMensagem();
-}
-
-void limparAviso()
-{
-    delete CamadaAvisos::instancia().avisoAtual();
 }
 
 QStringList legenda(TelaSatisfacao *tela, QList<bool> *destaques = nullptr)
