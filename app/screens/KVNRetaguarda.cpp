@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
+#include <QHash>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -43,8 +44,35 @@ KVNRetaguarda::KVNRetaguarda(QWidget *pai)
     CamadaAvisos::instancia().instalar(this);
 }
 
+namespace {
+// Qt's Portuguese catalogue lacks the file-type words of its file dialogs ("Folder" in the
+// type column); this fills just those.
+class TradutorTiposArquivo : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *contexto, const char *texto, const char *, int) const override
+    {
+        if (qstrcmp(contexto, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> tabela{
+            {"Folder", QStringLiteral("Pasta")},
+            {"File", QStringLiteral("Arquivo")},
+            {"%1 File", QStringLiteral("Arquivo %1")},
+            {"Drive", QStringLiteral("Unidade")},
+            {"Shortcut", QStringLiteral("Atalho")},
+            {"Alias", QStringLiteral("Atalho")},
+            {"Unknown", QStringLiteral("Desconhecido")},
+        };
+        return tabela.value(QByteArray(texto));
+    }
+};
+} // namespace
+
 void KVNRetaguarda::instalarIdioma()
 {
+    QCoreApplication::installTranslator(new TradutorTiposArquivo(qApp));
     const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
     QLocale::setDefault(ptBR);
     const QStringList pastas{QStringLiteral("/usr/share/qt6/translations"),

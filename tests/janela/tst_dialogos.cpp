@@ -1,6 +1,7 @@
 #include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
 
+#include "screens/KVNRetaguarda.h"
 #include "widgedsUteis/BannerUtil.h"
 #include "widgedsUteis/CalendarioIntervalo.h"
 #include "widgedsUteis/CamadaAvisos.h"
@@ -11,7 +12,9 @@
 #include "widgedsUteis/seletores_uteis.h"
 #include "widgedsUteis/toast_uteis.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCalendarWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -35,6 +38,15 @@ private slots:
         m_janela->resize(1000, 700);
         m_janela->show();
         CamadaAvisos::instancia().instalar(m_janela.get());
+    }
+
+    // Qt's own dialogs speak Portuguese, including the file-type words its catalogue lacks.
+    void idiomaDosDialogosDoQt()
+    {
+        KVNRetaguarda::instalarIdioma();
+        QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
+        QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_ambiente->caminho(QString()))), QStringLiteral("Pasta"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
     }
 
     void dialogoDeAcao_data()
