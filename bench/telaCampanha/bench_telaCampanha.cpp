@@ -104,6 +104,16 @@ void assentar(QWidget *janela)
     janela->repaint();
 }
 
+// Cards that a screen builds later have no widgets yet (no check boxes).
+bool todosConstruidos(TelaCampanha *tela)
+{
+    for (TileCampanha *tile : tela->tiles()) {
+        if (!tile->findChild<QCheckBox *>())
+            return false;
+    }
+    return true;
+}
+
 double medir(const std::function<void()> &passo)
 {
     QElapsedTimer relogio;
@@ -169,6 +179,11 @@ int main(int argc, char **argv)
             assentar(&janela);
         }));
         auto *tela = qobject_cast<TelaCampanha *>(principal->corpo());
+        // A screen may build the cards out of sight while idle: the edits start once all are there.
+        tempos["abrir: ate todos os cards prontos"].push_back(tempos["abrir (primeiro desenho)"].back() + medir([&] {
+            for (int espera = 0; espera < 2000 && !todosConstruidos(tela); ++espera)
+                QCoreApplication::processEvents();
+        }));
         // Registered after the screen's own listener, so it runs after the redraw.
         auto conexao = QObject::connect(&controller, &ListaCampanhasController::listaCampanhasChanged, tela,
                                         [&] { ultimoAviso = double(relogioAviso.nsecsElapsed()) / 1e6; });
