@@ -6,6 +6,8 @@
 #include "model/campanha/Multimidia.h"
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/pastaDados.h"
+#include "screens/KVNRetaguarda.h"
+#include "screens/TelaPrincipal.h"
 #include "screens/campanha/CaixaMidias.h"
 #include "screens/campanha/LinhaChips.h"
 #include "screens/campanha/LinhaMidia.h"
@@ -13,6 +15,7 @@
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
 #include "utils/parametroCtr/ParametroControle.h"
+#include "utils/tarefas.h"
 #include "model/campanha/Avisos.h"
 #include "widgedsUteis/AvisoTooltipUtil.h"
 #include "widgedsUteis/BannerUtil.h"
@@ -620,41 +623,41 @@ private slots:
         QVERIFY(listaCampanhasController().getIsAllSaved());
     }
 
-    // Screen captures for a person to look at; only when LUMIVOX_CAPTURAS names a folder.
+    // Screen captures for a person to look at, of the sample folder made by the build, in the
+    // main window; only when LUMIVOX_CAPTURAS names a folder.
     void capturas()
     {
         const QString destino = qEnvironmentVariable("LUMIVOX_CAPTURAS");
         if (destino.isEmpty())
             QSKIP("LUMIVOX_CAPTURAS not set");
-        const QString propaganda = *getParametroPastaPropaganda();
-        QImage certa(800, 400, QImage::Format_RGB32);
-        certa.fill(Qt::darkGreen);
-        QVERIFY(certa.save(propaganda + QStringLiteral("/oferta_semana.png")));
-        QImage larga(1200, 300, QImage::Format_RGB32);
-        larga.fill(Qt::darkRed);
-        QVERIFY(larga.save(propaganda + QStringLiteral("/banner_muito_largo_para_o_kvn.png")));
-        auto completa =
-            std::make_shared<CampanhaMarketModel>(QStringLiteral("PromocaoDeVeraoComNomeBemComprido"));
-        for (const char *nome :
-             {"oferta_semana.png", "banner_muito_largo_para_o_kvn.png", "video_ausente.mp4"})
-            completa->listMultimidia << Multimidia(QString::fromLatin1(nome));
-        completa->agenda.listRangeData = {RangeData{QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
-                                                    QDateTime(QDate(2026, 12, 24), QTime(23, 59))},
-                                          RangeData{QDateTime(QDate(2027, 1, 2), QTime(0, 0)), std::nullopt}};
-        completa->agenda.listRangeHora = {RangeHora{QTime(8, 0), QTime(12, 0)},
-                                          RangeHora{QTime(14, 0), std::nullopt}};
-        completa->agenda.listDiaSemana = {DiaSemana::seg, DiaSemana::qua, DiaSemana::sex};
-        completa->agenda.listParametroGrupo = {QStringLiteral("Loja1"), QStringLiteral("Caixas"),
-                                               QStringLiteral("Entrada")};
-        instalarLista({completa, std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal"))});
+        const QString exemplo = QStringLiteral(LUMIVOX_BIN_DIR "/Exemplo");
+        QVERIFY2(QFile::exists(exemplo + QStringLiteral("/csv/CampanhaArquivos.csv")), "build the exemplo target");
+        const QString copia = m_ambiente->caminho(QStringLiteral("exemplo"));
+        for (const QString &sub : {QStringLiteral("csv"), QStringLiteral("propaganda")}) {
+            QDir().mkpath(copia + QLatin1Char('/') + sub);
+            for (const QString &nome : QDir(exemplo + QLatin1Char('/') + sub).entryList(QDir::Files | QDir::Hidden))
+                QFile::copy(exemplo + QLatin1Char('/') + sub + QLatin1Char('/') + nome,
+                            copia + QLatin1Char('/') + sub + QLatin1Char('/') + nome);
+        }
+        selecionarPastaDados(copia);
+        executarAteFim(listaCampanhasController().updateListUI());
         QTRY_COMPARE(listaCampanhasController().verificacoesEmAndamento(), 0);
-        m_tela->resize(1100, 760);
-        QTest::qWait(300);
+        m_tela.reset();
+
+        KVNRetaguarda janela;
+        janela.resize(1280, 800);
+        janela.telaPrincipal()->selecionar(JanelasTela::campanhaMarket);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        auto *tela = qobject_cast<TelaCampanha *>(janela.telaPrincipal()->corpo());
+        QVERIFY(tela);
+        QTest::qWait(500);
         QDir().mkpath(destino);
-        QVERIFY(m_tela->grab().save(destino + QStringLiteral("/tela_campanha.png")));
-        tile(1)->findChild<QCheckBox *>(QStringLiteral("dia_dom"))->click();
-        QTest::qWait(400);
-        QVERIFY(m_tela->grab().save(destino + QStringLiteral("/tela_campanha_pendente.png")));
+        QVERIFY(janela.grab().save(destino + QStringLiteral("/tela_campanha.png")));
+        tela->tiles().at(1)->findChild<QCheckBox *>(QStringLiteral("dia_dom"))->click();
+        QTest::qWait(500);
+        QVERIFY(janela.grab().save(destino + QStringLiteral("/tela_campanha_pendente.png")));
+        CamadaAvisos::instancia().instalar(nullptr);
     }
 };
 

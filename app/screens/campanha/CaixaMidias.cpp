@@ -4,7 +4,30 @@
 #include "screens/campanha/estiloCampanha.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
+
+namespace {
+
+// A dark box: the warning icons are drawn in the light colour of their kind. Painted, because
+// the window's style sheet does not let a palette reach the children.
+class FundoEscuro : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter pintor(this);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(EstiloCampanha::corFundoMidias());
+        pintor.drawRoundedRect(QRectF(rect()), 6, 6);
+    }
+};
+
+} // namespace
 
 CaixaMidias::CaixaMidias(std::function<void(const Multimidia &)> aoRemover, QWidget *pai)
     : QScrollArea(pai)
@@ -16,14 +39,16 @@ CaixaMidias::CaixaMidias(std::function<void(const Multimidia &)> aoRemover, QWid
     // One height whatever the content: every card is as tall as the others, which lets the
     // screen stand in for cards not built yet.
     setFixedHeight(140);
-    m_lista = new QWidget(viewport());
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setAutoFillBackground(false);
+    m_lista = new FundoEscuro(viewport());
     m_layout = new QVBoxLayout(m_lista);
     m_layout->setContentsMargins(6, 4, 6, 4);
     m_layout->setSpacing(0);
     auto *vazio = new QLabel(QStringLiteral("Sem arquivo carregado"), m_lista);
     vazio->setObjectName(QStringLiteral("semArquivo"));
     vazio->setAlignment(Qt::AlignCenter);
-    EstiloCampanha::definirCorTexto(vazio, QColor(0x90, 0xA4, 0xAE));
+    EstiloCampanha::definirCorTexto(vazio, QColor(0xB0, 0xBE, 0xC5));
     m_semArquivo = vazio;
     m_layout->addWidget(vazio, 1);
     m_layout->addStretch(1);

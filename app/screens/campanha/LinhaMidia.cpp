@@ -20,6 +20,7 @@ LinhaMidia::LinhaMidia(const Multimidia &midia, std::function<void(const Multimi
     auto *arquivo = new RotuloElidido(midia.nomeArquivo, this);
     arquivo->setObjectName(QStringLiteral("nomeMidia"));
     arquivo->setToolTip(midia.nomeArquivo);
+    EstiloCampanha::definirCorTexto(arquivo, QColor(0xEC, 0xEF, 0xF1));
     m_linha->addWidget(arquivo, 1);
     QToolButton *remover = EstiloCampanha::botaoIcone(
         QStringLiteral("delete"), QStringLiteral("Remover '") + midia.nomeArquivo + QLatin1Char('\''),

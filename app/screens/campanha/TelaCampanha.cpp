@@ -43,6 +43,8 @@ QPushButton *botaoAcao(const QString &texto, const QString &icone, const QString
     auto *botao = new QPushButton(IconeMaterial::icone(icone, QColor(0x37, 0x47, 0x4F), 20), texto);
     botao->setObjectName(nome);
     botao->setMinimumHeight(36);
+    // The raised look of the program's other screens.
+    botao->setProperty("elevado", true);
     return botao;
 }
 

@@ -196,12 +196,6 @@ void TileCampanha::construirColunaNome(QWidget *coluna)
         [this](const Multimidia &midia) { m_controller.removeFromListMultimidia(midia); }, coluna);
     layout->addWidget(m_caixa);
 
-    auto *adicionar =
-        botaoIcone(QStringLiteral("add_photo_alternate"), QStringLiteral("Selecionar arquivos para campanha"),
-                   QStringLiteral("adicionarMidia"), coluna);
-    connect(adicionar, &QToolButton::clicked, this, &TileCampanha::selecionarArquivos);
-    layout->addWidget(adicionar, 0, Qt::AlignLeft);
-
     m_rodape = new QHBoxLayout;
     layout->addLayout(m_rodape);
     m_apagar = new QToolButton(coluna);
@@ -214,6 +208,12 @@ void TileCampanha::construirColunaNome(QWidget *coluna)
     connect(m_apagar, &QToolButton::clicked, this, &TileCampanha::apagarCampanha);
     m_rodape->addWidget(m_apagar);
     m_rodape->addStretch(1);
+    // Right below the box, on the row of the card's own buttons.
+    auto *adicionar =
+        botaoIcone(QStringLiteral("add_photo_alternate"), QStringLiteral("Selecionar arquivos para campanha"),
+                   QStringLiteral("adicionarMidia"), coluna);
+    connect(adicionar, &QToolButton::clicked, this, &TileCampanha::selecionarArquivos);
+    m_rodape->addWidget(adicionar, 0, Qt::AlignTop);
 }
 
 void TileCampanha::desenharNome()

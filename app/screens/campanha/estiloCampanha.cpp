@@ -13,9 +13,14 @@ QColor corIcone()
     return QColor(0x60, 0x7D, 0x8B);
 }
 
+QColor corFundoMidias()
+{
+    return QColor(0x45, 0x5A, 0x64);
+}
+
 QColor corIconeMidia()
 {
-    return QColor(0x60, 0x7D, 0x8B);
+    return QColor(0xCF, 0xD8, 0xDC);
 }
 
 QToolButton *botaoIcone(const QString &icone, const QString &dica, const QString &nome, QWidget *pai,

@@ -12,6 +12,8 @@ class QWidget;
 // a widget built apart and then put into the window has its whole subtree restyled.
 namespace EstiloCampanha {
 QColor corIcone();
+// The media box: dark, with light names and icons.
+QColor corFundoMidias();
 QColor corIconeMidia();
 // A flat icon button; the icon pixmaps are drawn once per name and colour.
 QToolButton *botaoIcone(const QString &icone, const QString &dica, const QString &nome, QWidget *pai,
