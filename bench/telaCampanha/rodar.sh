@@ -20,8 +20,9 @@ trap 'rm -f "$ATUAL" "$REFS"' EXIT
 if [ -n "$REF" ]; then
   echo "referencia ($REF):"
   "$REF" "$RUNS" | tail -n +2 | tee "$REFS"
-  echo "razao referencia / atual:"
-  tail -n +2 "$ATUAL" | paste -d'|' - "$REFS" | awk -F'|' '{
-    n = split($1, a, " "); m = split($2, b, " "); fase = $1; sub(/ +[0-9.]+$/, "", fase);
-    printf "%-38s %8.1fx\n", fase, (a[n] > 0 ? b[m] / a[n] : 0) }'
+  echo "razao referencia / atual (fases presentes nas duas):"
+  # Phase name = the line without its last field; joined by name.
+  awk 'NR == FNR { v = $NF; $NF = ""; ref[$0] = v; next }
+       { v = $NF; $NF = ""; if ($0 in ref && v > 0) printf "  %-38s %8.1fx\n", $0, ref[$0] / v }' \
+    "$REFS" "$ATUAL"
 fi

@@ -8,7 +8,7 @@
 #include "model/campanha/date_utils.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/pastaDados.h"
-#include "screens/campanha/LinhaChips.h"
+#include "screens/campanha/LinhaRegra.h"
 #include "screens/campanha/CaixaMidias.h"
 #include "screens/campanha/RotuloElidido.h"
 #include "screens/campanha/estiloCampanha.h"
@@ -259,106 +259,53 @@ void TileCampanha::construirRegras(QWidget *regras)
     layout->addStretch(1);
 }
 
-QWidget *TileCampanha::linhaRegra(QWidget *pai, const QString &titulo, const QString &regra)
-{
-    auto *linha = new QWidget(pai);
-    linha->setProperty("regra", regra);
-    auto *h = new QHBoxLayout(linha);
-    h->setContentsMargins(0, 0, 0, 0);
-    auto *rotulo = new QLabel(titulo, linha);
-    rotulo->setObjectName(QStringLiteral("tituloRegra"));
-    rotulo->setFixedWidth(130);
-    QFont f = rotulo->font();
-    f.setBold(true);
-    rotulo->setFont(f);
-    h->addWidget(rotulo);
-    return linha;
-}
-
-void TileCampanha::linhaItens(LinhaItens &itens, QWidget *linha, const QString &regra, const QString &vazio,
-                              const QString &dicaVazio)
-{
-    itens.linha = linha;
-    itens.vazio = textoVazio(vazio, dicaVazio, linha);
-    itens.vazio->setProperty("regra", regra);
-    static_cast<QHBoxLayout *>(linha->layout())->addWidget(itens.vazio, 1);
-}
-
-// The chips are made only for a row that has items: most rows of most campaigns have none.
-LinhaChips *TileCampanha::chipsDe(LinhaItens &itens)
-{
-    if (!itens.chips) {
-        itens.chips = new LinhaChips(itens.linha);
-        itens.chips->setProperty("regra", itens.vazio->property("regra"));
-        static_cast<QHBoxLayout *>(itens.linha->layout())->addWidget(itens.chips, 1);
-    }
-    itens.chips->limpar();
-    return itens.chips;
-}
-
-void TileCampanha::mostrarItens(LinhaItens &itens, bool vazio)
-{
-    itens.vazio->setVisible(vazio);
-    if (itens.chips)
-        itens.chips->setVisible(!vazio);
-}
-
 QWidget *TileCampanha::getLinhaVigencia(QWidget *pai)
 {
-    QWidget *linha = linhaRegra(pai, QStringLiteral("Por Vigência Data"), QStringLiteral("vigencia"));
-    auto *botao =
-        botaoIcone(QStringLiteral("date_range"),
-                   QStringLiteral("Adicionar nova regra por período (Inicia em um dia e termina em outro)"),
-                   QStringLiteral("adicionarVigencia"), linha);
+    m_vigencia = new LinhaRegra(QStringLiteral("Por Vigência Data"), QStringLiteral("vigencia"), pai);
+    QToolButton *botao = m_vigencia->adicionarBotao(
+        QStringLiteral("date_range"),
+        QStringLiteral("Adicionar nova regra por período (Inicia em um dia e termina em outro)"),
+        QStringLiteral("adicionarVigencia"));
     connect(botao, &QToolButton::clicked, this, &TileCampanha::adicionarVigencia);
-    linha->layout()->addWidget(botao);
-    linhaItens(m_vigencia, linha, QStringLiteral("vigencia"), QStringLiteral("Campanha ativa todos os dias."),
-               QStringLiteral("Campanha não tem data para começar ou terminar"));
-    return linha;
+    m_vigencia->definirTextoVazio(QStringLiteral("Campanha ativa todos os dias."),
+                                  QStringLiteral("Campanha não tem data para começar ou terminar"));
+    return m_vigencia;
 }
 
 void TileCampanha::desenharVigencia()
 {
-    const auto &ranges = m_campanha->agenda.listRangeData;
-    if (!ranges.isEmpty()) {
-        LinhaChips *chips = chipsDe(m_vigencia);
-        for (const RangeData &range : ranges)
-            chips->adicionarChip(dateToString(range.inicio) + QStringLiteral(" - ") + dateToString(range.fim),
-                                 [this, range] { m_controller.removeFromAgendaListRangeData(range); });
-    }
-    mostrarItens(m_vigencia, ranges.isEmpty());
+    QList<LinhaRegra::Item> itens;
+    for (const RangeData &range : m_campanha->agenda.listRangeData)
+        itens.append({dateToString(range.inicio) + QStringLiteral(" - ") + dateToString(range.fim),
+                      [this, range] { m_controller.removeFromAgendaListRangeData(range); }});
+    m_vigencia->definirItens(itens);
 }
 
 QWidget *TileCampanha::getLinhaPorRange(QWidget *pai)
 {
-    QWidget *linha = linhaRegra(pai, QStringLiteral("Por Faixa Horária"), QStringLiteral("faixa"));
-    auto *botao = botaoIcone(
+    m_faixas = new LinhaRegra(QStringLiteral("Por Faixa Horária"), QStringLiteral("faixa"), pai);
+    QToolButton *botao = m_faixas->adicionarBotao(
         QStringLiteral("alarm_add"),
         QStringLiteral("Adicionar regra por faixa horária (Ativo entre as X horas até as X horas)"),
-        QStringLiteral("adicionarFaixa"), linha);
+        QStringLiteral("adicionarFaixa"));
     connect(botao, &QToolButton::clicked, this, &TileCampanha::adicionarFaixaHoraria);
-    linha->layout()->addWidget(botao);
-    linhaItens(m_faixas, linha, QStringLiteral("faixa"), QStringLiteral("Campanha ativa o dia inteiro."),
-               QStringLiteral("A campanha não tem hora para iniciar ou terminar"));
-    return linha;
+    m_faixas->definirTextoVazio(QStringLiteral("Campanha ativa o dia inteiro."),
+                                QStringLiteral("A campanha não tem hora para iniciar ou terminar"));
+    return m_faixas;
 }
 
 void TileCampanha::desenharFaixas()
 {
-    const auto &ranges = m_campanha->agenda.listRangeHora;
-    if (!ranges.isEmpty()) {
-        LinhaChips *chips = chipsDe(m_faixas);
-        for (const RangeHora &range : ranges)
-            chips->adicionarChip(timeOfDayToString(range.inicio) + QStringLiteral(" - ") +
-                                     timeOfDayToString(range.fim),
-                                 [this, range] { m_controller.removeFromAgendaListRangeHora(range); });
-    }
-    mostrarItens(m_faixas, ranges.isEmpty());
+    QList<LinhaRegra::Item> itens;
+    for (const RangeHora &range : m_campanha->agenda.listRangeHora)
+        itens.append({timeOfDayToString(range.inicio) + QStringLiteral(" - ") + timeOfDayToString(range.fim),
+                      [this, range] { m_controller.removeFromAgendaListRangeHora(range); }});
+    m_faixas->definirItens(itens);
 }
 
 QWidget *TileCampanha::getLinhaPorDia(QWidget *pai)
 {
-    QWidget *linha = linhaRegra(pai, QStringLiteral("Por Dia"), QStringLiteral("dia"));
+    auto *linha = new LinhaRegra(QStringLiteral("Por Dia"), QStringLiteral("dia"), pai);
     auto *dias = new QWidget(linha);
     auto *h = new QHBoxLayout(dias);
     h->setContentsMargins(0, 0, 0, 0);
@@ -371,7 +318,7 @@ QWidget *TileCampanha::getLinhaPorDia(QWidget *pai)
         m_dias << caixa;
     }
     h->addStretch(1);
-    linha->layout()->addWidget(dias);
+    linha->adicionarConteudo(dias);
     return linha;
 }
 
@@ -385,27 +332,22 @@ void TileCampanha::desenharDias()
 
 QWidget *TileCampanha::getLinhaPorGrupo(QWidget *pai)
 {
-    QWidget *linha = linhaRegra(pai, QStringLiteral("Por Grupos"), QStringLiteral("grupo"));
-    auto *botao =
-        botaoIcone(QStringLiteral("group_add"), QStringLiteral("Adicionar grupos permitidos para a campanha"),
-                   QStringLiteral("adicionarGrupo"), linha);
+    m_grupos = new LinhaRegra(QStringLiteral("Por Grupos"), QStringLiteral("grupo"), pai);
+    QToolButton *botao = m_grupos->adicionarBotao(QStringLiteral("group_add"),
+                                                  QStringLiteral("Adicionar grupos permitidos para a campanha"),
+                                                  QStringLiteral("adicionarGrupo"));
     connect(botao, &QToolButton::clicked, this, &TileCampanha::adicionarGrupo);
-    linha->layout()->addWidget(botao);
-    linhaItens(m_grupos, linha, QStringLiteral("grupo"), QStringLiteral("Campanha ativa para todos os grupos."),
-               QStringLiteral("A campanha não será limitado por parâmetro de grupo"));
-    return linha;
+    m_grupos->definirTextoVazio(QStringLiteral("Campanha ativa para todos os grupos."),
+                                QStringLiteral("A campanha não será limitado por parâmetro de grupo"));
+    return m_grupos;
 }
 
 void TileCampanha::desenharGrupos()
 {
-    const auto &grupos = m_campanha->agenda.listParametroGrupo;
-    if (!grupos.isEmpty()) {
-        LinhaChips *chips = chipsDe(m_grupos);
-        for (const QString &grupo : grupos)
-            chips->adicionarChip(grupo,
-                                 [this, grupo] { m_controller.removeFromAgendaListParametroGrupo(grupo); });
-    }
-    mostrarItens(m_grupos, grupos.isEmpty());
+    QList<LinhaRegra::Item> itens;
+    for (const QString &grupo : m_campanha->agenda.listParametroGrupo)
+        itens.append({grupo, [this, grupo] { m_controller.removeFromAgendaListParametroGrupo(grupo); }});
+    m_grupos->definirItens(itens);
 }
 
 void TileCampanha::apagarCampanha()

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class LinhaChips;
+class LinhaRegra;
 class CaixaMidias;
 class QCheckBox;
 class QHBoxLayout;
@@ -65,25 +65,12 @@ protected:
     void paintEvent(QPaintEvent *evento) override;
 
 private:
-    // Rows of chips (periods, hour ranges, groups): the text shown when empty, the chips otherwise.
-    struct LinhaItens
-    {
-        QWidget *linha = nullptr;
-        QWidget *vazio = nullptr;
-        LinhaChips *chips = nullptr;
-    };
-
     void construirColunaNome(QWidget *coluna);
     void construirRegras(QWidget *regras);
     QWidget *getLinhaVigencia(QWidget *pai);
     QWidget *getLinhaPorRange(QWidget *pai);
     QWidget *getLinhaPorDia(QWidget *pai);
     QWidget *getLinhaPorGrupo(QWidget *pai);
-    QWidget *linhaRegra(QWidget *pai, const QString &titulo, const QString &regra);
-    void linhaItens(LinhaItens &itens, QWidget *linha, const QString &regra, const QString &vazio,
-                    const QString &dicaVazio);
-    LinhaChips *chipsDe(LinhaItens &itens);
-    void mostrarItens(LinhaItens &itens, bool vazio);
 
     void desenharNome();
     void desenharMidias();
@@ -104,8 +91,8 @@ private:
     CaixaMidias *m_caixa = nullptr;
     QHBoxLayout *m_rodape = nullptr;
     QPointer<QWidget> m_atualizarStatus;
-    LinhaItens m_vigencia;
-    LinhaItens m_faixas;
-    LinhaItens m_grupos;
+    LinhaRegra *m_vigencia = nullptr;
+    LinhaRegra *m_faixas = nullptr;
+    LinhaRegra *m_grupos = nullptr;
     QList<QCheckBox *> m_dias;
 };
