@@ -11,6 +11,7 @@
 #include "screens/campanha/CaixaMidias.h"
 #include "screens/campanha/LinhaChips.h"
 #include "screens/campanha/LinhaMidia.h"
+#include "screens/campanha/RotuloElidido.h"
 #include "screens/campanha/TelaCampanha.h"
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
@@ -621,6 +622,35 @@ private slots:
         // A drag never removes a chip, nor changes the campaign.
         QCOMPARE(campanha->agenda.listParametroGrupo.size(), 30);
         QVERIFY(listaCampanhasController().getIsAllSaved());
+    }
+
+    void cardsForaDeVistaSaoFeitosAoRolarOuQuandoOcioso()
+    {
+        QList<CampanhaPtr> campanhas;
+        for (int i = 0; i < 30; ++i)
+            campanhas << std::make_shared<CampanhaMarketModel>(QStringLiteral("Campanha%1").arg(i));
+        listaCampanhasController().setNewList(std::make_shared<const ListaCampanhas>(campanhas));
+        listaCampanhasController().setIsAllSaved(true);
+        QCOMPARE(m_tela->tiles().size(), 30);
+        QVERIFY(tile(0)->construido());
+        QVERIFY(!tile(29)->construido());
+        // Edited while it has no widgets yet: built later, it shows the campaign as it is then.
+        tile(29)->controller().addToAgendaListParametroGrupo(QStringLiteral("Loja9"));
+        QScrollBar *barra = m_tela->coluna()->verticalScrollBar();
+        QTRY_VERIFY(barra->maximum() > 0);
+        barra->setValue(barra->maximum());
+        QVERIFY(tile(29)->construido());
+        QCOMPARE(tile(29)->findChild<RotuloElidido *>(QStringLiteral("nomeCampanha"))->textoCompleto(),
+                 QStringLiteral("Campanha29"));
+        QCOMPARE(tile(29)->findChild<LinhaChips *>()->textos(), QStringList{QStringLiteral("Loja9")});
+        // The others follow while the program is idle, at the height they had been given.
+        const int altura = tile(15)->height();
+        auto todosFeitos = [this] {
+            const QList<TileCampanha *> tiles = m_tela->tiles();
+            return std::all_of(tiles.begin(), tiles.end(), [](TileCampanha *t) { return t->construido(); });
+        };
+        QTRY_VERIFY(todosFeitos());
+        QTRY_COMPARE(tile(15)->height(), altura);
     }
 
     // Screen captures for a person to look at, of the sample folder made by the build, in the
