@@ -6,12 +6,22 @@
 #include "model/campanha/Multimidia.h"
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/pastaDados.h"
+#include "screens/KVNRetaguarda.h"
+#include "screens/TelaPrincipal.h"
+#include "screens/campanha/CaixaMidias.h"
 #include "screens/campanha/LinhaChips.h"
+#include "screens/campanha/LinhaMidia.h"
+#include "screens/campanha/RotuloElidido.h"
 #include "screens/campanha/TelaCampanha.h"
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
 #include "utils/parametroCtr/ParametroControle.h"
+#include "utils/tarefas.h"
+#include "model/campanha/Avisos.h"
+#include "widgedsUteis/AvisoTooltipUtil.h"
 #include "widgedsUteis/BannerUtil.h"
+#include "widgedsUteis/CalendarioIntervalo.h"
+#include "widgedsUteis/RotateButtonUtil.h"
 #include "widgedsUteis/CamadaAvisos.h"
 
 #include <QApplication>
@@ -22,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTimeEdit>
 #include <QTimer>
@@ -38,6 +49,8 @@ void quandoAbrirDialogo(std::function<void(QWidget *)> passo, int tentativas = 3
 {
     QTimer::singleShot(10, [passo, tentativas] {
         QWidget *dialogo = QApplication::activeModalWidget();
+        if (!dialogo)
+            dialogo = QApplication::activePopupWidget(); // the date range picker
         if (dialogo && dialogo->isVisible())
             passo(dialogo);
         else if (tentativas > 0)
@@ -60,6 +73,29 @@ QString mensagemAviso()
 {
     AvisoToast *aviso = CamadaAvisos::instancia().avisoAtual();
     return aviso ? aviso->banner()->textoMensagem() : QString();
+}
+
+QString duracaoAviso()
+{
+    AvisoToast *aviso = CamadaAvisos::instancia().avisoAtual();
+    return aviso ? QString::number(aviso->duracaoMs()) : QString();
+}
+
+bool logTemErro(const QString &texto)
+{
+    QFile log(QStringLiteral("app.log"));
+    return log.open(QIODevice::ReadOnly) &&
+           QString::fromUtf8(log.readAll()).contains(QStringLiteral("|error|") + texto);
+}
+
+// The button of the card whose tooltip is exactly this text (chips and media lines).
+QToolButton *botaoComDica(QWidget *tile, const QString &nome, const QString &dica)
+{
+    for (QToolButton *botao : tile->findChildren<QToolButton *>(nome)) {
+        if (botao->toolTip() == dica && botao->isVisible())
+            return botao;
+    }
+    return nullptr;
 }
 
 QStringList nomesDaLista()
@@ -381,41 +417,277 @@ private slots:
             [](QWidget *, const QString &, const QString &, const QString &) { return QStringList(); });
     }
 
-    // Screen captures for a person to look at; only when LUMIVOX_CAPTURAS names a folder.
+    void vigencia_data()
+    {
+        QTest::addColumn<QDate>("inicio");
+        QTest::addColumn<QDate>("fim");
+        QTest::addColumn<bool>("confirma");
+        QTest::addColumn<QStringList>("chips");
+        QTest::newRow("periodo") << QDate(2026, 12, 1) << QDate(2026, 12, 24) << true
+                                 << QStringList{QStringLiteral("01/12/2026 - 24/12/2026")};
+        QTest::newRow("um dia so") << QDate(2026, 12, 5) << QDate(2026, 12, 5) << true << QStringList();
+        QTest::newRow("so o inicio") << QDate(2026, 12, 5) << QDate() << true << QStringList();
+        QTest::newRow("cancelado") << QDate(2026, 12, 1) << QDate(2026, 12, 24) << false << QStringList();
+    }
+
+    void vigencia()
+    {
+        QFETCH(QDate, inicio);
+        QFETCH(QDate, fim);
+        QFETCH(bool, confirma);
+        QFETCH(QStringList, chips);
+        auto campanha = std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal"));
+        instalarLista({campanha});
+        QPair<QDate, QDate> inicial;
+        quandoAbrirDialogo([&](QWidget *dialogo) {
+            auto *calendario = dialogo->findChild<CalendarioIntervalo *>(QStringLiteral("calendarioIntervalo"));
+            inicial = {calendario->inicio(), calendario->fim()};
+            // A click on the range's start begins a new range.
+            calendario->escolher(inicio);
+            if (fim.isValid())
+                calendario->escolher(fim);
+            clicarNoDialogo(dialogo, confirma ? "botaoPositivo" : "botaoNegativo");
+        });
+        tile(0)->findChild<QToolButton *>(QStringLiteral("adicionarVigencia"))->click();
+        QCOMPARE(inicial, qMakePair(QDate::currentDate(), QDate::currentDate()));
+        auto *linha = tile(0)->findChild<LinhaChips *>();
+        QCOMPARE(linha && linha->isVisible() ? linha->textos() : QStringList(), chips);
+        auto *vazio = tile(0)->findChild<QLabel *>(QStringLiteral("regraVazia"));
+        QCOMPARE(vazio->text(), QStringLiteral("Campanha ativa todos os dias."));
+        QCOMPARE(vazio->isVisible(), chips.isEmpty());
+        QCOMPARE(campanha->agenda.listRangeData.size(), chips.size());
+        QCOMPARE(listaCampanhasController().getIsAllSaved(), chips.isEmpty());
+        if (!chips.isEmpty()) {
+            const RangeData &range = campanha->agenda.listRangeData.at(0);
+            QCOMPARE(range.inicio, QDateTime(inicio, QTime(0, 0)));
+            QCOMPARE(range.fim->date(), fim);
+        }
+    }
+
+    void removerChipEMidiaMarcaPendente()
+    {
+        auto campanha = std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal"));
+        campanha->agenda.listParametroGrupo = {QStringLiteral("Loja1"), QStringLiteral("Loja2")};
+        campanha->listMultimidia = {Multimidia(QStringLiteral("a.png")), Multimidia(QStringLiteral("b.mp4"))};
+        instalarLista({campanha});
+        QTRY_COMPARE(listaCampanhasController().verificacoesEmAndamento(), 0);
+
+        QToolButton *chip = botaoComDica(tile(0), QStringLiteral("removerChip"), QStringLiteral("Remover 'Loja1'"));
+        QVERIFY(chip);
+        chip->click();
+        QCOMPARE(campanha->agenda.listParametroGrupo, QStringList{QStringLiteral("Loja2")});
+        QVERIFY(!listaCampanhasController().getIsAllSaved());
+        QCOMPARE(tile(0)->findChild<LinhaChips *>()->textos(), QStringList{QStringLiteral("Loja2")});
+
+        listaCampanhasController().setIsAllSaved(true);
+        QToolButton *midia = botaoComDica(tile(0), QStringLiteral("removerMidia"), QStringLiteral("Remover 'a.png'"));
+        QVERIFY(midia);
+        midia->click();
+        QCOMPARE(campanha->listMultimidia.size(), 1);
+        QCOMPARE(campanha->listMultimidia.at(0).nomeArquivo, QStringLiteral("b.mp4"));
+        QVERIFY(!listaCampanhasController().getIsAllSaved());
+        auto *caixa = tile(0)->findChild<CaixaMidias *>();
+        QCOMPARE(caixa->linhas().size(), 1);
+        QCOMPARE(caixa->linhas().at(0)->midia().nomeArquivo, QStringLiteral("b.mp4"));
+        QVERIFY(!tile(0)->findChild<QLabel *>(QStringLiteral("semArquivo"))->isVisible());
+
+        // The last one: the box says so and the refresh button goes away.
+        botaoComDica(tile(0), QStringLiteral("removerMidia"), QStringLiteral("Remover 'b.mp4'"))->click();
+        QVERIFY(campanha->listMultimidia.isEmpty());
+        QVERIFY(tile(0)->findChild<QLabel *>(QStringLiteral("semArquivo"))->isVisible());
+        QTRY_VERIFY(!tile(0)->findChild<RotateButtonUtil *>(QStringLiteral("atualizarStatus")));
+    }
+
+    void atualizarStatusGiraEVerificaDeNovo()
+    {
+        const QString arquivo = *getParametroPastaPropaganda() + QStringLiteral("/oferta.png");
+        QImage imagem(200, 100, QImage::Format_RGB32);
+        imagem.fill(Qt::green);
+        QVERIFY(imagem.save(arquivo));
+        auto comMidia = std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal"));
+        comMidia->listMultimidia = {Multimidia(QStringLiteral("oferta.png"))};
+        instalarLista({comMidia, std::make_shared<CampanhaMarketModel>(QStringLiteral("Pascoa"))});
+        QVERIFY(!tile(1)->findChild<RotateButtonUtil *>(QStringLiteral("atualizarStatus")));
+        auto estado = [this] {
+            auto *caixa = tile(0)->findChild<CaixaMidias *>();
+            return caixa->linhas().isEmpty() ? std::nullopt : caixa->linhas().at(0)->aviso()->estado();
+        };
+        QTRY_COMPARE(estado(), std::optional<Avisos>(Avisos::AVISO_OK));
+
+        // Removed outside the program: the refresh button finds it out.
+        QVERIFY(QFile::remove(arquivo));
+        auto *botao = tile(0)->findChild<RotateButtonUtil *>(QStringLiteral("atualizarStatus"));
+        QVERIFY(botao && botao->isVisible());
+        QCOMPARE(botao->toolTip(), QStringLiteral("Atualizar status dos arquivos multimídia"));
+        QTest::mouseClick(botao, Qt::LeftButton);
+        QVERIFY(botao->girando());
+        QVERIFY(listaCampanhasController().verificacoesEmAndamento() > 0);
+        QTRY_COMPARE(estado(), std::optional<Avisos>(Avisos::AVISO_NOT_IN_PROPAGANDA));
+        QTRY_VERIFY(!botao->girando());
+        QVERIFY(listaCampanhasController().getIsAllSaved());
+    }
+
+    void falhasAoSalvar_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("aviso");
+        QTest::addColumn<QString>("log");
+        QTest::addColumn<int>("duracao");
+        const QString semPasta = QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações.");
+        QTest::newRow("sem pasta de dados") << QStringLiteral("semPasta") << semPasta << semPasta << 6000;
+        const QString aberto = QStringLiteral("Falha ao salvar, pois o arquivo 'CampanhaAgendamento.csv' está aberto "
+                                              "em outro programa. Feche o programa e tente novamente.");
+        QTest::newRow("arquivo aberto") << QStringLiteral("aberto") << aberto << aberto << 6000;
+        QTest::newRow("outra falha") << QStringLiteral("nome")
+                                     << QStringLiteral("Falha ao carregar parametros do arquivos CSV.")
+                                     << QStringLiteral("Falha ao salvar as campanhas. - ") << 4000;
+    }
+
+    void falhasAoSalvar()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, aviso);
+        QFETCH(QString, log);
+        QFETCH(int, duracao);
+        auto campanha = std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal"));
+        instalarLista({campanha});
+        tile(0)->findChild<QCheckBox *>(QStringLiteral("dia_dom"))->click();
+        QVERIFY(!listaCampanhasController().getIsAllSaved());
+        const QString agendamento = *getParametroPastaCSV() + QLatin1Char('/') + ArquivosCampanha::kAgendamento;
+        if (caso == QLatin1String("semPasta"))
+            definirPastaDados(false);
+        else if (caso == QLatin1String("aberto")) {
+            // A folder in its place cannot be opened for writing, even by root.
+            QFile::remove(agendamento);
+            QFile::remove(*getParametroPastaCSV() + QLatin1Char('/') + ArquivosCampanha::kArquivos);
+            QVERIFY(QDir().mkpath(agendamento));
+        }
+        else
+            campanha->nomeCampanha = QStringLiteral("Na;tal"); // the files cannot hold it
+
+        QTest::mouseClick(m_tela->botaoSalvar(), Qt::LeftButton);
+        QTRY_COMPARE(mensagemAviso(), aviso);
+        QCOMPARE(duracaoAviso(), QString::number(duracao));
+        QVERIFY(logTemErro(log));
+        QVERIFY(!listaCampanhasController().getIsAllSaved());
+        QVERIFY(m_tela->botaoSalvar()->isEnabled());
+        QTRY_VERIFY(m_tela->caixaBanner()->maximumHeight() > 20);
+        if (caso == QLatin1String("aberto")) {
+            QVERIFY(QDir(agendamento).removeRecursively());
+            QVERIFY(!QFile::exists(*getParametroPastaCSV() + QLatin1Char('/') + ArquivosCampanha::kArquivos));
+        }
+    }
+
+    void falhaAoDescartarMantemTudo()
+    {
+        auto campanha = std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal"));
+        instalarLista({campanha});
+        tile(0)->findChild<QCheckBox *>(QStringLiteral("dia_dom"))->click();
+        const ListaCampanhasPtr antes = listaCampanhasController().getListaCampanhas();
+        definirPastaDados(false);
+        quandoAbrirDialogo([](QWidget *dialogo) {
+            QCOMPARE(dialogo->findChild<QLabel *>(QStringLiteral("mensagemDialogo"))->text(),
+                     QStringLiteral("As alterações não salvas serão descartadas."));
+            clicarNoDialogo(dialogo, "botaoPositivo");
+        });
+        QTest::mouseClick(m_tela->botaoDescartar(), Qt::LeftButton);
+        QTRY_COMPARE(mensagemAviso(), QStringLiteral("Falha ao descartar alterações."));
+        QVERIFY(logTemErro(QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações.")));
+        QCOMPARE(listaCampanhasController().getListaCampanhas(), antes);
+        QVERIFY(!listaCampanhasController().getIsAllSaved());
+        QVERIFY(m_tela->botaoDescartar()->isEnabled());
+    }
+
+    void linhaDeChipsArrastaComOMouse()
+    {
+        auto campanha = std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal"));
+        for (int i = 0; i < 30; ++i)
+            campanha->agenda.listParametroGrupo << QStringLiteral("GrupoDaLoja%1").arg(i);
+        instalarLista({campanha});
+        auto *linha = tile(0)->findChild<LinhaChips *>();
+        QScrollBar *barra = linha->horizontalScrollBar();
+        QTRY_VERIFY(barra->maximum() > 200);
+        QCOMPARE(barra->value(), 0);
+        // Grabbed on a chip's text, dragged 150 units to the left.
+        QWidget *texto = linha->findChild<QLabel *>(QStringLiteral("textoChip"));
+        QTest::mousePress(texto, Qt::LeftButton, {}, texto->rect().center());
+        // The pointer's way is fixed on the line; the chips move along while the line scrolls,
+        // so each position is mapped at the time of its event.
+        const QPoint inicio = texto->mapTo(linha->viewport(), texto->rect().center());
+        auto naLinha = [&](int dx) { return texto->mapFrom(linha->viewport(), inicio - QPoint(dx, 0)); };
+        for (int dx = 30; dx <= 150; dx += 30)
+            QTest::mouseMove(texto, naLinha(dx));
+        QTest::mouseRelease(texto, Qt::LeftButton, {}, naLinha(150));
+        QCOMPARE(barra->value(), 150);
+        // A drag never removes a chip, nor changes the campaign.
+        QCOMPARE(campanha->agenda.listParametroGrupo.size(), 30);
+        QVERIFY(listaCampanhasController().getIsAllSaved());
+    }
+
+    void cardsForaDeVistaSaoFeitosAoRolarOuQuandoOcioso()
+    {
+        QList<CampanhaPtr> campanhas;
+        for (int i = 0; i < 30; ++i)
+            campanhas << std::make_shared<CampanhaMarketModel>(QStringLiteral("Campanha%1").arg(i));
+        listaCampanhasController().setNewList(std::make_shared<const ListaCampanhas>(campanhas));
+        listaCampanhasController().setIsAllSaved(true);
+        QCOMPARE(m_tela->tiles().size(), 30);
+        QVERIFY(tile(0)->construido());
+        QVERIFY(!tile(29)->construido());
+        // Edited while it has no widgets yet: built later, it shows the campaign as it is then.
+        tile(29)->controller().addToAgendaListParametroGrupo(QStringLiteral("Loja9"));
+        QScrollBar *barra = m_tela->coluna()->verticalScrollBar();
+        QTRY_VERIFY(barra->maximum() > 0);
+        barra->setValue(barra->maximum());
+        QVERIFY(tile(29)->construido());
+        QCOMPARE(tile(29)->findChild<RotuloElidido *>(QStringLiteral("nomeCampanha"))->textoCompleto(),
+                 QStringLiteral("Campanha29"));
+        QCOMPARE(tile(29)->findChild<LinhaChips *>()->textos(), QStringList{QStringLiteral("Loja9")});
+        // The others follow while the program is idle, at the height they had been given.
+        const int altura = tile(15)->height();
+        auto todosFeitos = [this] {
+            const QList<TileCampanha *> tiles = m_tela->tiles();
+            return std::all_of(tiles.begin(), tiles.end(), [](TileCampanha *t) { return t->construido(); });
+        };
+        QTRY_VERIFY(todosFeitos());
+        QTRY_COMPARE(tile(15)->height(), altura);
+    }
+
+    // Screen captures for a person to look at, of the sample folder made by the build, in the
+    // main window; only when LUMIVOX_CAPTURAS names a folder.
     void capturas()
     {
         const QString destino = qEnvironmentVariable("LUMIVOX_CAPTURAS");
         if (destino.isEmpty())
             QSKIP("LUMIVOX_CAPTURAS not set");
-        const QString propaganda = *getParametroPastaPropaganda();
-        QImage certa(800, 400, QImage::Format_RGB32);
-        certa.fill(Qt::darkGreen);
-        QVERIFY(certa.save(propaganda + QStringLiteral("/oferta_semana.png")));
-        QImage larga(1200, 300, QImage::Format_RGB32);
-        larga.fill(Qt::darkRed);
-        QVERIFY(larga.save(propaganda + QStringLiteral("/banner_muito_largo_para_o_kvn.png")));
-        auto completa =
-            std::make_shared<CampanhaMarketModel>(QStringLiteral("PromocaoDeVeraoComNomeBemComprido"));
-        for (const char *nome :
-             {"oferta_semana.png", "banner_muito_largo_para_o_kvn.png", "video_ausente.mp4"})
-            completa->listMultimidia << Multimidia(QString::fromLatin1(nome));
-        completa->agenda.listRangeData = {RangeData{QDateTime(QDate(2026, 12, 1), QTime(0, 0)),
-                                                    QDateTime(QDate(2026, 12, 24), QTime(23, 59))},
-                                          RangeData{QDateTime(QDate(2027, 1, 2), QTime(0, 0)), std::nullopt}};
-        completa->agenda.listRangeHora = {RangeHora{QTime(8, 0), QTime(12, 0)},
-                                          RangeHora{QTime(14, 0), std::nullopt}};
-        completa->agenda.listDiaSemana = {DiaSemana::seg, DiaSemana::qua, DiaSemana::sex};
-        completa->agenda.listParametroGrupo = {QStringLiteral("Loja1"), QStringLiteral("Caixas"),
-                                               QStringLiteral("Entrada")};
-        instalarLista({completa, std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal"))});
+        const QString exemplo = QStringLiteral(LUMIVOX_BIN_DIR "/Exemplo");
+        QVERIFY2(QFile::exists(exemplo + QStringLiteral("/csv/CampanhaArquivos.csv")), "build the exemplo target");
+        const QString copia = m_ambiente->caminho(QStringLiteral("exemplo"));
+        for (const QString &sub : {QStringLiteral("csv"), QStringLiteral("propaganda")}) {
+            QDir().mkpath(copia + QLatin1Char('/') + sub);
+            for (const QString &nome : QDir(exemplo + QLatin1Char('/') + sub).entryList(QDir::Files | QDir::Hidden))
+                QFile::copy(exemplo + QLatin1Char('/') + sub + QLatin1Char('/') + nome,
+                            copia + QLatin1Char('/') + sub + QLatin1Char('/') + nome);
+        }
+        selecionarPastaDados(copia);
+        executarAteFim(listaCampanhasController().updateListUI());
         QTRY_COMPARE(listaCampanhasController().verificacoesEmAndamento(), 0);
-        m_tela->resize(1100, 760);
-        QTest::qWait(300);
+        m_tela.reset();
+
+        KVNRetaguarda janela;
+        janela.resize(1280, 800);
+        janela.telaPrincipal()->selecionar(JanelasTela::campanhaMarket);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        auto *tela = qobject_cast<TelaCampanha *>(janela.telaPrincipal()->corpo());
+        QVERIFY(tela);
+        QTest::qWait(500);
         QDir().mkpath(destino);
-        QVERIFY(m_tela->grab().save(destino + QStringLiteral("/tela_campanha.png")));
-        tile(1)->findChild<QCheckBox *>(QStringLiteral("dia_dom"))->click();
-        QTest::qWait(400);
-        QVERIFY(m_tela->grab().save(destino + QStringLiteral("/tela_campanha_pendente.png")));
+        QVERIFY(janela.grab().save(destino + QStringLiteral("/tela_campanha.png")));
+        tela->tiles().at(1)->findChild<QCheckBox *>(QStringLiteral("dia_dom"))->click();
+        QTest::qWait(500);
+        QVERIFY(janela.grab().save(destino + QStringLiteral("/tela_campanha_pendente.png")));
+        CamadaAvisos::instancia().instalar(nullptr);
     }
 };
 

@@ -2,12 +2,78 @@
 
 #include "widgedsUteis/IconeMaterial.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QScroller>
 #include <QToolButton>
+
+namespace {
+
+// Painted rather than styled: a style sheet per chip costs a style of its own for each of them.
+class Chip : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter pintor(this);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(QColor(0xE3, 0xEC, 0xF0));
+        pintor.drawRoundedRect(QRectF(rect()), 13, 13);
+    }
+};
+
+// The chips' background: a press that no chip button takes starts dragging the line sideways.
+class ConteudoArrastavel : public QWidget
+{
+public:
+    ConteudoArrastavel(QScrollBar *barra, QWidget *pai)
+        : QWidget(pai)
+        , m_barra(barra)
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *evento) override
+    {
+        if (evento->button() != Qt::LeftButton) {
+            evento->ignore();
+            return;
+        }
+        m_arrastando = true;
+        m_inicioX = evento->globalPosition().x();
+        m_valorInicial = m_barra->value();
+        evento->accept();
+    }
+    void mouseMoveEvent(QMouseEvent *evento) override
+    {
+        if (!m_arrastando) {
+            evento->ignore();
+            return;
+        }
+        m_barra->setValue(m_valorInicial - qRound(evento->globalPosition().x() - m_inicioX));
+        evento->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent *evento) override
+    {
+        if (evento->button() == Qt::LeftButton)
+            m_arrastando = false;
+        evento->accept();
+    }
+
+private:
+    QScrollBar *m_barra;
+    bool m_arrastando = false;
+    qreal m_inicioX = 0;
+    int m_valorInicial = 0;
+};
+
+} // namespace
 
 LinhaChips::LinhaChips(QWidget *pai)
     : QScrollArea(pai)
@@ -19,26 +85,25 @@ LinhaChips::LinhaChips(QWidget *pai)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(46);
-    auto *conteudo = new QWidget;
+    setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(false);
+    auto *conteudo = new ConteudoArrastavel(horizontalScrollBar(), viewport());
     conteudo->setObjectName(QStringLiteral("conteudoChips"));
-    conteudo->setStyleSheet(QStringLiteral("#conteudoChips { background: transparent; }"));
+    conteudo->setCursor(Qt::OpenHandCursor);
     m_linha = new QHBoxLayout(conteudo);
     m_linha->setContentsMargins(0, 2, 0, 2);
     m_linha->setSpacing(6);
     m_linha->addStretch(1);
     setWidget(conteudo);
-    viewport()->setAutoFillBackground(false);
-    // Drag to scroll sideways with the left mouse button, and with a finger.
-    QScroller::grabGesture(viewport(), QScroller::LeftMouseButtonGesture);
-    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
 }
 
 void LinhaChips::adicionarChip(const QString &texto, std::function<void()> aoRemover)
 {
-    auto *chip = new QFrame;
+    // Created inside its parent: reparenting a built subtree restyles all of it.
+    auto *chip = new Chip(widget());
     chip->setObjectName(QStringLiteral("chip"));
-    chip->setStyleSheet(QStringLiteral("#chip { background: #E3ECF0; border-radius: 13px; }"));
     chip->setFixedHeight(28);
+    chip->setCursor(Qt::ArrowCursor);
     auto *linha = new QHBoxLayout(chip);
     linha->setContentsMargins(10, 0, 4, 0);
     linha->setSpacing(2);
@@ -56,10 +121,24 @@ void LinhaChips::adicionarChip(const QString &texto, std::function<void()> aoRem
     m_linha->insertWidget(m_linha->count() - 1, chip);
 }
 
+void LinhaChips::limpar()
+{
+    while (m_linha->count() > 1) {
+        QLayoutItem *item = m_linha->takeAt(0);
+        if (QWidget *chip = item->widget()) {
+            chip->hide();
+            chip->deleteLater();
+        }
+        delete item;
+    }
+}
+
 QStringList LinhaChips::textos() const
 {
     QStringList saida;
-    for (QLabel *rotulo : widget()->findChildren<QLabel *>(QStringLiteral("textoChip")))
-        saida << rotulo->text();
+    for (int i = 0; i < m_linha->count(); ++i) {
+        if (QWidget *chip = m_linha->itemAt(i)->widget())
+            saida << chip->findChild<QLabel *>(QStringLiteral("textoChip"))->text();
+    }
     return saida;
 }

@@ -9,6 +9,14 @@ RotuloElidido::RotuloElidido(const QString &texto, QWidget *pai)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
+void RotuloElidido::definirTexto(const QString &texto)
+{
+    if (texto == m_texto)
+        return;
+    m_texto = texto;
+    elidir();
+}
+
 QSize RotuloElidido::minimumSizeHint() const
 {
     return {20, QLabel::minimumSizeHint().height()};
@@ -22,5 +30,8 @@ void RotuloElidido::resizeEvent(QResizeEvent *evento)
 
 void RotuloElidido::elidir()
 {
-    setText(QFontMetrics(font()).elidedText(m_texto, Qt::ElideRight, width()));
+    const QString cortado = QFontMetrics(font()).elidedText(m_texto, Qt::ElideRight, width());
+    // setText asks the layout again; skip it when nothing changed.
+    if (cortado != text())
+        setText(cortado);
 }

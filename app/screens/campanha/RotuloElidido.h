@@ -9,6 +9,7 @@ class RotuloElidido : public QLabel
 public:
     explicit RotuloElidido(const QString &texto, QWidget *pai = nullptr);
     QString textoCompleto() const { return m_texto; }
+    void definirTexto(const QString &texto);
     QSize minimumSizeHint() const override;
 
 protected:

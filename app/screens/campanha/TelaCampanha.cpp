@@ -18,11 +18,13 @@
 
 #include <QCoro/QCoroTask>
 #include <QEasingCurve>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -41,6 +43,8 @@ QPushButton *botaoAcao(const QString &texto, const QString &icone, const QString
     auto *botao = new QPushButton(IconeMaterial::icone(icone, QColor(0x37, 0x47, 0x4F), 20), texto);
     botao->setObjectName(nome);
     botao->setMinimumHeight(36);
+    // The raised look of the program's other screens.
+    botao->setProperty("elevado", true);
     return botao;
 }
 
@@ -126,6 +130,12 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     m_animacaoBanner->setDuration(kAnimacaoBannerMs);
     raiz->addWidget(m_caixaBanner);
 
+    // The cards out of sight are built one per turn of the event loop, so that the screen shows
+    // at once and stays responsive while the rest is made.
+    m_construcao = new QTimer(this);
+    m_construcao->setInterval(0);
+    connect(m_construcao, &QTimer::timeout, this, &TelaCampanha::construirUmaPendente);
+
     m_coluna = new QScrollArea;
     m_coluna->setObjectName(QStringLiteral("colunaCampanhas"));
     m_coluna->setWidgetResizable(true);
@@ -139,11 +149,15 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     m_cards->addStretch(1);
     m_coluna->setWidget(conteudo);
     raiz->addWidget(m_coluna, 1);
-    connect(m_coluna->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            [this](int, int maximo) { restaurarScroll(maximo); });
+    connect(m_coluna->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximo) {
+        restaurarScroll(maximo);
+        // The viewport's height changed too, maybe.
+        construirVisiveis();
+    });
     connect(m_coluna->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int valor) {
         if (!m_restaurandoScroll && isVisible())
             posicaoScroll() = valor;
+        construirVisiveis();
     });
 
     auto &controller = listaCampanhasController();
@@ -168,13 +182,15 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     m_timerVerificacao->start();
 
     isAllSavedValue() = controller.getIsAllSaved();
-    redesenhar();
     aplicarFlag(false);
 }
 
 void TelaCampanha::showEvent(QShowEvent *evento)
 {
     QWidget::showEvent(evento);
+    // The cards are made here rather than in the constructor: by now the screen sits in the
+    // window, and cards made inside it are styled once instead of again when it is put there.
+    redesenhar();
     // The flag may have changed while no screen was shown (an import).
     isAllSavedValue() = listaCampanhasController().getIsAllSaved();
     aplicarFlag(false);
@@ -196,22 +212,44 @@ void TelaCampanha::restaurarScroll(int maximo)
 void TelaCampanha::redesenhar()
 {
     const ListaCampanhasPtr lista = listaCampanhasController().getListaCampanhas();
+    QHash<const CampanhaMarketModel *, TileCampanha *> porCampanha;
+    for (TileCampanha *tile : std::as_const(m_tiles))
+        porCampanha.insert(tile->campanha().get(), tile);
+    QSet<const CampanhaMarketModel *> naLista;
+    for (const CampanhaPtr &campanha : *lista)
+        naLista.insert(campanha.get());
+    // Cards of campaigns that left the list are given to the campaigns that have none (a reloaded
+    // list brings new objects with mostly the same content); only what differs is redrawn.
+    QList<TileCampanha *> livres;
+    for (TileCampanha *tile : std::as_const(m_tiles)) {
+        if (!naLista.contains(tile->campanha().get()))
+            livres << tile;
+    }
     QList<TileCampanha *> novos;
+    novos.reserve(lista->size());
     for (const CampanhaPtr &campanha : *lista) {
-        auto existente = std::find_if(m_tiles.begin(), m_tiles.end(),
-                                      [&](TileCampanha *tile) { return tile->campanha() == campanha; });
-        TileCampanha *tile;
-        if (existente != m_tiles.end()) {
-            tile = *existente;
-            m_tiles.erase(existente);
-            tile->atualizar(false);
+        TileCampanha *tile = porCampanha.value(campanha.get());
+        if (tile) {
+            tile->atualizar();
+        } else if (!livres.isEmpty()) {
+            // Preferably the card that showed the campaign of the same name.
+            qsizetype escolhido = 0;
+            for (qsizetype i = 0; i < livres.size(); ++i) {
+                if (livres[i]->campanha()->nomeCampanha == campanha->nomeCampanha) {
+                    escolhido = i;
+                    break;
+                }
+            }
+            tile = livres.takeAt(escolhido);
+            tile->definirCampanha(campanha);
         } else {
-            tile = new TileCampanha(campanha);
+            // Made inside the column: a card built apart would be restyled as a whole when added.
+            tile = new TileCampanha(campanha, m_coluna->widget());
         }
         novos << tile;
     }
     // A removed card may be the sender of the signal that led here.
-    for (TileCampanha *velho : std::as_const(m_tiles)) {
+    for (TileCampanha *velho : std::as_const(livres)) {
         velho->hide();
         m_cards->removeWidget(velho);
         velho->deleteLater();
@@ -223,6 +261,42 @@ void TelaCampanha::redesenhar()
             m_cards->insertWidget(i, m_tiles[i]);
         }
     }
+    construirVisiveis();
+}
+
+void TelaCampanha::construirVisiveis()
+{
+    // Positions from the cards' heights (all alike; an unbuilt card has that height already),
+    // so this works before the column has been laid out.
+    const int topo = m_coluna->verticalScrollBar()->value();
+    const int altura = std::max(m_coluna->viewport()->height(), 1);
+    const int de = topo - altura / 2;
+    const int ate = topo + altura + altura / 2;
+    int y = m_cards->contentsMargins().top();
+    bool faltam = false;
+    for (TileCampanha *tile : std::as_const(m_tiles)) {
+        const int h = tile->construido() ? tile->sizeHint().height() : TileCampanha::alturaCard();
+        if (!tile->construido()) {
+            if (y + h >= de && y <= ate)
+                tile->construir();
+            else
+                faltam = true;
+        }
+        y += h + m_cards->spacing();
+    }
+    if (faltam && !m_construcao->isActive())
+        m_construcao->start();
+}
+
+void TelaCampanha::construirUmaPendente()
+{
+    for (TileCampanha *tile : std::as_const(m_tiles)) {
+        if (!tile->construido()) {
+            tile->construir();
+            return;
+        }
+    }
+    m_construcao->stop();
 }
 
 void TelaCampanha::aplicarFlag(bool animar)

@@ -44,6 +44,9 @@ private:
     void aplicarFlag(bool animar);
     void rolarParaFim();
     void restaurarScroll(int maximo);
+    // Builds the cards in or near the visible part of the column; the others follow when idle.
+    void construirVisiveis();
+    void construirUmaPendente();
 
     QPushButton *m_adicionar;
     QPushButton *m_salvar;
@@ -55,5 +58,6 @@ private:
     QVBoxLayout *m_cards;
     QList<TileCampanha *> m_tiles;
     QTimer *m_timerVerificacao;
+    QTimer *m_construcao;
     bool m_restaurandoScroll = false;
 };

@@ -8,8 +8,10 @@
 #include "model/campanha/date_utils.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/pastaDados.h"
-#include "screens/campanha/LinhaChips.h"
+#include "screens/campanha/LinhaRegra.h"
+#include "screens/campanha/CaixaMidias.h"
 #include "screens/campanha/RotuloElidido.h"
+#include "screens/campanha/estiloCampanha.h"
 #include "screens/campanha/selecaoArquivosCampanha.h"
 #include "utils/Excecao.h"
 #include "widgedsUteis/AvisoTooltipUtil.h"
@@ -21,15 +23,13 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QToolButton>
 
 namespace {
 
-const QColor kCorIcone(0x60, 0x7D, 0x8B);
+using namespace EstiloCampanha;
 
 TileCampanha::SeletorArquivosFn &seletorArquivos()
 {
@@ -38,39 +38,6 @@ TileCampanha::SeletorArquivosFn &seletorArquivos()
         return QFileDialog::getOpenFileNames(contexto ? contexto->window() : nullptr, titulo, inicio, filtro);
     };
     return seletor;
-}
-
-QToolButton *botaoIcone(const QString &icone, const QString &dica, const QString &nome, QWidget *pai)
-{
-    auto *botao = new QToolButton(pai);
-    botao->setObjectName(nome);
-    botao->setAutoRaise(true);
-    // Rendering a glyph per button is costly with hundreds of rows: one pixmap per icon name.
-    static QHash<QString, QIcon> cache;
-    auto encontrado = cache.find(icone);
-    if (encontrado == cache.end())
-        encontrado = cache.insert(icone, IconeMaterial::icone(icone, kCorIcone, 22));
-    botao->setIcon(*encontrado);
-    botao->setIconSize(QSize(22, 22));
-    botao->setToolTip(dica);
-    return botao;
-}
-
-QFrame *divisor(QFrame::Shape forma)
-{
-    auto *linha = new QFrame;
-    linha->setFrameShape(forma);
-    linha->setStyleSheet(QStringLiteral("color: #CFD8DC;"));
-    return linha;
-}
-
-QLabel *textoVazio(const QString &texto, const QString &dica)
-{
-    auto *rotulo = new QLabel(texto);
-    rotulo->setObjectName(QStringLiteral("regraVazia"));
-    rotulo->setToolTip(dica);
-    rotulo->setStyleSheet(QStringLiteral("color: #607D8B; font-style: italic;"));
-    return rotulo;
 }
 
 QString nomeDia(DiaSemana dia)
@@ -94,6 +61,14 @@ QString nomeDia(DiaSemana dia)
     return {};
 }
 
+// Deleted once the running event is over (it may hold the button being clicked). It is not
+// taken out of the window meanwhile: that walks the window's whole focus chain, once per widget.
+void descartarWidget(QWidget *widget)
+{
+    widget->hide();
+    widget->deleteLater();
+}
+
 } // namespace
 
 void TileCampanha::substituirSeletorArquivos(SeletorArquivosFn seletor)
@@ -106,15 +81,52 @@ TileCampanha::TileCampanha(CampanhaPtr campanha, QWidget *pai)
     , m_campanha(std::move(campanha))
 {
     setObjectName(QStringLiteral("tileCampanha"));
-    m_raiz = new QVBoxLayout(this);
-    m_raiz->setContentsMargins(12, 10, 12, 10);
+    m_controller.setBaseCampanha(m_campanha);
     connect(&m_controller, &CampanhaController::alterado, this, [this] {
         if (!isVisible())
             return;
         listaCampanhasController().setIsAllSaved(false);
         atualizar();
     });
+    // All cards have one height; once it is known a card may wait, empty, until it is needed.
+    if (alturaCard() > 0)
+        setFixedHeight(alturaCard());
+    else
+        construir();
+}
+
+int &TileCampanha::alturaCard()
+{
+    static int altura = 0;
+    return altura;
+}
+
+void TileCampanha::construir()
+{
+    if (m_construido)
+        return;
+    m_construido = true;
+    // The skeleton is built once, top-down; atualizar fills it and later changes only what differs.
+    auto *linha = new QHBoxLayout(this);
+    linha->setContentsMargins(12, 10, 12, 10);
+    auto *coluna = new QWidget(this);
+    construirColunaNome(coluna);
+    linha->addWidget(coluna, 2);
+    linha->addWidget(divisor(QFrame::VLine, this));
+    auto *regras = new QWidget(this);
+    construirRegras(regras);
+    linha->addWidget(regras, 5);
     atualizar();
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    if (alturaCard() == 0) {
+        ensurePolished();
+        alturaCard() = sizeHint().height();
+    }
+    // Children made inside a shown card wait for a queued call to show themselves.
+    if (isVisible())
+        for (QWidget *filho : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            filho->show();
 }
 
 void TileCampanha::paintEvent(QPaintEvent *)
@@ -127,235 +139,215 @@ void TileCampanha::paintEvent(QPaintEvent *)
     pintor.drawRoundedRect(rect(), 10, 10);
 }
 
-void TileCampanha::atualizar(bool forcar)
+void TileCampanha::definirCampanha(CampanhaPtr campanha)
 {
-    m_controller.setBaseCampanha(m_campanha);
-    // With dozens of cards, every list notification would otherwise rebuild all of them.
-    if (!forcar && m_conteudo && m_desenhada == *m_campanha)
-        return;
-    m_desenhada = *m_campanha;
-    // The old content may hold the widget whose signal led here: detach it now, delete it later.
-    if (m_conteudo) {
-        m_conteudo->hide();
-        m_conteudo->setParent(nullptr);
-        m_conteudo->deleteLater();
-    }
-    m_conteudo = new QWidget(this);
-    auto *linha = new QHBoxLayout(m_conteudo);
-    linha->setContentsMargins(0, 0, 0, 0);
-    linha->addWidget(construirColunaNome(), 2);
-    linha->addWidget(divisor(QFrame::VLine));
-    linha->addWidget(construirRegras(), 5);
-    m_raiz->addWidget(m_conteudo);
+    m_campanha = std::move(campanha);
+    atualizar();
 }
 
-QWidget *TileCampanha::construirColunaNome()
+void TileCampanha::atualizar()
 {
-    auto *coluna = new QWidget;
+    m_controller.setBaseCampanha(m_campanha);
+    if (!m_construido)
+        return;
+    const CampanhaMarketModel &atual = *m_campanha;
+    if (m_desenhada && *m_desenhada == atual)
+        return;
+    const bool primeira = !m_desenhada;
+    const CampanhaMarketModel antes = primeira ? CampanhaMarketModel() : *m_desenhada;
+    m_desenhada = atual;
+    if (primeira || antes.nomeCampanha != atual.nomeCampanha)
+        desenharNome();
+    if (primeira || antes.listMultimidia != atual.listMultimidia) {
+        desenharMidias();
+        desenharRodape();
+    }
+    const auto &agenda = atual.agenda;
+    if (primeira || antes.agenda.listRangeData != agenda.listRangeData)
+        desenharVigencia();
+    if (primeira || antes.agenda.listRangeHora != agenda.listRangeHora)
+        desenharFaixas();
+    if (primeira || antes.agenda.listDiaSemana != agenda.listDiaSemana)
+        desenharDias();
+    if (primeira || antes.agenda.listParametroGrupo != agenda.listParametroGrupo)
+        desenharGrupos();
+}
+
+void TileCampanha::construirColunaNome(QWidget *coluna)
+{
     auto *layout = new QVBoxLayout(coluna);
     layout->setContentsMargins(0, 0, 6, 0);
 
     auto *linhaNome = new QHBoxLayout;
-    auto *nome = new RotuloElidido(m_campanha->nomeCampanha);
-    nome->setObjectName(QStringLiteral("nomeCampanha"));
-    QFont negrito = nome->font();
+    layout->addLayout(linhaNome);
+    m_nome = new RotuloElidido(QString(), coluna);
+    m_nome->setObjectName(QStringLiteral("nomeCampanha"));
+    QFont negrito = m_nome->font();
     negrito.setBold(true);
     negrito.setPixelSize(15);
-    nome->setFont(negrito);
-    linhaNome->addWidget(nome, 1);
+    m_nome->setFont(negrito);
+    linhaNome->addWidget(m_nome, 1);
     auto *editar = botaoIcone(QStringLiteral("edit"), QStringLiteral("Editar nome da campanha"),
                               QStringLiteral("editarNome"), coluna);
     connect(editar, &QToolButton::clicked, this, &TileCampanha::renomear);
     linhaNome->addWidget(editar);
-    layout->addLayout(linhaNome);
 
-    // Media box.
-    auto *caixa = new QScrollArea;
-    caixa->setObjectName(QStringLiteral("caixaMidias"));
-    caixa->setWidgetResizable(true);
-    caixa->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    caixa->setMinimumHeight(90);
-    caixa->setMaximumHeight(150);
-    auto *lista = new QWidget;
-    auto *linhas = new QVBoxLayout(lista);
-    linhas->setContentsMargins(6, 4, 6, 4);
-    linhas->setSpacing(0);
-    if (m_campanha->listMultimidia.isEmpty()) {
-        auto *vazio = new QLabel(QStringLiteral("Sem arquivo carregado"));
-        vazio->setObjectName(QStringLiteral("semArquivo"));
-        vazio->setAlignment(Qt::AlignCenter);
-        vazio->setStyleSheet(QStringLiteral("color: #90A4AE;"));
-        linhas->addWidget(vazio);
-    }
-    for (const Multimidia &midia : m_campanha->listMultimidia) {
-        auto *item = new QWidget;
-        item->setObjectName(QStringLiteral("linhaMidia"));
-        auto *h = new QHBoxLayout(item);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(new AvisoTooltipUtil(midia));
-        auto *arquivo = new RotuloElidido(midia.nomeArquivo);
-        arquivo->setObjectName(QStringLiteral("nomeMidia"));
-        arquivo->setToolTip(midia.nomeArquivo);
-        h->addWidget(arquivo, 1);
-        auto *remover = botaoIcone(QStringLiteral("delete"),
-                                   QStringLiteral("Remover '") + midia.nomeArquivo + QLatin1Char('\''),
-                                   QStringLiteral("removerMidia"), item);
-        connect(remover, &QToolButton::clicked, this,
-                [this, midia] { m_controller.removeFromListMultimidia(midia); });
-        h->addWidget(remover);
-        linhas->addWidget(item);
-    }
-    linhas->addStretch(1);
-    caixa->setWidget(lista);
-    layout->addWidget(caixa, 1);
+    m_caixa = new CaixaMidias(
+        [this](const Multimidia &midia) { m_controller.removeFromListMultimidia(midia); }, coluna);
+    layout->addWidget(m_caixa);
 
+    m_rodape = new QHBoxLayout;
+    layout->addLayout(m_rodape);
+    m_apagar = new QToolButton(coluna);
+    m_apagar->setObjectName(QStringLiteral("apagarCampanha"));
+    static const QIcon lixeira = IconeMaterial::icone(QStringLiteral("delete"), Qt::white, 20);
+    m_apagar->setIcon(lixeira);
+    m_apagar->setFixedSize(36, 36);
+    m_apagar->setStyleSheet(
+        QStringLiteral("QToolButton { background: #E53935; border-radius: 18px; border: none; }"));
+    connect(m_apagar, &QToolButton::clicked, this, &TileCampanha::apagarCampanha);
+    m_rodape->addWidget(m_apagar);
+    m_rodape->addStretch(1);
+    // Right below the box, on the row of the card's own buttons.
     auto *adicionar =
         botaoIcone(QStringLiteral("add_photo_alternate"), QStringLiteral("Selecionar arquivos para campanha"),
                    QStringLiteral("adicionarMidia"), coluna);
     connect(adicionar, &QToolButton::clicked, this, &TileCampanha::selecionarArquivos);
-    layout->addWidget(adicionar, 0, Qt::AlignLeft);
-
-    auto *rodape = new QHBoxLayout;
-    auto *apagar = new QToolButton(coluna);
-    apagar->setObjectName(QStringLiteral("apagarCampanha"));
-    apagar->setIcon(IconeMaterial::icone(QStringLiteral("delete"), Qt::white, 20));
-    apagar->setFixedSize(36, 36);
-    apagar->setStyleSheet(
-        QStringLiteral("QToolButton { background: #E53935; border-radius: 18px; border: none; }"));
-    apagar->setToolTip(QStringLiteral("Apagar '") + m_campanha->nomeCampanha + QLatin1Char('\''));
-    connect(apagar, &QToolButton::clicked, this, &TileCampanha::apagarCampanha);
-    rodape->addWidget(apagar);
-    if (!m_campanha->listMultimidia.isEmpty()) {
-        auto *atualizarStatus = new RotateButtonUtil(
-            QStringLiteral("refresh"), [] { listaCampanhasController().reprocessarAvisos(); }, coluna);
-        atualizarStatus->setObjectName(QStringLiteral("atualizarStatus"));
-        atualizarStatus->setToolTip(QStringLiteral("Atualizar status dos arquivos multimídia"));
-        rodape->addWidget(atualizarStatus);
-    }
-    rodape->addStretch(1);
-    layout->addLayout(rodape);
-    return coluna;
+    m_rodape->addWidget(adicionar, 0, Qt::AlignTop);
 }
 
-QWidget *TileCampanha::construirRegras()
+void TileCampanha::desenharNome()
 {
-    auto *regras = new QWidget;
+    m_nome->definirTexto(m_campanha->nomeCampanha);
+    m_apagar->setToolTip(QStringLiteral("Apagar '") + m_campanha->nomeCampanha + QLatin1Char('\''));
+}
+
+void TileCampanha::desenharMidias()
+{
+    m_caixa->definirMidias(m_campanha->listMultimidia);
+}
+
+void TileCampanha::desenharRodape()
+{
+    const bool temMidia = !m_campanha->listMultimidia.isEmpty();
+    if (temMidia && !m_atualizarStatus) {
+        auto *botao = new RotateButtonUtil(
+            QStringLiteral("refresh"), [] { listaCampanhasController().reprocessarAvisos(); },
+            m_apagar->parentWidget());
+        botao->setObjectName(QStringLiteral("atualizarStatus"));
+        botao->setToolTip(QStringLiteral("Atualizar status dos arquivos multimídia"));
+        m_rodape->insertWidget(1, botao);
+        m_atualizarStatus = botao;
+    } else if (!temMidia && m_atualizarStatus) {
+        m_rodape->removeWidget(m_atualizarStatus);
+        descartarWidget(m_atualizarStatus);
+        m_atualizarStatus = nullptr;
+    }
+}
+
+void TileCampanha::construirRegras(QWidget *regras)
+{
     auto *layout = new QVBoxLayout(regras);
     layout->setContentsMargins(6, 0, 0, 0);
-    layout->addWidget(getLinhaVigencia());
-    layout->addWidget(divisor(QFrame::HLine));
-    layout->addWidget(getLinhaPorRange());
-    layout->addWidget(divisor(QFrame::HLine));
-    layout->addWidget(getLinhaPorDia());
-    layout->addWidget(divisor(QFrame::HLine));
-    layout->addWidget(getLinhaPorGrupo());
+    layout->addWidget(getLinhaVigencia(regras));
+    layout->addWidget(divisor(QFrame::HLine, regras));
+    layout->addWidget(getLinhaPorRange(regras));
+    layout->addWidget(divisor(QFrame::HLine, regras));
+    layout->addWidget(getLinhaPorDia(regras));
+    layout->addWidget(divisor(QFrame::HLine, regras));
+    layout->addWidget(getLinhaPorGrupo(regras));
     layout->addStretch(1);
-    return regras;
 }
 
-QWidget *TileCampanha::linhaRegra(const QString &titulo, QWidget *botao, QWidget *itens)
+QWidget *TileCampanha::getLinhaVigencia(QWidget *pai)
 {
-    auto *linha = new QWidget;
-    auto *h = new QHBoxLayout(linha);
+    m_vigencia = new LinhaRegra(QStringLiteral("Por Vigência Data"), QStringLiteral("vigencia"), pai);
+    QToolButton *botao = m_vigencia->adicionarBotao(
+        QStringLiteral("date_range"),
+        QStringLiteral("Adicionar nova regra por período (Inicia em um dia e termina em outro)"),
+        QStringLiteral("adicionarVigencia"));
+    connect(botao, &QToolButton::clicked, this, &TileCampanha::adicionarVigencia);
+    m_vigencia->definirTextoVazio(QStringLiteral("Campanha ativa todos os dias."),
+                                  QStringLiteral("Campanha não tem data para começar ou terminar"));
+    return m_vigencia;
+}
+
+void TileCampanha::desenharVigencia()
+{
+    QList<LinhaRegra::Item> itens;
+    for (const RangeData &range : m_campanha->agenda.listRangeData)
+        itens.append({dateToString(range.inicio) + QStringLiteral(" - ") + dateToString(range.fim),
+                      [this, range] { m_controller.removeFromAgendaListRangeData(range); }});
+    m_vigencia->definirItens(itens);
+}
+
+QWidget *TileCampanha::getLinhaPorRange(QWidget *pai)
+{
+    m_faixas = new LinhaRegra(QStringLiteral("Por Faixa Horária"), QStringLiteral("faixa"), pai);
+    QToolButton *botao = m_faixas->adicionarBotao(
+        QStringLiteral("alarm_add"),
+        QStringLiteral("Adicionar regra por faixa horária (Ativo entre as X horas até as X horas)"),
+        QStringLiteral("adicionarFaixa"));
+    connect(botao, &QToolButton::clicked, this, &TileCampanha::adicionarFaixaHoraria);
+    m_faixas->definirTextoVazio(QStringLiteral("Campanha ativa o dia inteiro."),
+                                QStringLiteral("A campanha não tem hora para iniciar ou terminar"));
+    return m_faixas;
+}
+
+void TileCampanha::desenharFaixas()
+{
+    QList<LinhaRegra::Item> itens;
+    for (const RangeHora &range : m_campanha->agenda.listRangeHora)
+        itens.append({timeOfDayToString(range.inicio) + QStringLiteral(" - ") + timeOfDayToString(range.fim),
+                      [this, range] { m_controller.removeFromAgendaListRangeHora(range); }});
+    m_faixas->definirItens(itens);
+}
+
+QWidget *TileCampanha::getLinhaPorDia(QWidget *pai)
+{
+    auto *linha = new LinhaRegra(QStringLiteral("Por Dia"), QStringLiteral("dia"), pai);
+    auto *dias = new QWidget(linha);
+    auto *h = new QHBoxLayout(dias);
     h->setContentsMargins(0, 0, 0, 0);
-    auto *rotulo = new QLabel(titulo);
-    rotulo->setObjectName(QStringLiteral("tituloRegra"));
-    rotulo->setFixedWidth(130);
-    QFont f = rotulo->font();
-    f.setBold(true);
-    rotulo->setFont(f);
-    h->addWidget(rotulo);
-    if (botao)
-        h->addWidget(botao);
-    h->addWidget(itens, 1);
+    for (DiaSemana dia : todosDiasSemana()) {
+        auto *caixa = new QCheckBox(nomeDia(dia), dias);
+        caixa->setObjectName(QStringLiteral("dia_") + nomeDiaSemana(dia));
+        // clicked: only the operator's changes, not the drawn state.
+        connect(caixa, &QCheckBox::clicked, this, [this, dia](bool marcado) { alterarDia(dia, marcado); });
+        h->addWidget(caixa);
+        m_dias << caixa;
+    }
+    h->addStretch(1);
+    linha->adicionarConteudo(dias);
     return linha;
 }
 
-QWidget *TileCampanha::getLinhaVigencia()
+void TileCampanha::desenharDias()
 {
-    auto *botao =
-        botaoIcone(QStringLiteral("date_range"),
-                   QStringLiteral("Adicionar nova regra por período (Inicia em um dia e termina em outro)"),
-                   QStringLiteral("adicionarVigencia"), nullptr);
-    connect(botao, &QToolButton::clicked, this, &TileCampanha::adicionarVigencia);
-    QWidget *itens;
-    const auto &ranges = m_campanha->agenda.listRangeData;
-    if (ranges.isEmpty()) {
-        itens = textoVazio(QStringLiteral("Campanha ativa todos os dias."),
-                           QStringLiteral("Campanha não tem data para começar ou terminar"));
-    } else {
-        auto *chips = new LinhaChips;
-        for (const RangeData &range : ranges)
-            chips->adicionarChip(dateToString(range.inicio) + QStringLiteral(" - ") + dateToString(range.fim),
-                                 [this, range] { m_controller.removeFromAgendaListRangeData(range); });
-        itens = chips;
-    }
-    itens->setProperty("regra", QStringLiteral("vigencia"));
-    return linhaRegra(QStringLiteral("Por Vigência Data"), botao, itens);
-}
-
-QWidget *TileCampanha::getLinhaPorRange()
-{
-    auto *botao = botaoIcone(
-        QStringLiteral("alarm_add"),
-        QStringLiteral("Adicionar regra por faixa horária (Ativo entre as X horas até as X horas)"),
-        QStringLiteral("adicionarFaixa"), nullptr);
-    connect(botao, &QToolButton::clicked, this, &TileCampanha::adicionarFaixaHoraria);
-    QWidget *itens;
-    const auto &ranges = m_campanha->agenda.listRangeHora;
-    if (ranges.isEmpty()) {
-        itens = textoVazio(QStringLiteral("Campanha ativa o dia inteiro."),
-                           QStringLiteral("A campanha não tem hora para iniciar ou terminar"));
-    } else {
-        auto *chips = new LinhaChips;
-        for (const RangeHora &range : ranges)
-            chips->adicionarChip(timeOfDayToString(range.inicio) + QStringLiteral(" - ") +
-                                     timeOfDayToString(range.fim),
-                                 [this, range] { m_controller.removeFromAgendaListRangeHora(range); });
-        itens = chips;
-    }
-    itens->setProperty("regra", QStringLiteral("faixa"));
-    return linhaRegra(QStringLiteral("Por Faixa Horária"), botao, itens);
-}
-
-QWidget *TileCampanha::getLinhaPorDia()
-{
-    auto *dias = new QWidget;
-    auto *h = new QHBoxLayout(dias);
-    h->setContentsMargins(0, 0, 0, 0);
     const auto &lista = m_campanha->agenda.listDiaSemana;
-    for (DiaSemana dia : todosDiasSemana()) {
-        auto *caixa = new QCheckBox(nomeDia(dia));
-        caixa->setObjectName(QStringLiteral("dia_") + nomeDiaSemana(dia));
-        caixa->setChecked(lista.isEmpty() || lista.contains(dia));
-        // clicked: only the operator's changes, not the initial state.
-        connect(caixa, &QCheckBox::clicked, this, [this, dia](bool marcado) { alterarDia(dia, marcado); });
-        h->addWidget(caixa);
-    }
-    h->addStretch(1);
-    return linhaRegra(QStringLiteral("Por Dia"), nullptr, dias);
+    const QList<DiaSemana> todos = todosDiasSemana();
+    for (qsizetype i = 0; i < todos.size(); ++i)
+        m_dias[i]->setChecked(lista.isEmpty() || lista.contains(todos[i]));
 }
 
-QWidget *TileCampanha::getLinhaPorGrupo()
+QWidget *TileCampanha::getLinhaPorGrupo(QWidget *pai)
 {
-    auto *botao =
-        botaoIcone(QStringLiteral("group_add"), QStringLiteral("Adicionar grupos permitidos para a campanha"),
-                   QStringLiteral("adicionarGrupo"), nullptr);
+    m_grupos = new LinhaRegra(QStringLiteral("Por Grupos"), QStringLiteral("grupo"), pai);
+    QToolButton *botao = m_grupos->adicionarBotao(QStringLiteral("group_add"),
+                                                  QStringLiteral("Adicionar grupos permitidos para a campanha"),
+                                                  QStringLiteral("adicionarGrupo"));
     connect(botao, &QToolButton::clicked, this, &TileCampanha::adicionarGrupo);
-    QWidget *itens;
-    const auto &grupos = m_campanha->agenda.listParametroGrupo;
-    if (grupos.isEmpty()) {
-        itens = textoVazio(QStringLiteral("Campanha ativa para todos os grupos."),
-                           QStringLiteral("A campanha não será limitado por parâmetro de grupo"));
-    } else {
-        auto *chips = new LinhaChips;
-        for (const QString &grupo : grupos)
-            chips->adicionarChip(grupo,
-                                 [this, grupo] { m_controller.removeFromAgendaListParametroGrupo(grupo); });
-        itens = chips;
-    }
-    itens->setProperty("regra", QStringLiteral("grupo"));
-    return linhaRegra(QStringLiteral("Por Grupos"), botao, itens);
+    m_grupos->definirTextoVazio(QStringLiteral("Campanha ativa para todos os grupos."),
+                                QStringLiteral("A campanha não será limitado por parâmetro de grupo"));
+    return m_grupos;
+}
+
+void TileCampanha::desenharGrupos()
+{
+    QList<LinhaRegra::Item> itens;
+    for (const QString &grupo : m_campanha->agenda.listParametroGrupo)
+        itens.append({grupo, [this, grupo] { m_controller.removeFromAgendaListParametroGrupo(grupo); }});
+    m_grupos->definirItens(itens);
 }
 
 void TileCampanha::apagarCampanha()

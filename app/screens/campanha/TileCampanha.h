@@ -9,9 +9,13 @@
 #include <functional>
 #include <optional>
 
+class LinhaRegra;
+class CaixaMidias;
 class QCheckBox;
+class QHBoxLayout;
+class QToolButton;
 class QVBoxLayout;
-class LinhaChips;
+class RotuloElidido;
 
 // The card of one campaign on the campaign screen. Every edit goes through its
 // CampanhaController; the card redraws itself whenever the controller announces a change.
@@ -21,9 +25,17 @@ class TileCampanha : public QFrame
 public:
     explicit TileCampanha(CampanhaPtr campanha, QWidget *pai = nullptr);
 
-    // Draws the card again for its campaign (the controller's base is set every time). Unless
-    // forced, a card whose campaign is unchanged since it was last drawn keeps its widgets.
-    void atualizar(bool forcar = true);
+    // Draws the card again for its campaign (the controller's base is set every time). Only the
+    // parts that differ from the last drawing are rebuilt; an unchanged card costs a comparison.
+    void atualizar();
+    // Shows another campaign on this card (a reloaded list brings new campaign objects).
+    void definirCampanha(CampanhaPtr campanha);
+    // A card starts as an empty frame of a card's height; the screen builds its widgets when it
+    // comes near the visible part of the column (or while the program is idle).
+    void construir();
+    bool construido() const { return m_construido; }
+    // The height of every card, known once the first card is built (0 before).
+    static int &alturaCard();
     const CampanhaPtr &campanha() const { return m_campanha; }
     CampanhaController &controller() { return m_controller; }
 
@@ -53,17 +65,34 @@ protected:
     void paintEvent(QPaintEvent *evento) override;
 
 private:
-    QWidget *construirColunaNome();
-    QWidget *construirRegras();
-    QWidget *getLinhaVigencia();
-    QWidget *getLinhaPorRange();
-    QWidget *getLinhaPorDia();
-    QWidget *getLinhaPorGrupo();
-    QWidget *linhaRegra(const QString &titulo, QWidget *botao, QWidget *itens);
+    void construirColunaNome(QWidget *coluna);
+    void construirRegras(QWidget *regras);
+    QWidget *getLinhaVigencia(QWidget *pai);
+    QWidget *getLinhaPorRange(QWidget *pai);
+    QWidget *getLinhaPorDia(QWidget *pai);
+    QWidget *getLinhaPorGrupo(QWidget *pai);
+
+    void desenharNome();
+    void desenharMidias();
+    void desenharRodape();
+    void desenharVigencia();
+    void desenharFaixas();
+    void desenharDias();
+    void desenharGrupos();
 
     CampanhaPtr m_campanha;
     CampanhaController m_controller;
-    QPointer<QWidget> m_conteudo;
+    bool m_construido = false;
+    // What the widgets show now; none before the first drawing.
     std::optional<CampanhaMarketModel> m_desenhada;
-    QVBoxLayout *m_raiz;
+
+    RotuloElidido *m_nome = nullptr;
+    QToolButton *m_apagar = nullptr;
+    CaixaMidias *m_caixa = nullptr;
+    QHBoxLayout *m_rodape = nullptr;
+    QPointer<QWidget> m_atualizarStatus;
+    LinhaRegra *m_vigencia = nullptr;
+    LinhaRegra *m_faixas = nullptr;
+    LinhaRegra *m_grupos = nullptr;
+    QList<QCheckBox *> m_dias;
 };
