@@ -83,9 +83,7 @@ QString duracaoAviso()
 
 bool logTemErro(const QString &texto)
 {
-    QFile log(QStringLiteral("app.log"));
-    return log.open(QIODevice::ReadOnly) &&
-           QString::fromUtf8(log.readAll()).contains(QStringLiteral("|error|") + texto);
+    return QString::fromUtf8(lerArquivo(QStringLiteral("app.log"))).contains(QStringLiteral("|error|") + texto);
 }
 
 // The button of the card whose tooltip is exactly this text (chips and media lines).
