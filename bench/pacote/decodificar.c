@@ -1,5 +1,7 @@
 /* Decode-only floor: decodes every JPEG named on the command line with libjpeg(-turbo),
- * accurate integer DCT (the default), and throws the pixels away. */
+ * accurate integer DCT (the default), and throws the pixels away. One buffer serves every
+ * picture, grown when needed: a fresh multi-megabyte buffer per picture would add page-fault
+ * time that is not decoding. */
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,6 +10,8 @@
 
 int main(int argc, char **argv)
 {
+    unsigned char *buf = NULL;
+    size_t capacidade = 0;
     for (int i = 1; i < argc; ++i) {
         FILE *f = fopen(argv[i], "rb");
         if (!f)
@@ -21,15 +25,21 @@ int main(int argc, char **argv)
         d.out_color_space = JCS_EXT_BGRX;
         jpeg_start_decompress(&d);
         size_t linha = (size_t)d.output_width * 4;
-        unsigned char *buf = malloc(linha * d.output_height);
+        if (linha * d.output_height > capacidade) {
+            free(buf);
+            capacidade = linha * d.output_height;
+            buf = malloc(capacidade);
+            if (!buf)
+                return 1;
+        }
         while (d.output_scanline < d.output_height) {
             JSAMPROW row = buf + linha * d.output_scanline;
             jpeg_read_scanlines(&d, &row, 1);
         }
         jpeg_finish_decompress(&d);
         jpeg_destroy_decompress(&d);
-        free(buf);
         fclose(f);
     }
+    free(buf);
     return 0;
 }
