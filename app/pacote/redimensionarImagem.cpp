@@ -12,6 +12,7 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -197,6 +198,31 @@ AjustadorImagens::AjustadorImagens(QString pastaAjustadas)
 {
 }
 
+void AjustadorImagens::prepararBuffer(QSize tamanho, QImage::Format formato)
+{
+    // The decoders write into an image of the right size and format instead of allocating a
+    // new one. Shops mix picture sizes, so one image per worker would be reallocated for
+    // almost every picture; one raw block grown to the largest size serves them all, and
+    // touching fresh tens of megabytes per picture costs more than decoding them.
+    if (!tamanho.isValid() || formato == QImage::Format_Invalid || formato == QImage::Format_Indexed8) {
+        m_buffer = QImage();
+        return;
+    }
+    if (m_buffer.size() == tamanho && m_buffer.format() == formato && m_buffer.constBits() == m_bloco.get())
+        return;
+    const int bits = QImage::toPixelFormat(formato).bitsPerPixel();
+    const qsizetype linha = ((qsizetype(tamanho.width()) * bits + 31) / 32) * 4;
+    const size_t bytes = size_t(linha) * size_t(tamanho.height());
+    m_buffer = QImage();
+    if (bytes > m_capacidade) {
+        m_bloco.reset(static_cast<uchar *>(std::malloc(bytes)));
+        m_capacidade = m_bloco ? bytes : 0;
+        if (!m_bloco)
+            return;
+    }
+    m_buffer = QImage(m_bloco.get(), tamanho.width(), tamanho.height(), linha, formato);
+}
+
 void AjustadorImagens::ajustar(const QString &arquivo)
 {
     QImageReader leitor(arquivo);
@@ -214,6 +240,7 @@ void AjustadorImagens::ajustar(const QString &arquivo)
         return;
     }
     const QImageIOHandler::Transformations orientacao = leitor.transformation();
+    prepararBuffer(tamanho, leitor.imageFormat());
     if (!leitor.read(&m_buffer)) {
         if (leitor.error() == QImageReader::InvalidDataError && tamanho.isValid())
             logger().w(QStringLiteral("Imagem ignorada, falha ao decodificar: ") + arquivo +

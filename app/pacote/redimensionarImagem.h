@@ -4,6 +4,9 @@
 #include <QImageIOHandler>
 #include <QString>
 
+#include <cstdlib>
+#include <memory>
+
 inline constexpr int kAlturaAjustada = 400;
 // Decoded pictures above this size are skipped like undecodable files (decompression bombs).
 inline constexpr int kLimiteDecodificacaoMB = 256;
@@ -31,6 +34,14 @@ public:
     void ajustar(const QString &arquivo);
 
 private:
+    void prepararBuffer(QSize tamanho, QImage::Format formato);
+
+    struct Liberar
+    {
+        void operator()(uchar *p) const { std::free(p); }
+    };
     QString m_pastaAjustadas;
+    std::unique_ptr<uchar, Liberar> m_bloco; // declared before the image that points into it
+    size_t m_capacidade = 0;
     QImage m_buffer;
 };

@@ -195,6 +195,31 @@ private slots:
         QVERIFY(!QFile::exists(m_amb->caminho(QStringLiteral("fmt/a.xyz"))));
     }
 
+    // One worker decodes pictures of mixed sizes and formats into one reused block: each copy
+    // must come from its own picture, never from the previous one's pixels.
+    void tamanhosMisturadosNoMesmoTrabalhador()
+    {
+        const QString pasta = m_amb->caminho(QStringLiteral("misturadas"));
+        QDir().mkpath(pasta);
+        QImage cinza = imagemPosicional(500, 300).convertToFormat(QImage::Format_Grayscale8);
+        const QList<std::pair<QString, QImage>> fontes{
+            {QStringLiteral("grande.png"), imagemPosicional(900, 700)},
+            {QStringLiteral("pequena.png"), imagemPosicional(120, 90)},
+            {QStringLiteral("cinza.png"), cinza},
+            {QStringLiteral("grande2.png"), imagemPosicional(700, 900)},
+        };
+        AjustadorImagens ajustador(pasta + QStringLiteral("/saida"));
+        for (const auto &[nome, img] : fontes) {
+            QVERIFY(img.save(pasta + QLatin1Char('/') + nome));
+            ajustador.ajustar(pasta + QLatin1Char('/') + nome);
+        }
+        for (const auto &[nome, img] : fontes) {
+            const QImage saida(pasta + QStringLiteral("/saida/") + nome);
+            QCOMPARE(saida.convertToFormat(QImage::Format_RGB32),
+                     resizeImage(QImage(pasta + QLatin1Char('/') + nome)).convertToFormat(QImage::Format_RGB32));
+        }
+    }
+
     // Every frame of an animated GIF is resized and written again as an animated GIF with its
     // delays and repeat count; a large noisy frame fills the LZW table several times over.
     // Qt's own GIF decoder reads both our source and our result.
