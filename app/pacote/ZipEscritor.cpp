@@ -1,5 +1,7 @@
 #include "pacote/ZipEscritor.h"
 
+#include <atomic>
+
 #include "utils/Excecao.h"
 
 #include <QDir>
@@ -164,4 +166,19 @@ void ZipEscritor::concluir()
         QFile::remove(m_temporario);
         throw Excecao(QStringLiteral("Falha ao substituir o arquivo ") + m_destino);
     }
+    marcarArquivosZipAlterados();
+}
+
+namespace {
+std::atomic<quint64> g_geracaoZip{0};
+}
+
+void marcarArquivosZipAlterados()
+{
+    ++g_geracaoZip;
+}
+
+quint64 geracaoArquivosZip()
+{
+    return g_geracaoZip.load();
 }

@@ -35,3 +35,8 @@ private:
     QString m_temporario;
     void *m_zip = nullptr;
 };
+
+// Counts the archives this process has finished (renamed into place): readers that keep
+// facts about the package files drop them when it changes.
+quint64 geracaoArquivosZip();
+void marcarArquivosZipAlterados();

@@ -6,6 +6,7 @@
 #include "db/SatisfacaoEvento.h"
 #include "db/iniciarTabelas.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
+#include "pacote/ZipEscritor.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/endpointsVotoFirmware.h"
 #include "utils/parametroCtr/ParametroControle.h"
@@ -44,6 +45,7 @@ class TstServidorEndpoints : public QObject
         for (const QString &f : {ConfiguracaoRetaguarda::getZipEnvioName(), ConfiguracaoRetaguarda::getUpdatePropaganda(),
                                  ConfiguracaoRetaguarda::getUpdateImagens(), ConfiguracaoRetaguarda::getUpdateProduto()})
             QFile::remove(f);
+        marcarArquivosZipAlterados();
     }
 
 private slots:
@@ -73,6 +75,9 @@ private slots:
         escreverArquivo(ConfiguracaoRetaguarda::getUpdateImagens(), "imagens");
         // Products package left out: its stamp stays empty.
         QFile::remove(ConfiguracaoRetaguarda::getUpdateProduto());
+        // As the package writer does when it puts a package in place; without it the stamps of
+        // the previous answer may be served for up to 100 ms.
+        marcarArquivosZipAlterados();
         const QByteArray esperado = "{\"versaoMultimidaGeral\":\"" + versaoDe(ConfiguracaoRetaguarda::getZipEnvioName()).toUtf8()
             + "\",\"versaoPropaganda\":\"" + versaoDe(ConfiguracaoRetaguarda::getUpdatePropaganda()).toUtf8()
             + "\",\"versaoImagem\":\"" + versaoDe(ConfiguracaoRetaguarda::getUpdateImagens()).toUtf8()

@@ -1,6 +1,9 @@
 #include "servidor/dto/StatusMultimidia.h"
 
+#include "pacote/ZipEscritor.h"
 #include "pacote/download/PacoteDownload.h"
+
+#include <QElapsedTimer>
 
 #include <cstdio>
 
@@ -47,10 +50,22 @@ QByteArray StatusMultimidia::toJson() const
 
 StatusMultimidia getStatusMultimidia()
 {
+    // Every terminal polls this all day; four file checks per poll cost more than the rest of
+    // the answer. The stamps are kept for at most 100 ms, and dropped at once when this
+    // process finishes a package. Event-loop thread only.
+    static QElapsedTimer idade;
+    static StatusMultimidia guardado;
+    static quint64 geracao = 0;
+    const quint64 atual = geracaoArquivosZip();
+    if (idade.isValid() && idade.elapsed() < 100 && geracao == atual)
+        return guardado;
     StatusMultimidia s;
     s.versaoMultimidaGeral = PacoteGeral().getControleVersao();
     s.versaoPropaganda = PacotePropaganda().getControleVersao();
     s.versaoImagem = PacoteImagem().getControleVersao();
     s.versaoProduto = PacoteProdutos().getControleVersao();
+    guardado = s;
+    geracao = atual;
+    idade.start();
     return s;
 }
