@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -120,6 +121,25 @@ QList<SaidaPorVoltaS *> &saidasRetendo()
     }();
     return *lista;
 }
+// True on the main thread while its event loop exists; hooks the flush to that loop once,
+// for every holding output.
+bool agruparNestaThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return false;
+    QAbstractEventDispatcher *despachante = QAbstractEventDispatcher::instance();
+    if (!despachante)
+        return false;
+    static QPointer<QAbstractEventDispatcher> ligado; // main thread only
+    if (ligado != despachante) {
+        ligado = despachante;
+        // Once per loop turn, whether or not the loop then really waits.
+        QObject::connect(despachante, &QAbstractEventDispatcher::aboutToBlock, despachante, [] { descarregarLogs(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, despachante, [] { descarregarLogs(); });
+    }
+    return true;
+}
 } // namespace
 
 void descarregarLogs()
@@ -136,26 +156,9 @@ SaidaPorVoltaS::SaidaPorVoltaS(LogOutputS *destino)
     saidasRetendo().append(this);
 }
 
-bool SaidaPorVoltaS::agrupar()
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return false;
-    QAbstractEventDispatcher *despachante = QAbstractEventDispatcher::instance();
-    if (!despachante)
-        return false;
-    if (m_despachante != despachante) {
-        m_despachante = despachante;
-        // Once per loop turn, whether or not the loop then really waits.
-        QObject::connect(despachante, &QAbstractEventDispatcher::aboutToBlock, despachante, [] { descarregarLogs(); });
-        QObject::connect(app, &QCoreApplication::aboutToQuit, despachante, [] { descarregarLogs(); });
-    }
-    return true;
-}
-
 void SaidaPorVoltaS::output(const QStringList &linhas)
 {
-    if (!agrupar()) {
+    if (!agruparNestaThread()) {
         descarregar();
         m_destino->output(linhas);
         return;

@@ -2,12 +2,9 @@
 
 #include <QFile>
 #include <QMutex>
-#include <QPointer>
 #include <QStringList>
 
 #include <memory>
-
-class QAbstractEventDispatcher;
 
 // Serialises every write to the log outputs (workers log too).
 QMutex &travaSaidasLog();
@@ -74,9 +71,6 @@ public:
     void descarregar();
 
 private:
-    bool agrupar();
-
     LogOutputS *m_destino;
     QStringList m_retidas;
-    QPointer<QAbstractEventDispatcher> m_despachante;
 };

@@ -131,21 +131,22 @@ QImage compressJpgImage(const QImage &imagem)
 
 namespace {
 
-// GIF through our own writer, every frame resized: Qt has no GIF writer. Reads the frames one
-// at a time from the reader that already gave the first one.
-void gravarGifAjustado(const QImage &primeiro, QImageReader &leitor, const QString &destino)
+// GIF through our own writer (Qt has none). With a reader, that already gave the first frame,
+// the other frames are read one at a time and resized too.
+void gravarGifAjustado(const QImage &primeiro, QImageReader *leitor, const QString &destino)
 {
     QDir().mkpath(QFileInfo(destino).absolutePath());
     QSaveFile arquivo(destino);
     if (!arquivo.open(QIODevice::WriteOnly))
         throw Excecao(QStringLiteral("Falha ao gravar imagem ") + destino + QStringLiteral(": ") +
                       arquivo.errorString());
-    const int quadros = leitor.supportsAnimation() ? leitor.imageCount() : 1;
-    EscritorGif escritor(&arquivo, primeiro.size(), leitor.supportsAnimation() ? leitor.loopCount() : 0);
-    bool ok = escritor.adicionar(primeiro, leitor.nextImageDelay());
+    const bool animada = leitor && leitor->supportsAnimation();
+    const int quadros = animada ? leitor->imageCount() : 1;
+    EscritorGif escritor(&arquivo, primeiro.size(), animada ? leitor->loopCount() : 0);
+    bool ok = escritor.adicionar(primeiro, animada ? leitor->nextImageDelay() : 0);
     QImage bruto;
-    for (int i = 1; ok && i < quadros && leitor.read(&bruto); ++i)
-        ok = escritor.adicionar(resizeImage(bruto), leitor.nextImageDelay());
+    for (int i = 1; ok && i < quadros && leitor->read(&bruto); ++i)
+        ok = escritor.adicionar(resizeImage(bruto), leitor->nextImageDelay());
     if (!ok || !escritor.terminar() || !arquivo.commit())
         throw Excecao(QStringLiteral("Falha ao gravar imagem ") + destino + QStringLiteral(": ") +
                       arquivo.errorString());
@@ -157,13 +158,7 @@ bool gravarImagemPorExtensao(const QImage &imagem, const QString &destino)
 {
     const QString ext = QFileInfo(destino).suffix().toLower();
     if (ext == QLatin1String("gif")) {
-        QDir().mkpath(QFileInfo(destino).absolutePath());
-        QSaveFile arquivo(destino);
-        const bool aberto = arquivo.open(QIODevice::WriteOnly);
-        EscritorGif escritor(&arquivo, imagem.size(), 0);
-        if (!aberto || !escritor.adicionar(imagem, 0) || !escritor.terminar() || !arquivo.commit())
-            throw Excecao(QStringLiteral("Falha ao gravar imagem ") + destino + QStringLiteral(": ") +
-                          arquivo.errorString());
+        gravarGifAjustado(imagem, nullptr, destino);
         return true;
     }
     QByteArray formato;
@@ -250,7 +245,7 @@ void AjustadorImagens::ajustar(const QString &arquivo)
     QImage ajustada = resizeImage(m_buffer, orientacao);
     const QFileInfo info(arquivo);
     if (info.suffix().toLower() == QLatin1String("gif")) {
-        gravarGifAjustado(ajustada, leitor, m_pastaAjustadas + QLatin1Char('/') + info.fileName());
+        gravarGifAjustado(ajustada, &leitor, m_pastaAjustadas + QLatin1Char('/') + info.fileName());
         return;
     }
     if (info.absoluteFilePath().endsWith(QLatin1String(".jpg")))

@@ -7,6 +7,7 @@
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -76,4 +77,15 @@ QByteArray lerArquivo(const QString &caminho)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QStringList arvore(const QString &pasta)
+{
+    QStringList itens;
+    QDirIterator it(pasta, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        itens << QDir(pasta).relativeFilePath(it.next());
+    itens.sort();
+    return itens;
 }

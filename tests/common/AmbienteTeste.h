@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Gives a test process its own current directory and per-user folder, so tests never share
@@ -33,3 +34,5 @@ private:
 // Writes a file (creating its folders); fails the test when it cannot.
 void escreverArquivo(const QString &caminho, const QByteArray &conteudo);
 QByteArray lerArquivo(const QString &caminho);
+// Every entry below the folder (hidden ones too), relative and sorted.
+QStringList arvore(const QString &pasta);

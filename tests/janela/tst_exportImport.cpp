@@ -25,17 +25,6 @@
 
 namespace {
 
-QStringList arvore(const QString &pasta)
-{
-    QStringList itens;
-    QDirIterator it(pasta, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        itens << QDir(pasta).relativeFilePath(it.next());
-    itens.sort();
-    return itens;
-}
-
 struct ChamadaSeletor
 {
     int vezes = 0;

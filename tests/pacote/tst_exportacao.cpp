@@ -54,17 +54,6 @@ void criarZip(const QString &caminho, const QList<EntradaNova> &entradas)
     QCOMPARE(zip_close(za), 0);
 }
 
-QStringList arvore(const QString &pasta)
-{
-    QStringList itens;
-    QDirIterator it(pasta, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        itens << QDir(pasta).relativeFilePath(it.next());
-    itens.sort();
-    return itens;
-}
-
 } // namespace
 
 class TstExportacao : public QObject

@@ -4,30 +4,7 @@
 #include "screens/campanha/estiloCampanha.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-// A dark box: the warning icons are drawn in the light colour of their kind. Painted, because
-// the window's style sheet does not let a palette reach the children.
-class FundoEscuro : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter pintor(this);
-        pintor.setRenderHint(QPainter::Antialiasing);
-        pintor.setPen(Qt::NoPen);
-        pintor.setBrush(EstiloCampanha::corFundoMidias());
-        pintor.drawRoundedRect(QRectF(rect()), 6, 6);
-    }
-};
-
-} // namespace
 
 CaixaMidias::CaixaMidias(std::function<void(const Multimidia &)> aoRemover, QWidget *pai)
     : QScrollArea(pai)
@@ -41,7 +18,8 @@ CaixaMidias::CaixaMidias(std::function<void(const Multimidia &)> aoRemover, QWid
     setFixedHeight(140);
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
-    m_lista = new FundoEscuro(viewport());
+    // A dark box: the warning icons are drawn in the light colour of their kind.
+    m_lista = EstiloCampanha::fundoArredondado(EstiloCampanha::corFundoMidias(), 6, viewport());
     m_layout = new QVBoxLayout(m_lista);
     m_layout->setContentsMargins(6, 4, 6, 4);
     m_layout->setSpacing(0);

@@ -1,32 +1,15 @@
 #include "screens/campanha/LinhaChips.h"
 
+#include "screens/campanha/estiloCampanha.h"
 #include "widgedsUteis/IconeMaterial.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QToolButton>
 
 namespace {
-
-// Painted rather than styled: a style sheet per chip costs a style of its own for each of them.
-class Chip : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter pintor(this);
-        pintor.setRenderHint(QPainter::Antialiasing);
-        pintor.setPen(Qt::NoPen);
-        pintor.setBrush(QColor(0xE3, 0xEC, 0xF0));
-        pintor.drawRoundedRect(QRectF(rect()), 13, 13);
-    }
-};
 
 // The chips' background: a press that no chip button takes starts dragging the line sideways.
 class ConteudoArrastavel : public QWidget
@@ -100,7 +83,7 @@ LinhaChips::LinhaChips(QWidget *pai)
 void LinhaChips::adicionarChip(const QString &texto, std::function<void()> aoRemover)
 {
     // Created inside its parent: reparenting a built subtree restyles all of it.
-    auto *chip = new Chip(widget());
+    QWidget *chip = EstiloCampanha::fundoArredondado(QColor(0xE3, 0xEC, 0xF0), 13, widget());
     chip->setObjectName(QStringLiteral("chip"));
     chip->setFixedHeight(28);
     chip->setCursor(Qt::ArrowCursor);

@@ -4,7 +4,35 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
+
+namespace {
+class FundoArredondado : public QWidget
+{
+public:
+    FundoArredondado(const QColor &cor, qreal raio, QWidget *pai)
+        : QWidget(pai)
+        , m_cor(cor)
+        , m_raio(raio)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter pintor(this);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setPen(Qt::NoPen);
+        pintor.setBrush(m_cor);
+        pintor.drawRoundedRect(QRectF(rect()), m_raio, m_raio);
+    }
+
+private:
+    QColor m_cor;
+    qreal m_raio;
+};
+} // namespace
 
 namespace EstiloCampanha {
 
@@ -38,6 +66,11 @@ QToolButton *botaoIcone(const QString &icone, const QString &dica, const QString
     botao->setIconSize(QSize(22, 22));
     botao->setToolTip(dica);
     return botao;
+}
+
+QWidget *fundoArredondado(const QColor &cor, qreal raio, QWidget *pai)
+{
+    return new FundoArredondado(cor, raio, pai);
 }
 
 QFrame *divisor(QFrame::Shape forma, QWidget *pai)

@@ -19,6 +19,10 @@ QColor corIconeMidia();
 QToolButton *botaoIcone(const QString &icone, const QString &dica, const QString &nome, QWidget *pai,
                         const QColor &cor = corIcone());
 QFrame *divisor(QFrame::Shape forma, QWidget *pai);
+// A plain widget with a painted rounded background: painted, not styled, because a style
+// sheet per widget costs a style of its own for each, and the window's style sheet keeps a
+// palette from reaching the children.
+QWidget *fundoArredondado(const QColor &cor, qreal raio, QWidget *pai);
 // The grey italic text of a rule without items.
 QLabel *textoVazio(const QString &texto, const QString &dica, QWidget *pai);
 void definirCorTexto(QWidget *widget, const QColor &cor);
