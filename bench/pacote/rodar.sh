@@ -1,6 +1,7 @@
 #!/bin/sh
 # Times our command-line runs against the reference tools on the same data, in the same run,
-# and prints medians and ratios. Usage: rodar.sh [LUMIVOX] (env: RUNS=3, plus gerar_dados.sh's)
+# and prints medians and ratios. Usage: rodar.sh [LUMIVOX] (env: RUNS=3, N_SEM_MUDANCA=2000,
+# plus gerar_dados.sh's)
 # Needs: ImageMagick convert, zip, unzip, md5sum, a C compiler and libjpeg headers.
 set -eu
 AQUI=$(cd "$(dirname "$0")" && pwd)
@@ -44,12 +45,29 @@ for r in $(seq "$RUNS"); do
 done
 for z in pacote_multimidia_selecionado.zip selecionados/*.zip; do unzip -tq "$z" >/dev/null || echo "FALHA unzip -t $z"; done
 
+# Unchanged run on a shop-sized picture count: the set grows to N_SEM_MUDANCA pictures (copies of
+# a 1920x1080 photo under new names), one run resizes the new ones, then runs with nothing changed.
+N_SEM_MUDANCA=${N_SEM_MUDANCA:-2000}
+N_IMAGENS=$(ls dados/images | wc -l)
+origem=$(ls dados/images/foto1.jpg)
+n=$(ls dados/images | wc -l); i=0
+while [ "$n" -lt "$N_SEM_MUDANCA" ]; do cp "$origem" "dados/images/extra$i.jpg"; n=$((n + 1)); i=$((i + 1)); done
+"$LUMIVOX" atualizar >/dev/null 2>&1
+: > nada2k; : > md5ref2k
+for r in $(seq "$RUNS"); do
+  "$LUMIVOX" atualizar >/dev/null 2>&1
+  ate_log "Tempo para ajustar as imagens" >> nada2k
+  tempo sh -c "find dados/images '$AJ' -type f | xargs -P2 -n 50 md5sum" >> md5ref2k
+done
+
 P=$(mediana < piso); M=$(mediana < magick); I=$(mediana < nosso_img)
 K=$(mediana < nosso_pac); Z=$(mediana < zipref); N=$(mediana < nada); H=$(mediana < md5ref)
-echo "imagens ($(ls dados/images | wc -l) arquivos), mediana de $RUNS:"
+echo "imagens ($N_IMAGENS arquivos), mediana de $RUNS:"
 printf '  decodificacao pura dos JPEG (libjpeg-turbo, 2 proc.) %8.2f s\n' "$P"
 printf '  nossa etapa de imagens        %8.2f s  (%.2fx o piso)\n' "$I" "$(echo "$I / $P" | bc -l)"
 printf '  ImageMagick (2 proc.)         %8.2f s  (nos %.1fx mais rapidos)\n' "$M" "$(echo "$M / $I" | bc -l)"
 printf 'pacotes: nossos 4 pacotes      %8.2f s; zip -r %8.2f s  (nos %.1fx mais rapidos)\n' "$K" "$Z" "$(echo "$Z / $K" | bc -l)"
 printf 'sem mudancas, etapa de imagens %8.2f s; md5sum (2 proc.) %8.2f s  (%.2fx)\n' "$N" "$H" "$(echo "$N / $H" | bc -l)"
+N2=$(mediana < nada2k); H2=$(mediana < md5ref2k)
+printf 'sem mudancas, %s imagens: etapa %8.2f s; md5sum (2 proc.) %8.2f s  (%.2fx)\n' "$(ls dados/images | wc -l)" "$N2" "$H2" "$(echo "$N2 / $H2" | bc -l)"
 printf 'pico de memoria da 1a execucao: %s MB\n' "$(( $(mediana < rss) / 1024 ))"
