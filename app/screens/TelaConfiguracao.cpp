@@ -363,8 +363,33 @@ void TelaConfiguracao::mostrarLog(bool mostrar)
         m_lugarLog->addWidget(m_logView);
     }
     redesenhar();
+    limitarAlturaLog();
     // Each view starts at its top, not at the other view's scroll position.
     m_rolagem->verticalScrollBar()->setValue(0);
+}
+
+void TelaConfiguracao::limitarAlturaLog()
+{
+    // In a small window the view, as tall as the window minus 200, would push "Voltar" and
+    // "Apagar Log" below the visible part; it gives up what the rest of the page needs.
+    if (!m_logView || !m_mostrarLog)
+        return;
+    QWidget *pagina = m_rolagem->widget();
+    // Size hints of nested widgets settle level by level.
+    for (QWidget *w = m_logView->parentWidget(); w; w = w->parentWidget()) {
+        if (w->layout())
+            w->layout()->activate();
+        if (w == pagina)
+            break;
+    }
+    const int resto = pagina->sizeHint().height() - m_logView->minimumHeight();
+    m_logView->definirAlturaMaxima(m_rolagem->viewport()->height() - resto);
+}
+
+void TelaConfiguracao::resizeEvent(QResizeEvent *evento)
+{
+    QWidget::resizeEvent(evento);
+    limitarAlturaLog();
 }
 
 bool TelaConfiguracao::isUsingPastaDefault(const std::optional<QString> &pasta)

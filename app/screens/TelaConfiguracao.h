@@ -62,6 +62,9 @@ public:
     QCoro::Task<void> importarDadosZip();
     QCoro::Task<void> importarDialog(QString arquivo);
 
+protected:
+    void resizeEvent(QResizeEvent *evento) override;
+
 private:
     struct Barra
     {
@@ -78,6 +81,7 @@ private:
     void redesenharSeletor();
     void redesenharBarras();
     void mostrarLog(bool mostrar);
+    void limitarAlturaLog();
     void alternarServidor();
     void mudarLigarAoIniciar(bool valor);
     void informacoesDeRede();

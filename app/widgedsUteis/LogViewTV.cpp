@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 LogViewTV::LogViewTV(const QString &arquivo, QWidget *pai)
     : QPlainTextEdit(pai)
 {
@@ -33,9 +35,21 @@ QString LogViewTV::lerConteudo(const QString &arquivo)
 void LogViewTV::showEvent(QShowEvent *evento)
 {
     QPlainTextEdit::showEvent(evento);
+    ajustarAltura();
+}
+
+void LogViewTV::definirAlturaMaxima(int altura)
+{
+    m_alturaMaxima = altura;
+    ajustarAltura();
+}
+
+void LogViewTV::ajustarAltura()
+{
     // As tall as the window minus 200 units; about 100 lines fit before scrolling.
-    if (QWidget *janela = window()) {
-        const int linhas = fontMetrics().lineSpacing() * 100 + 40;
-        setFixedHeight(qMax(120, qMin(linhas, janela->height() - 200)));
-    }
+    QWidget *janela = window();
+    if (!janela || !isVisible())
+        return;
+    const int linhas = fontMetrics().lineSpacing() * 100 + 40;
+    setFixedHeight(qMax(120, std::min({linhas, janela->height() - 200, m_alturaMaxima})));
 }

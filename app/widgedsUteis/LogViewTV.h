@@ -10,7 +10,13 @@ class LogViewTV : public QPlainTextEdit
 public:
     explicit LogViewTV(const QString &arquivo, QWidget *pai = nullptr);
     static QString lerConteudo(const QString &arquivo);
+    // A cap from the owner, so the controls below the view stay in sight in a small window.
+    void definirAlturaMaxima(int altura);
 
 protected:
     void showEvent(QShowEvent *evento) override;
+
+private:
+    void ajustarAltura();
+    int m_alturaMaxima = QWIDGETSIZE_MAX;
 };

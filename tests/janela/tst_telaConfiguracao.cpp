@@ -23,6 +23,9 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 
+#include <QScopeGuard>
+#include <QScrollArea>
+
 #include <memory>
 
 class TstTelaConfiguracao : public QObject
@@ -285,6 +288,28 @@ private slots:
         tela->findChild<QPushButton *>(QStringLiteral("botaoApagarLog"))->click();
         QVERIFY(!tela->mostrandoLog());
         QCOMPARE(QFileInfo(getFileServidor()).size(), 0);
+    }
+
+    void logCabeNaJanelaMinima()
+    {
+        // The main window at its minimum size leaves the screen about 700 by 500: "Voltar" and
+        // "Apagar Log" must be in sight without scrolling.
+        m_janela->resize(800, 600);
+        const auto restaurar = qScopeGuard([this] { m_janela->resize(1000, 900); });
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+        tela->resize(700, 500);
+        tela->findChild<QPushButton *>(QStringLiteral("botaoRegistros"))->click();
+        auto *rolagem = tela->findChild<QScrollArea *>();
+        auto *log = tela->findChild<LogViewTV *>();
+        for (const char *nome : {"botaoVoltar", "botaoApagarLog"}) {
+            auto *botao = tela->findChild<QPushButton *>(QLatin1String(nome));
+            // Once laid out, the buttons sit below the view.
+            QTRY_VERIFY(botao->mapTo(tela.get(), QPoint(0, 0)).y() > log->mapTo(tela.get(), QPoint(0, log->height())).y());
+            QVERIFY2(rolagem->viewport()->rect().contains(
+                         QRect(botao->mapTo(rolagem->viewport(), QPoint(0, 0)), botao->size())),
+                     nome);
+        }
+        QVERIFY(log->height() >= 120);
     }
 
     void servidorSemDados()
