@@ -10,7 +10,6 @@
 #include "widgedsUteis/Tema.h"
 #include "widgedsUteis/toast_uteis.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -92,14 +91,8 @@ TelaPrincipal::TelaPrincipal(const QString &titulo, JanelasTela janela, QWidget 
     m_colunaNavegacao->setFixedWidth(100);
     // The column sits on the screens' background: the free space and the thin line between
     // the tiles (their 1-unit margins) show the colour of the screen bodies, not the bare
-    // window canvas. The bodies draw the translucent background over the application palette's window
-    // colour; the column gets the same result as one opaque colour.
-    const QColor base = QGuiApplication::palette().color(QPalette::Window);
-    const QColor fundo = Tema::fundo();
-    const double a = fundo.alphaF();
-    const QColor cor = QColor::fromRgbF(float(base.redF() * (1 - a) + fundo.redF() * a),
-                                        float(base.greenF() * (1 - a) + fundo.greenF() * a),
-                                        float(base.blueF() * (1 - a) + fundo.blueF() * a));
+    // window canvas.
+    const QColor cor = Tema::fundoOpaco();
     m_colunaNavegacao->setAttribute(Qt::WA_StyledBackground);
     m_colunaNavegacao->setStyleSheet(QStringLiteral("QWidget#navegacao { background: %1; }").arg(cor.name()));
     m_navegacao = new QVBoxLayout(m_colunaNavegacao);

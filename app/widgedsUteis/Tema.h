@@ -15,10 +15,9 @@ inline QColor fundo()
 {
     return QColor(0x44, 0x8A, 0xFF, 30);
 }
-inline QString cssFundo()
-{
-    return QStringLiteral("rgba(68, 138, 255, 30)");
-}
+// fundo() laid over the application palette's window colour, as one opaque colour: screen
+// bodies look the same whatever lies under them.
+QColor fundoOpaco();
 // Canvas of dialogs and the window.
 inline QColor tela()
 {

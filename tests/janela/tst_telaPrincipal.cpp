@@ -72,6 +72,16 @@ private slots:
                          qAbs(c.blue() - corpo.blue()) <= 2,
                      qPrintable(c.name() + QStringLiteral(" / ") + corpo.name()));
         }
+        // Every other screen's body has that same background.
+        for (JanelasTela j : {JanelasTela::campanhaMarket, JanelasTela::configAtualizacaoKVN42,
+                              JanelasTela::relatorioSatisfacao}) {
+            tela->botao(j)->click();
+            QTest::qWait(20);
+            const QColor c = tela->grab().toImage().pixelColor(ponto(tela->corpo(), 5, 5));
+            QVERIFY2(qAbs(c.red() - corpo.red()) <= 2 && qAbs(c.green() - corpo.green()) <= 2 &&
+                         qAbs(c.blue() - corpo.blue()) <= 2,
+                     qPrintable(c.name() + QStringLiteral(" / ") + corpo.name()));
+        }
     }
 
     void rotulosQueEncolhem()

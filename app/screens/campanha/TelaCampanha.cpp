@@ -11,6 +11,7 @@
 #include "screens/campanha/contadorNomeCampanha.h"
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
+#include "widgedsUteis/DecoracaoContainerS.h"
 #include "widgedsUteis/BannerUtil.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/dialogs_uteis.h"
@@ -91,8 +92,13 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("telaCampanha"));
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(20, 20, 20, 20);
+    // The body sits on the screens' common background, like every other screen.
+    auto *externo = new QVBoxLayout(this);
+    externo->setContentsMargins(0, 0, 0, 0);
+    auto *container = new ContainerPadrao(this);
+    externo->addWidget(container);
+    QVBoxLayout *raiz = container->conteudo();
+    raiz->setSpacing(6);
 
     auto *botoes = new QHBoxLayout;
     m_adicionar = botaoAcao(QStringLiteral("Adicionar Campanha"), QStringLiteral("add"),
@@ -148,6 +154,9 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     m_cards->setSpacing(12);
     m_cards->addStretch(1);
     m_coluna->setWidget(conteudo);
+    // The cards stand on the container's background (setWidget turns filling on).
+    m_coluna->viewport()->setAutoFillBackground(false);
+    conteudo->setAutoFillBackground(false);
     raiz->addWidget(m_coluna, 1);
     connect(m_coluna->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximo) {
         restaurarScroll(maximo);

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace {
@@ -306,7 +307,18 @@ void TileCampanha::desenharFaixas()
 QWidget *TileCampanha::getLinhaPorDia(QWidget *pai)
 {
     auto *linha = new LinhaRegra(QStringLiteral("Por Dia"), QStringLiteral("dia"), pai);
-    auto *dias = new QWidget(linha);
+    // One line that scrolls sideways like the chip lines: in a small window the seven boxes do not
+    // fit beside the title, and a cut-off box would look absent.
+    auto *rolagem = new QScrollArea(linha);
+    rolagem->setObjectName(QStringLiteral("linhaDias"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    rolagem->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    rolagem->setFixedHeight(46);
+    rolagem->viewport()->setAutoFillBackground(false);
+    auto *dias = new QWidget(rolagem->viewport());
     auto *h = new QHBoxLayout(dias);
     h->setContentsMargins(0, 0, 0, 0);
     for (DiaSemana dia : todosDiasSemana()) {
@@ -318,7 +330,9 @@ QWidget *TileCampanha::getLinhaPorDia(QWidget *pai)
         m_dias << caixa;
     }
     h->addStretch(1);
-    linha->adicionarConteudo(dias);
+    rolagem->setWidget(dias);
+    dias->setAutoFillBackground(false); // setWidget turns it on: the card shows through
+    linha->adicionarConteudo(rolagem);
     return linha;
 }
 
