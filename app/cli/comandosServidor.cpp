@@ -14,6 +14,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -64,9 +65,17 @@ int servidor(const QStringList &argumentos)
     qint64 ultimoTique = 0;
     qint64 maiorAtraso = 0;
     // A signal handler may only set a flag; the loop polls it.
+    const bool sonda = qEnvironmentVariableIntValue("LUMIVOX_SONDA_LACO") == 1;
     QObject::connect(&verificador, &QTimer::timeout, &laco, [&] {
         const qint64 agora = relogio.elapsed();
-        maiorAtraso = qMax(maiorAtraso, agora - ultimoTique - 100);
+        const qint64 atraso = agora - ultimoTique - 100;
+        maiorAtraso = qMax(maiorAtraso, atraso);
+        // Each late tick with its time, so a benchmark can tell which phase caused it.
+        if (sonda && atraso > 50)
+            erro() << QStringLiteral("Atraso do laço de eventos: %1 ms em %2")
+                          .arg(atraso)
+                          .arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")))
+                   << Qt::endl;
         ultimoTique = agora;
         if (g_sinalParada)
             laco.quit();
@@ -74,7 +83,7 @@ int servidor(const QStringList &argumentos)
     verificador.start(100);
     laco.exec();
     srv.stopServer();
-    if (qEnvironmentVariableIntValue("LUMIVOX_SONDA_LACO") == 1)
+    if (sonda)
         erro() << QStringLiteral("Atraso máximo do laço de eventos: %1 ms").arg(maiorAtraso) << Qt::endl;
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);

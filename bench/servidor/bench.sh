@@ -59,14 +59,15 @@ oito_downloads() { # aggregate MB/s of 8 parallel downloads
     for _ in 1 2 3 4 5 6 7 8; do curl -s -o /dev/null "$1" & done; wait
     awk -v t0="$t0" -v t1="$(date +%s.%N)" -v mb="$SIZE_MB" 'BEGIN {print 8*mb*1.048576/(t1-t0)}'
   done | mediana; }
-wrk_rps_p99() { # prints "rps p99_ms"
-  wrk -t2 -c16 -d"$2" --latency "$1" | awk '/Requests\/sec/ {r=$2} / 99%/ {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v*=1000}; p=v} END {print r, p}'; }
+wrk_rps_p99() { # prints "rps p99_ms"; $3: wrk threads (default 2, wrk's own default)
+  wrk -t"${3:-2}" -c16 -d"$2" --latency "$1" | awk '/Requests\/sec/ {r=$2} / 99%/ {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v*=1000}; p=v} END {print r, p}'; }
 
-echo "== um download de ${SIZE_MB} MiB (MB/s, mediana de $RUNS)"
+fase() { echo "== $(date +%H:%M:%S) $*"; }
+fase "um download de ${SIZE_MB} MiB (MB/s, mediana de $RUNS)"
 N1=$(um_download "$URL_N/pacote.zip"); S1=$(um_download "$URL_S/test/")
 printf 'nginx %.0f  servidor %.0f  razão %s\n' "$(razao "$N1" 1e6)" "$(razao "$S1" 1e6)" "$(razao "$S1" "$N1")"
 
-echo "== 8 downloads simultâneos (MB/s somados)"
+fase "8 downloads simultâneos (MB/s somados)"
 N8=$(oito_downloads "$URL_N/pacote.zip")
 RSS_MAX=0
 ( while kill -0 "$SRV_PID" 2>/dev/null; do awk '/VmRSS/ {print $2}' /proc/$SRV_PID/status; sleep 0.5; done ) > "$DIR/rss.txt" & AMOSTRA=$!
@@ -75,12 +76,17 @@ kill $AMOSTRA 2>/dev/null || true
 RSS_MAX=$(sort -n "$DIR/rss.txt" | tail -1)
 printf 'nginx %.0f  servidor %.0f  razão %s;  memória máxima do servidor %d MB\n' "$N8" "$S8" "$(razao "$S8" "$N8")" $((RSS_MAX / 1024))
 
-echo "== status (wrk, 16 conexões, 10 s)"
+fase "status (wrk, 16 conexões, 10 s)"
 read -r NR NP <<<"$(wrk_rps_p99 "$URL_N/status.json" 10s)"
 read -r SR SP <<<"$(wrk_rps_p99 "$URL_S/update/status" 10s)"
 echo "nginx $NR req/s p99 ${NP} ms;  servidor $SR req/s p99 ${SP} ms;  razão req/s $(razao "$SR" "$NR"), razão p99 $(razao "$SP" "$NP")"
+# With 2 wrk threads the client and the server share the 2 cores; with 1 the server has a core.
+fase "status (wrk 1 thread, 16 conexões, 10 s)"
+read -r NR NP <<<"$(wrk_rps_p99 "$URL_N/status.json" 10s 1)"
+read -r SR SP <<<"$(wrk_rps_p99 "$URL_S/update/status" 10s 1)"
+echo "nginx $NR req/s p99 ${NP} ms;  servidor $SR req/s p99 ${SP} ms;  razão req/s $(razao "$SR" "$NR"), razão p99 $(razao "$SP" "$NP")"
 
-echo "== p99 do status durante 8 downloads"
+fase "p99 do status durante 8 downloads"
 durante_downloads() { # p99 of status requests while 8 downloads run (in a subshell: wait only for its own)
   ( for _ in 1 2 3 4 5 6 7 8; do curl -s -o /dev/null "$1" & done
     wrk_rps_p99 "$2" 5s | awk '{print $2}'; wait ); }
@@ -88,12 +94,12 @@ NPD=$(durante_downloads "$URL_N/pacote.zip" "$URL_N/status.json")
 SPD=$(durante_downloads "$URL_S/test/" "$URL_S/update/status")
 echo "nginx p99 ${NPD} ms;  servidor p99 ${SPD} ms;  razão $(razao "$SPD" "$NPD")"
 
-echo "== votos (wrk, 20 conexões, 5 s; cada voto gravado antes da resposta)"
+fase "votos (wrk, 20 conexões, 5 s; cada voto gravado antes da resposta)"
 ANTES=$(sqlite3 "$DIR/database/dbLumivox.db" 'select count(*) from satisfacaoEvento' 2>/dev/null || echo 0)
 VR=$(wrk -t2 -c20 -d5s "$URL_S/satisfacao/7891234/5" | awk '/Requests\/sec/ {print $2}')
 DEPOIS=$(sqlite3 "$DIR/database/dbLumivox.db" 'select count(*) from satisfacaoEvento' 2>/dev/null || echo "?")
 echo "servidor $VR votos/s; linhas gravadas: $((DEPOIS - ANTES))"
 
-echo "== laço de eventos do servidor durante todo o teste"
+fase "laço de eventos do servidor durante todo o teste"
 kill -INT "$SRV_PID"; wait "$SRV_PID" || true; SRV_PID=""
-grep "Atraso máximo" "$DIR/servidor.err" || echo "sonda sem resultado"
+grep "Atraso" "$DIR/servidor.err" || echo "sonda sem resultado"
