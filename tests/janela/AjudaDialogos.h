@@ -1,7 +1,10 @@
 #pragma once
 
+#include "screens/TelaConfiguracao.h"
+
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,4 +28,15 @@ inline void quandoAbrirDialogo(std::function<void(QWidget *)> passo, int tentati
 inline QPushButton *botaoDoDialogo(QWidget *dialogo, const char *nome)
 {
     return dialogo->findChild<QPushButton *>(QString::fromLatin1(nome));
+}
+
+// A configuration screen filling the window, once its settings are loaded; null if they never are.
+inline TelaConfiguracao *abrirTelaConfiguracao(QWidget *janela)
+{
+    auto *tela = new TelaConfiguracao(janela);
+    tela->resize(janela->size());
+    tela->show();
+    if (!QTest::qWaitFor([tela] { return tela->carregada(); }))
+        return nullptr;
+    return tela;
 }

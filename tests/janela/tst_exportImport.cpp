@@ -49,15 +49,7 @@ class TstExportImport : public QObject
 
     QString dados(const QString &rel) const { return m_dados + QLatin1Char('/') + rel; }
 
-    TelaConfiguracao *abrirTela()
-    {
-        auto *tela = new TelaConfiguracao(m_janela.get());
-        tela->resize(m_janela->size());
-        tela->show();
-        if (!QTest::qWaitFor([tela] { return tela->carregada(); }))
-            return nullptr;
-        return tela;
-    }
+    TelaConfiguracao *abrirTela() { return abrirTelaConfiguracao(m_janela.get()); }
 
     static QPushButton *botao(QWidget *tela, const char *nome)
     {

@@ -34,15 +34,7 @@ class TstTelaConfiguracao : public QObject
     std::unique_ptr<AmbienteTeste> m_ambiente;
     std::unique_ptr<QWidget> m_janela;
 
-    TelaConfiguracao *abrirTela()
-    {
-        auto *tela = new TelaConfiguracao(m_janela.get());
-        tela->resize(m_janela->size());
-        tela->show();
-        if (!QTest::qWaitFor([tela] { return tela->carregada(); }))
-            return nullptr;
-        return tela;
-    }
+    TelaConfiguracao *abrirTela() { return abrirTelaConfiguracao(m_janela.get()); }
 
     static QStringList textos(QWidget *w)
     {
