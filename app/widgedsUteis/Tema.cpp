@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-QColor Tema::fundoOpaco()
+namespace Tema {
+
+QColor fundoOpaco()
 {
     const QColor base = QGuiApplication::palette().color(QPalette::Window);
     const QColor cor = fundo();
@@ -11,8 +13,6 @@ QColor Tema::fundoOpaco()
     return QColor::fromRgbF(base.redF() * (1 - a) + cor.redF() * a, base.greenF() * (1 - a) + cor.greenF() * a,
                             base.blueF() * (1 - a) + cor.blueF() * a);
 }
-
-namespace Tema {
 
 QString folhaEstilo()
 {

@@ -62,14 +62,7 @@ LinhaChips::LinhaChips(QWidget *pai)
     : QScrollArea(pai)
 {
     setObjectName(QStringLiteral("linhaChips"));
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(46);
-    setBackgroundRole(QPalette::Base);
-    viewport()->setAutoFillBackground(false);
+    EstiloCampanha::prepararLinhaLateral(this);
     auto *conteudo = new ConteudoArrastavel(horizontalScrollBar(), viewport());
     conteudo->setObjectName(QStringLiteral("conteudoChips"));
     conteudo->setCursor(Qt::OpenHandCursor);

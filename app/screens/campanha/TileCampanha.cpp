@@ -311,13 +311,7 @@ QWidget *TileCampanha::getLinhaPorDia(QWidget *pai)
     // fit beside the title, and a cut-off box would look absent.
     auto *rolagem = new QScrollArea(linha);
     rolagem->setObjectName(QStringLiteral("linhaDias"));
-    rolagem->setFrameShape(QFrame::NoFrame);
-    rolagem->setWidgetResizable(true);
-    rolagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    rolagem->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    rolagem->setFixedHeight(46);
-    rolagem->viewport()->setAutoFillBackground(false);
+    prepararLinhaLateral(rolagem);
     auto *dias = new QWidget(rolagem->viewport());
     auto *h = new QHBoxLayout(dias);
     h->setContentsMargins(0, 0, 0, 0);
@@ -330,8 +324,7 @@ QWidget *TileCampanha::getLinhaPorDia(QWidget *pai)
         m_dias << caixa;
     }
     h->addStretch(1);
-    rolagem->setWidget(dias);
-    dias->setAutoFillBackground(false); // setWidget turns it on: the card shows through
+    definirConteudoLinha(rolagem, dias);
     linha->adicionarConteudo(rolagem);
     return linha;
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace {
@@ -100,6 +101,24 @@ void definirCorTexto(QWidget *widget, const QColor &cor)
     QPalette paleta = widget->palette();
     paleta.setColor(QPalette::WindowText, cor);
     widget->setPalette(paleta);
+}
+
+void prepararLinhaLateral(QScrollArea *linha)
+{
+    linha->setFrameShape(QFrame::NoFrame);
+    linha->setWidgetResizable(true);
+    linha->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    linha->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    linha->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    linha->setFixedHeight(46);
+    linha->setBackgroundRole(QPalette::Base);
+    linha->viewport()->setAutoFillBackground(false);
+}
+
+void definirConteudoLinha(QScrollArea *linha, QWidget *conteudo)
+{
+    linha->setWidget(conteudo);
+    conteudo->setAutoFillBackground(false);
 }
 
 } // namespace EstiloCampanha

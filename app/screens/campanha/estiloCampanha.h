@@ -5,6 +5,7 @@
 #include <QString>
 
 class QLabel;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -26,4 +27,9 @@ QWidget *fundoArredondado(const QColor &cor, qreal raio, QWidget *pai);
 // The grey italic text of a rule without items.
 QLabel *textoVazio(const QString &texto, const QString &dica, QWidget *pai);
 void definirCorTexto(QWidget *widget, const QColor &cor);
+// A rule line that scrolls sideways, one line high with room for its scroll bar, the card
+// showing through it.
+void prepararLinhaLateral(QScrollArea *linha);
+// Sets the line's content, keeping it see-through (setWidget turns filling on).
+void definirConteudoLinha(QScrollArea *linha, QWidget *conteudo);
 } // namespace EstiloCampanha
