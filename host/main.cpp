@@ -60,7 +60,9 @@ int executarJanela(int argc, char **argv)
     auto janela = std::make_unique<QWidget>();
     janela->setWindowTitle(QStringLiteral("ConfiguradorKVN_42"));
     janela->setGeometry(10, 10, 1280, 720);
-    TemaJanelaLinux tema(janela.get());
+    // A child of the window, so it is freed with it (never on the stack: the window deletes
+    // its children).
+    new TemaJanelaLinux(janela.get());
 
     LumivoxHost host{argc, argv, janela.get()};
     const int codigo = entrada(&host);
