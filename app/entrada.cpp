@@ -1,10 +1,14 @@
 #include "LumivoxEntrada.h"
 
 #include "cli/Comandos.h"
+#include "db/FilaEscrita.h"
+#include "logs/LogOutputs.h"
 #include "main.h"
 #include "screens/KVNRetaguarda.h"
 #include "screens/configurarJanela.h"
+#include "utils/trabalhosProcesso.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -18,6 +22,15 @@ int iniciarJanela(QWidget *janela)
     const int codigo = lumivoxMain();
     if (codigo != 0)
         return codigo;
+    // The window's loop also serves the terminals: it never waits on another process's lock.
+    FilaEscrita::instancia().setSemEspera(true);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
+        // Closing the window ends the process: what runs on the workers is waited for (queued
+        // work dropped) and kept database writes are stored before the objects they use go.
+        encerrarTrabalhosDoProcesso();
+        FilaEscrita::instancia().descarregar();
+        descarregarLogs();
+    });
     KVNRetaguarda::instalarIdioma();
     auto *layout = new QVBoxLayout(janela);
     layout->setContentsMargins(0, 0, 0, 0);

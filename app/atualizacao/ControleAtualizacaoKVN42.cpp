@@ -1,6 +1,7 @@
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 
 #include "atualizacao/ControleAtualizacaoException.h"
+#include "db/FilaEscrita.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/arquivosUtils.h"
@@ -29,6 +30,8 @@ std::optional<StatusDownload> ControleAtualizacaoKVN42::getUltimoStatusDownload(
 
 void ControleAtualizacaoKVN42::atualizar()
 {
+    // From here on a commit of another process tells the firmware answer to load again.
+    DbCore::instance().alteradoPorOutraConexao();
     DaoAtualizacaoDisponivel dao;
     m_lista = dao.getList();
     const auto versao = _getAtualizacaoSelecionado().getParametro();
@@ -131,11 +134,22 @@ void ControleAtualizacaoKVN42::_adicionarAtualizacao(const QString &nomeArquivo,
     registro.versao = getVersaoViaNomeArquivo(nomeArquivo);
     registro.dataImport = isoLocal(agoraMicros());
     registro.hash = _getHashArquivoAtualizacao(destino);
-    DaoAtualizacaoDisponivel dao;
-    dao.runTransaction([&](Transacao &t) {
-        dao.deleteForVersao(registro.versao, &t);
-        dao.saveTransasional(t, registro);
-    });
+    registro.valid();
+    recarregarQuandoGravado(FilaEscrita::instancia().escrever(
+        QStringLiteral("Falha ao registrar o arquivo de atualização ") + nomeArquivo, [registro] {
+            DaoAtualizacaoDisponivel dao;
+            dao.runTransaction([&](Transacao &t) {
+                dao.deleteForVersao(registro.versao, &t);
+                dao.saveTransasional(t, registro);
+            });
+        }));
+}
+
+void ControleAtualizacaoKVN42::recarregarQuandoGravado(QFuture<void> gravacao)
+{
+    // A write kept while another process held the database shows up once it is stored.
+    if (!gravacao.isFinished())
+        gravacao.then(this, [this] { atualizar(); }).onFailed(this, [this] { atualizar(); });
 }
 
 void ControleAtualizacaoKVN42::AtualizarArquivoUpdate(const QString &arquivo)
@@ -157,7 +171,12 @@ void ControleAtualizacaoKVN42::DeletarAtualizacaoDisponivel(const AtualizacaoDis
 {
     if (!entrada.id)
         return;
-    DaoAtualizacaoDisponivel().deleteRegistro(entrada);
+    const AtualizacaoDisponivel registro = entrada;
+    recarregarQuandoGravado(FilaEscrita::instancia().escrever(
+        QStringLiteral("Falha ao remover o arquivo de atualização ") + entrada.versao, [registro] {
+            DaoAtualizacaoDisponivel().runTransaction(
+                [&](Transacao &) { DaoAtualizacaoDisponivel().deleteRegistro(registro); });
+        }));
     atualizar();
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/AtualizacaoDisponivel.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QRegularExpression>
@@ -47,6 +48,7 @@ public:
 
     // Copies the file into the update folder and records it (one row per version).
     void _adicionarAtualizacao(const QString &nomeArquivo, const QString &arquivoOrigem);
+    void recarregarQuandoGravado(QFuture<void> gravacao);
     void AtualizarArquivoUpdate(const QString &arquivo);
     // Starts the download from the vendor's server; `downloadTerminado` follows, success or not.
     void BaixarAtualizacaoServidor();

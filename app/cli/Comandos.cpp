@@ -1,8 +1,10 @@
 #include "cli/Comandos.h"
 
+#include "db/FilaEscrita.h"
 #include "logs/LogOutputs.h"
 #include "main.h"
 #include "pacote/pastaDados.h"
+#include "utils/trabalhosProcesso.h"
 
 #include <cstdio>
 
@@ -67,7 +69,11 @@ int executarComandos(const QStringList &argumentos)
     const QString nome = argumentos.first();
     for (const Comando &c : comandos()) {
         if (c.nome == nome) {
-            const int codigo = c.executar(argumentos.mid(1));
+            int codigo = c.executar(argumentos.mid(1));
+            // Nothing the command started may outlive it: its exit code comes after its work.
+            aguardarTrabalhosDoProcesso();
+            if (!FilaEscrita::instancia().descarregar() && codigo == 0)
+                codigo = 1;
             saida() << Qt::flush;
             erro() << Qt::flush;
             return codigo;

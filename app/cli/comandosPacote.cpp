@@ -1,15 +1,16 @@
 #include "cli/Comandos.h"
 
 #include "logs/loggers.h"
+#include "operacoes/CoordenadorOperacoes.h"
 #include "pacote/atualizacaoDados.h"
 #include "pacote/download/PacoteExportacao.h"
 #include "pacote/midiasNaoUtilizadas.h"
 #include "pacote/pastaDados.h"
-#include "utils/tarefas.h"
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "utils/progresso/PercentBarController.h"
 #include "utils/progresso/tempoEstimado.h"
+#include "utils/tarefas.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -73,6 +74,12 @@ private:
     QString m_ultima;
 };
 
+int recusar(const RecusaOperacao &recusa)
+{
+    erro() << recusa.titulo << QStringLiteral(": ") << recusa.mensagem << Qt::endl;
+    return 1;
+}
+
 void limparMidiasNaoUtilizadas(bool excluir)
 {
     const auto pasta = getParametroPastaPropaganda();
@@ -112,6 +119,9 @@ int atualizar(const QStringList &argumentos)
         erro() << QStringLiteral("Selecione uma pasta") << Qt::endl;
         return 1;
     }
+    const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::atualizacao);
+    if (!reserva)
+        return recusar(*reserva.recusa());
     PercentBarController &progresso = progressAtualizacaoController();
     int codigo = 0;
     try {
@@ -150,6 +160,9 @@ int exportar(const QStringList &argumentos)
         erro() << QStringLiteral("A pasta não existe: ") << argumentos.first() << Qt::endl;
         return 1;
     }
+    const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::exportacao);
+    if (!reserva)
+        return recusar(*reserva.recusa());
     bool ok = false;
     {
         ProgressoTerminal tela(progressImportOrExportController());
@@ -180,6 +193,9 @@ int importar(const QStringList &argumentos)
     }
     logger().i(QStringLiteral("Arquivo para importação selecionado: [") + arquivo.absoluteFilePath() +
                QStringLiteral("]."));
+    // Refused before the question too, so nobody confirms an import that cannot start.
+    if (const auto recusa = CoordenadorOperacoes::instancia().verificar(OperacaoDados::importacao))
+        return recusar(*recusa);
     if (!sim) {
         if (::isatty(STDIN_FILENO) != 1) {
             erro() << QStringLiteral("A entrada não é um terminal: use --sim para confirmar a importação.")
@@ -195,6 +211,9 @@ int importar(const QStringList &argumentos)
             return 1;
         }
     }
+    const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::importacao);
+    if (!reserva)
+        return recusar(*reserva.recusa());
     bool ok = false;
     {
         ProgressoTerminal tela(progressImportOrExportController());

@@ -1,6 +1,7 @@
 #include "cli/Comandos.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "db/FilaEscrita.h"
 #include "logs/LogOutputs.h"
 #include "main.h"
 #include "satisfacao/NivelSatisfacao.h"
@@ -38,6 +39,8 @@ int servidor(const QStringList &argumentos)
     if (!prepararComando())
         return 1;
     ConsoleOutputS::setHabilitado(true);
+    // The loop serves the terminals: it never waits on another process's database lock.
+    FilaEscrita::instancia().setSemEspera(true);
     Inicializacao::passoCatalogoAtualizacao();
     ServidorKVNRetaguarda &srv = ServidorKVNRetaguarda::getInstancia();
     if (!srv.hasDadosToIniciarServidor()) {
@@ -83,6 +86,9 @@ int servidor(const QStringList &argumentos)
     verificador.start(100);
     laco.exec();
     srv.stopServer();
+    // Votes kept while another process held the database are stored before the exit.
+    FilaEscrita::instancia().setSemEspera(false);
+    FilaEscrita::instancia().descarregar();
     if (sonda)
         erro() << QStringLiteral("Atraso máximo do laço de eventos: %1 ms").arg(maiorAtraso) << Qt::endl;
     std::signal(SIGINT, SIG_DFL);

@@ -3,6 +3,7 @@
 #include "controller/ListaCampanhasController.h"
 #include "logs/loggers.h"
 #include "utils/Excecao.h"
+#include "utils/trabalhosProcesso.h"
 
 namespace {
 
@@ -20,5 +21,5 @@ QCoro::Task<> recarregar()
 
 void recarregarListaCampanhas()
 {
-    recarregar(); // detached: the task lives until the load has ended
+    destacarTarefa(recarregar());
 }

@@ -6,6 +6,7 @@
 #include "pacote/pastaDados.h"
 #include "pacote/separarLotes.h"
 #include "utils/Excecao.h"
+#include "utils/trabalhosProcesso.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -65,11 +66,11 @@ struct PassarPelaFila
 
 QThreadPool &poolVerificacaoMultimidias()
 {
-    // Owned by the application object, whose end waits for running checks before the
-    // process-wide objects they use are gone.
+    // Owned by the application object; the process waits for its work before that object
+    // goes (aguardarTrabalhosDoProcesso).
     static QPointer<QThreadPool> pool;
     if (!pool)
-        pool = new QThreadPool(QCoreApplication::instance());
+        pool = registrarPool(new QThreadPool(QCoreApplication::instance()));
     return *pool;
 }
 

@@ -5,11 +5,6 @@
 
 #include <sqlite3.h>
 
-namespace {
-// Lets the desktop program and a command-line run share the file.
-constexpr int kBusyTimeoutMs = 10000;
-}
-
 FfiDb::FfiDb() = default;
 
 FfiDb::~FfiDb()
@@ -55,7 +50,7 @@ void FfiDb::initDB()
             throw FalhaBanco(QStringLiteral("Não foi possível abrir o banco de dados ") + caminho
                              + QStringLiteral(": ") + erro);
         }
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db, m_tempoEsperaMs);
         m_db = db;
         m_executor = std::make_unique<Executor>(m_db);
         try {
@@ -93,7 +88,16 @@ void FfiDb::_updadeTable()
             loggerBanco().d(QStringLiteral("falha ao executar Atualização do banco."));
         }
     }
-    db.execute(QStringLiteral("PRAGMA user_version = %1").arg(versaoSchema));
+    // Written only when it changes: a write at every start would wait on another process's lock.
+    if (versao != versaoSchema)
+        db.execute(QStringLiteral("PRAGMA user_version = %1").arg(versaoSchema));
+}
+
+void FfiDb::setTempoEsperaOcupado(int ms)
+{
+    m_tempoEsperaMs = ms;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, ms);
 }
 
 Executor &FfiDb::getDB()
@@ -179,6 +183,22 @@ void DbCore::registerTable(const QList<CreateUpdateCommandTable> &comandos)
     for (const auto &comando : comandos) {
         if (comando.versao > m_ffiDb.getVersionTable(comando.tabela))
             comando.execute(m_ffiDb);
+    }
+}
+
+bool DbCore::alteradoPorOutraConexao()
+{
+    try {
+        const qint64 versao = getDB()
+                                  .rawQuery(QStringLiteral("PRAGMA data_version"))
+                                  .value(0)
+                                  .value(QStringLiteral("data_version"))
+                                  .toLongLong();
+        const bool alterado = m_versaoDados >= 0 && versao != m_versaoDados;
+        m_versaoDados = versao;
+        return alterado;
+    } catch (const FalhaBanco &) {
+        return false;
     }
 }
 

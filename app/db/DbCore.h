@@ -23,6 +23,9 @@ public:
     Executor &getDB();
 
     bool aberto() const { return m_aberto; }
+    // How long a statement waits on a lock held by another connection before failing as busy.
+    void setTempoEsperaOcupado(int ms);
+    static constexpr int kTempoEsperaPadraoMs = 10000;
     sqlite3 *handle() const { return m_db; }
 
     // Folder under the current directory that holds the database file.
@@ -42,6 +45,7 @@ private:
 
     bool m_aberto = false;
     bool m_atualizado = false;
+    int m_tempoEsperaMs = kTempoEsperaPadraoMs;
     sqlite3 *m_db = nullptr;
     std::unique_ptr<Executor> m_executor;
 };
@@ -55,6 +59,13 @@ public:
     Executor &getDB();
     Executor &getDBOrTransaction(Executor *transacao);
     void registerTable(const QList<CreateUpdateCommandTable> &comandos);
+    // Waiting (command lines, tests, start-up) or not at all (a loop that serves others); see
+    // FilaEscrita.
+    void setEsperaOcupado(bool esperar)
+    {
+        m_ffiDb.setTempoEsperaOcupado(esperar ? FfiDb::kTempoEsperaPadraoMs : 0);
+    }
+    void setTempoEsperaOcupado(int ms) { m_ffiDb.setTempoEsperaOcupado(ms); }
 
     // Runs the action inside one SQLite transaction (BEGIN IMMEDIATE); commits when it
     // returns, rolls back and rethrows when it throws.
@@ -88,6 +99,9 @@ public:
     }
 
     int transacoesAbertas() const { return int(m_transacoes.size()); }
+    // True when another connection (another process) committed since the previous call: cached
+    // copies of stored data may be stale. A cheap read that never waits on a lock.
+    bool alteradoPorOutraConexao();
     FfiDb &ffiDb() { return m_ffiDb; }
 
 private:
@@ -99,4 +113,5 @@ private:
 
     FfiDb m_ffiDb;
     QList<Transacao *> m_transacoes;
+    qint64 m_versaoDados = -1;
 };

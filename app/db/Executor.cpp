@@ -6,8 +6,8 @@ namespace {
 
 [[noreturn]] void falhar(sqlite3 *db, const QString &sql)
 {
-    throw FalhaBanco(QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" [") + sql
-                     + QLatin1Char(']'));
+    throw FalhaBanco(QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral(" [") + sql + QLatin1Char(']'),
+                     sqlite3_extended_errcode(db));
 }
 
 class Comando
@@ -115,6 +115,12 @@ QString condicao(const QString &where)
 }
 
 } // namespace
+
+bool FalhaBanco::ocupado() const
+{
+    const int primario = m_codigoSqlite & 0xff;
+    return primario == SQLITE_BUSY || primario == SQLITE_LOCKED;
+}
 
 Executor::Executor(sqlite3 *db)
     : m_db(db)

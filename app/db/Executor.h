@@ -14,8 +14,19 @@ using ValoresColunas = QList<QPair<QString, QVariant>>;
 class FalhaBanco : public Excecao
 {
 public:
-    using Excecao::Excecao;
+    explicit FalhaBanco(QString mensagem, int codigoSqlite = 0)
+        : Excecao(std::move(mensagem))
+        , m_codigoSqlite(codigoSqlite)
+    {
+    }
     LUMIVOX_EXCECAO(FalhaBanco)
+
+    // True when another connection held the lock that the statement needed: the statement may
+    // succeed when tried again.
+    bool ocupado() const;
+
+private:
+    int m_codigoSqlite;
 };
 
 // Runs statements on the database or on an open transaction. Table and column names come from

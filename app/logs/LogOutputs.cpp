@@ -22,13 +22,13 @@ FileOutputS::FileOutputS(QString caminho)
 {
 }
 
-void FileOutputS::init()
+void FileOutputS::init(bool esvaziar)
 {
     if (m_sink) {
         m_sink->flush();
         m_sink.reset();
     }
-    {
+    if (esvaziar) {
         QFile vazio(m_caminho);
         if (!vazio.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return;

@@ -26,8 +26,9 @@ public:
     explicit FileOutputS(QString caminho);
 
     const QString &caminho() const { return m_caminho; }
-    // Opens a new sink on the file, emptying it; an open sink is closed first.
-    void init();
+    // Opens a new sink on the file, emptying it unless `esvaziar` is false; an open sink is
+    // closed first.
+    void init(bool esvaziar = true);
     void output(const QStringList &linhas) override;
     // Writes the held lines of every output first. Not under travaSaidasLog().
     void flushLog();

@@ -1,6 +1,7 @@
 #include "logs/loggers.h"
 
 #include "logs/LogOutputs.h"
+#include "utils/presencaProcesso.h"
 
 #include <cstdlib>
 
@@ -16,7 +17,8 @@ FileOutputS &fileOutputServidor()
 {
     static FileOutputS *saida = [] {
         auto *s = new FileOutputS(QStringLiteral("./servidorAcesso.log"));
-        s->init();
+        // Emptied only when no other Lumivox process works in this folder: their lines stay.
+        s->init(primeiroProcessoNaPasta());
         return s;
     }();
     return *saida;
@@ -36,7 +38,7 @@ FileOutputS &fileOutputApp()
 {
     static FileOutputS *saida = [] {
         auto *s = new FileOutputS(QStringLiteral("./app.log"));
-        s->init();
+        s->init(primeiroProcessoNaPasta());
         return s;
     }();
     return *saida;

@@ -10,6 +10,7 @@
 #include "utils/progresso/PercentBarController.h"
 #include "utils/progresso/tempoEstimado.h"
 #include "utils/tarefas.h"
+#include "utils/trabalhosProcesso.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -69,7 +70,7 @@ QThreadPool &poolImagens()
 {
     static QPointer<QThreadPool> pool;
     if (!pool)
-        pool = new QThreadPool(QCoreApplication::instance());
+        pool = registrarPool(new QThreadPool(QCoreApplication::instance()));
     return *pool;
 }
 

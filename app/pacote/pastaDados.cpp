@@ -23,19 +23,6 @@ std::optional<QString> getParametroPastaPropaganda()
     return _getParametroSubpastaUnificada(PastaDados::kPropaganda);
 }
 
-std::optional<QString> getAppDataLocalPath()
-{
-    for (const char *variavel : {"LOCALAPPDATA", "XDG_DATA_HOME"}) {
-        const QString valor = qEnvironmentVariable(variavel);
-        if (!valor.isEmpty())
-            return valor;
-    }
-    const QString home = qEnvironmentVariable("HOME");
-    if (!home.isEmpty())
-        return home + QStringLiteral("/.local/share");
-    return std::nullopt;
-}
-
 QString getParametroAppDataLocalPath()
 {
     const auto base = getAppDataLocalPath();

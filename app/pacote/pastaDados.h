@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/pastaUsuario.h"
+
 #include <QString>
 
 #include <optional>
@@ -24,9 +26,6 @@ std::optional<QString> getParametroPastaCSV();
 std::optional<QString> getParametroPastaImage();
 std::optional<QString> getParametroPastaPropaganda();
 
-// Base of the per-user folder: LOCALAPPDATA when set, else XDG_DATA_HOME, else
-// ~/.local/share; absent when none can be found.
-std::optional<QString> getAppDataLocalPath();
 // base/Norvel/Lumivox, created with its parents; throws "AppData is null" without a base.
 QString getParametroAppDataLocalPath();
 QString getParametroPastaImagesAjustadasTemporary();

@@ -1,5 +1,7 @@
 #include "satisfacao/atualizarSatisfacaoEvento.h"
 
+#include "db/FilaEscrita.h"
+
 SatisfacaoEvento atualizarSatisfacaoEvento(const std::optional<QString> &codigoBarra, int notaAvaliada,
                                            const QString &dataEmitida, int horaCheia, const QString &terminalEmitida)
 {
@@ -9,5 +11,9 @@ SatisfacaoEvento atualizarSatisfacaoEvento(const std::optional<QString> &codigoB
     evento.dataEmitida = dataEmitida;
     evento.horaCheia = horaCheia;
     evento.terminalEmitida = terminalEmitida;
-    return DaoSatisfacaoEvento().save(evento);
+    evento.valid();
+    auto salvo = std::make_shared<SatisfacaoEvento>(evento);
+    FilaEscrita::instancia().escrever(QStringLiteral("Falha ao salvar voto"),
+                                      [salvo] { *salvo = DaoSatisfacaoEvento().save(*salvo); });
+    return *salvo;
 }

@@ -4,7 +4,9 @@
 
 #include <optional>
 
-// Stores one vote as a new row in its own transaction; returns once it is committed and
-// lets a failing save reach the caller.
+// Stores one vote as a new row in its own transaction through the process's write queue: at
+// once when the database is free (the returned record then has its id), else kept in order and
+// written as soon as another process releases the lock (no id yet). A failure other than a busy
+// database reaches the caller.
 SatisfacaoEvento atualizarSatisfacaoEvento(const std::optional<QString> &codigoBarra, int notaAvaliada,
                                            const QString &dataEmitida, int horaCheia, const QString &terminalEmitida);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operacoes/CoordenadorOperacoes.h"
 #include "widgedsUteis/LoadingBarUtil.h"
 
 #include <QHostAddress>
@@ -85,11 +86,9 @@ private:
     void alternarServidor();
     void mudarLigarAoIniciar(bool valor);
     void informacoesDeRede();
-    // A data update run and an export share the resized-image folder and the file
-    // counter: answers false (with a notice naming the run under way) when the
-    // other one is running.
-    enum class Operacao { atualizacao, exportacao, importacao };
-    static bool podeIniciar(Operacao operacao);
+    // Update, export and import read or replace the same data: answers false, with a notice
+    // naming the operation under way (here or in another process), when one runs.
+    static bool podeIniciar(OperacaoDados operacao);
 
     QString m_ultimaPastaEscolhida = QStringLiteral("./");
     std::optional<QString> m_pastaDados;

@@ -93,30 +93,12 @@ void TelaConfiguracao::alternarServidor()
     atualizarStatusServidor();
 }
 
-bool TelaConfiguracao::podeIniciar(Operacao operacao)
+bool TelaConfiguracao::podeIniciar(OperacaoDados operacao)
 {
-    // Update, export and import all read or replace the same data folder: none starts while
-    // another runs.
-    if (operacao == Operacao::atualizacao) {
-        const PercentBarController &outro = progressImportOrExportController();
-        if (!outro.getShowPercentBar())
-            return true;
-        if (outro.getTitulo() == QLatin1String("Exportando"))
-            displayWarningToast(QStringLiteral("Exportação em andamento"),
-                                QStringLiteral("Aguarde o fim da exportação dos dados antes de atualizar."));
-        else
-            displayWarningToast(QStringLiteral("Importação em andamento"),
-                                QStringLiteral("Aguarde o fim da importação dos dados antes de atualizar."));
-        return false;
-    }
-    if (progressAtualizacaoController().getShowPercentBar()) {
-        displayWarningToast(QStringLiteral("Atualização em andamento"),
-                            operacao == Operacao::exportacao
-                                ? QStringLiteral("Aguarde o fim da atualização dos dados antes de exportar.")
-                                : QStringLiteral("Aguarde o fim da atualização dos dados antes de importar."));
-        return false;
-    }
-    return true;
+    const auto recusa = CoordenadorOperacoes::instancia().verificar(operacao);
+    if (recusa)
+        displayWarningToast(recusa->titulo, recusa->mensagem);
+    return !recusa;
 }
 
 QStringList TelaConfiguracao::arquivosNaoUtilizados(const QStringList &nomes, const QStringList &emUso)
@@ -191,8 +173,11 @@ QCoro::Task<void> TelaConfiguracao::aoAtualizar()
                                          "Salve as campanhas ou descarte as alterações."));
         co_return;
     }
-    if (!podeIniciar(Operacao::atualizacao))
+    ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::atualizacao);
+    if (!reserva) {
+        displayWarningToast(reserva.recusa()->titulo, reserva.recusa()->mensagem);
         co_return;
+    }
     PercentBarController &controlador = progressAtualizacaoController();
     controlador.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
     QPointer<TelaConfiguracao> tela(this);

@@ -12,7 +12,7 @@
 QCoro::Task<void> TelaConfiguracao::exportarDadosZip()
 {
     logger().i(QStringLiteral("Selecionado exportar dados"));
-    if (!podeIniciar(Operacao::exportacao))
+    if (!podeIniciar(OperacaoDados::exportacao))
         co_return;
     const std::optional<QString> pasta =
         escolherPasta(this, QStringLiteral("Selecionar Pasta"), m_ultimaPastaEscolhida);
@@ -22,6 +22,12 @@ QCoro::Task<void> TelaConfiguracao::exportarDadosZip()
     }
     m_ultimaPastaEscolhida = *pasta;
     redesenharSeletor(); // the data-folder picker starts there too when no folder is set
+    // Asked again: another run may have started while the picker was open.
+    ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::exportacao);
+    if (!reserva) {
+        displayWarningToast(reserva.recusa()->titulo, reserva.recusa()->mensagem);
+        co_return;
+    }
     // The run logs the chosen folder, shows and hides the bar and logs its failure; the screen
     // may be gone when it ends, the notices are not tied to it.
     const bool ok = co_await executarExportacao(*pasta);
@@ -34,7 +40,7 @@ QCoro::Task<void> TelaConfiguracao::exportarDadosZip()
 QCoro::Task<void> TelaConfiguracao::importarDadosZip()
 {
     logger().i(QStringLiteral("Selecionando opção de importar zip."));
-    if (!podeIniciar(Operacao::importacao))
+    if (!podeIniciar(OperacaoDados::importacao))
         co_return;
     const std::optional<QString> arquivo =
         escolherArquivo(this, QStringLiteral("Selecionar Arquivo de Importação"), m_ultimaPastaEscolhida,
@@ -55,8 +61,13 @@ QCoro::Task<void> TelaConfiguracao::importarDialog(QString arquivo)
         this, QStringLiteral("Importar Dados"),
         QStringLiteral("Seus dados atuais serão substituído ao realizar a importação. Deseja continuar?"), {},
         QStringLiteral("Continuar"), QStringLiteral("Cancelar"));
-    if (!continuar || !podeIniciar(Operacao::importacao))
+    if (!continuar)
         co_return;
+    ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::importacao);
+    if (!reserva) {
+        displayWarningToast(reserva.recusa()->titulo, reserva.recusa()->mensagem);
+        co_return;
+    }
     // The run reloads the campaign list once the new data is in place.
     const bool ok = co_await executarImportacao(arquivo);
     if (ok)

@@ -7,6 +7,7 @@
 #include "screens/atualizacao/TelaAtualizacaoKVN42.h"
 #include "screens/campanha/TelaCampanha.h"
 #include "screens/satisfacao/TelaSatisfacao.h"
+#include "utils/parametroCtr/ParametroControle.h"
 #include "widgedsUteis/Tema.h"
 #include "widgedsUteis/toast_uteis.h"
 
@@ -107,6 +108,9 @@ TelaPrincipal::TelaPrincipal(const QString &titulo, JanelasTela janela, QWidget 
 
 QWidget *TelaPrincipal::getBody(JanelasTela janela)
 {
+    // A screen shows the parameters as they are now: a command line may have changed the data
+    // folder or the selected firmware meanwhile.
+    recarregarParametros();
     switch (janela) {
     case JanelasTela::configuracao:
         return new TelaConfiguracao();

@@ -1,10 +1,12 @@
 #include "servidor/endpointsVotoFirmware.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "db/DbCore.h"
 #include "logs/loggers.h"
 #include "satisfacao/atualizarSatisfacaoEvento.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/Excecao.h"
+#include "utils/parametroCtr/ParametroControle.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +32,16 @@ RespostaHttp processar_atualizacao_equipamento_kvn42(const RequisicaoHttp &requi
 {
     const QString equipamento = ServidorKVNRetaguarda::header2LogIndentificador(requisicao);
     logger().i(QStringLiteral("Chamada no endpoint Atualizacao Equipamento para o ") + equipamento);
-    const ControleAtualizacaoKVN42 &catalogo = ControleAtualizacaoKVN42::instancia();
+    ControleAtualizacaoKVN42 &catalogo = ControleAtualizacaoKVN42::instancia();
+    // A firmware selected by another process (a command line beside the window) is served at once.
+    if (DbCore::instance().alteradoPorOutraConexao()) {
+        recarregarParametros();
+        try {
+            catalogo.atualizar();
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Falha ao carregar o catálogo de atualizações."), textoDaFalha(falha));
+        }
+    }
     const QByteArray versao = catalogo.atualizacaoSelecionada() ? catalogo.atualizacaoSelecionada()->versao.toUtf8()
                                                                 : QByteArray();
     if (!catalogo.podeAtualizarKVNSelecionado(requisicao.cabecalho("versaofirmware"),

@@ -6,6 +6,7 @@
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
 #include "logs/loggers.h"
+#include "operacoes/CoordenadorOperacoes.h"
 #include "screens/TelaConfiguracao.h"
 #include "screens/campanha/TelaCampanha.h"
 #include "utils/parametroCtr/ParametroControle.h"
@@ -268,8 +269,9 @@ private slots:
     {
         std::unique_ptr<TelaConfiguracao> tela(abrirTela());
         PercentBarController &atualizacao = progressAtualizacaoController();
-        atualizacao.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
-        atualizacao.setShowPercentBar(true);
+        auto emAtualizacao = std::make_unique<ReservaOperacao>(
+            CoordenadorOperacoes::instancia().reservar(OperacaoDados::atualizacao));
+        QVERIFY(*emAtualizacao);
         m_respostaPasta = m_ambiente->caminho(QStringLiteral("recusada"));
         QVERIFY(botao(tela.get(), "botaoExportar")->isEnabled()); // only its own section disables
         botao(tela.get(), "botaoExportar")->click();
@@ -285,19 +287,19 @@ private slots:
                  QStringLiteral("Aguarde o fim da atualização dos dados antes de importar."));
         QCOMPARE(m_arquivo.vezes, 0);
         QVERIFY(!progressImportOrExportController().getShowPercentBar());
-        atualizacao.setShowPercentBar(false);
+        emAtualizacao.reset();
 
         // An import under way refuses "Atualizar" too.
         limparAviso();
-        PercentBarController &importacao = progressImportOrExportController();
-        importacao.initialSettingsBarraDeProgresso(2, QStringLiteral("Importando"));
-        importacao.setShowPercentBar(true);
+        auto emImportacao = std::make_unique<ReservaOperacao>(
+            CoordenadorOperacoes::instancia().reservar(OperacaoDados::importacao));
+        QVERIFY(*emImportacao);
         botao(tela.get(), "botaoAtualizar")->click();
         QCOMPARE(avisoAtual(&titulo),
                  QStringLiteral("Aguarde o fim da importação dos dados antes de atualizar."));
         QCOMPARE(titulo, QStringLiteral("Importação em andamento"));
         QVERIFY(!atualizacao.getShowPercentBar());
-        importacao.setShowPercentBar(false);
+        emImportacao.reset();
 
         // A real export under way refuses "Atualizar".
         limparAviso();

@@ -5,6 +5,7 @@
 #include "controller/ListaCampanhasController.h"
 #include "db/iniciarTabelas.h"
 #include "logs/loggers.h"
+#include "operacoes/CoordenadorOperacoes.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/pastaDados.h"
 #include "screens/TelaConfiguracao.h"
@@ -180,8 +181,8 @@ private slots:
 
         // An export under way refuses the update and says so.
         listaCampanhasController().setIsAllSaved(true);
-        progressImportOrExportController().initialSettingsBarraDeProgresso(3, QStringLiteral("Exportando"));
-        progressImportOrExportController().setShowPercentBar(true);
+        ReservaOperacao exportacao = CoordenadorOperacoes::instancia().reservar(OperacaoDados::exportacao);
+        QVERIFY(exportacao);
         botao->click();
         QCOMPARE(avisoAtual(&titulo),
                  QStringLiteral("Aguarde o fim da exportação dos dados antes de atualizar."));

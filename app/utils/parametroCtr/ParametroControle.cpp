@@ -1,5 +1,6 @@
 #include "utils/parametroCtr/ParametroControle.h"
 
+#include "db/FilaEscrita.h"
 #include "db/Parametros.h"
 
 template<>
@@ -76,11 +77,20 @@ std::optional<QString> ParametroArmazenamentoDB::lerTexto(const QString &chave) 
 
 void ParametroArmazenamentoDB::gravarTexto(const QString &chave, const std::optional<QString> &texto) const
 {
-    DaoParametros dao;
-    Parametros registro = dao.getFirstForNome(_addMarkOfDB(chave)).value_or(Parametros());
-    registro.nome = _addMarkOfDB(chave);
-    registro.buffer = texto;
-    dao.save(registro);
+    const QString nome = _addMarkOfDB(chave);
+    FilaEscrita::instancia().escrever(QStringLiteral("Falha ao gravar o parâmetro ") + chave, [nome, texto] {
+        DaoParametros dao;
+        dao.runTransaction([&](Transacao &t) {
+            // Read inside the transaction: another process may have written the row meanwhile.
+            const auto linhas =
+                t.query(dao.getNameTable(), dao.getListNameOfTable(), QStringLiteral("nome = ?"), {nome});
+            Parametros registro =
+                linhas.isEmpty() ? Parametros() : DaoParametros::fromList(linhas.mid(0, 1)).first();
+            registro.nome = nome;
+            registro.buffer = texto;
+            dao.saveTransasional(t, registro);
+        });
+    });
 }
 
 ParametroControleBase &ControladorDeCache::getCache(const QString &chave) const
@@ -94,6 +104,18 @@ ParametroControleBase &ControladorDeCache::getCache(const QString &chave) const
 void ControladorDeCache::addCache(const QString &chave, std::unique_ptr<ParametroControleBase> handle)
 {
     m_handles.insert(chave, std::shared_ptr<ParametroControleBase>(std::move(handle)));
+}
+
+void ControladorDeCache::esquecerValores()
+{
+    for (const auto &handle : std::as_const(m_handles))
+        handle->esquecerValor();
+}
+
+void recarregarParametros()
+{
+    if (FilaEscrita::instancia().pendentes() == 0)
+        registroParametros().esquecerValores();
 }
 
 ControladorDeCache &registroParametros()

@@ -60,6 +60,8 @@ class ParametroControleBase
 {
 public:
     virtual ~ParametroControleBase() = default;
+    // Forgets the cached value so the next read sees what another process stored.
+    virtual void esquecerValor() = 0;
 };
 
 class ControladorDeCache
@@ -68,6 +70,7 @@ public:
     ParametroControleBase &getCache(const QString &chave) const;
     void addCache(const QString &chave, std::unique_ptr<ParametroControleBase> handle);
     void limparParaTestes() { m_handles.clear(); }
+    void esquecerValores();
 
 private:
     QHash<QString, std::shared_ptr<ParametroControleBase>> m_handles;
@@ -104,8 +107,15 @@ public:
     std::optional<T> getParametro()
     {
         if (!m_carregado) {
-            m_valor = m_armazenamento.lerParametro<T>(m_chave);
+            try {
+                m_valor = m_armazenamento.lerParametro<T>(m_chave);
+            } catch (...) {
+                // A failed re-read keeps the value read before.
+                if (!m_lido)
+                    throw;
+            }
             m_carregado = true;
+            m_lido = true;
         }
         return m_valor;
     }
@@ -114,10 +124,12 @@ public:
     {
         m_armazenamento.gravarParametro<T>(m_chave, valor);
         m_carregado = true;
+        m_lido = true;
         m_valor = valor;
     }
 
     const QString &chave() const { return m_chave; }
+    void esquecerValor() override { m_carregado = false; }
 
 private:
     ParametroControle(QString chave, ParametroArmazenamentoDB armazenamento)
@@ -129,11 +141,16 @@ private:
     ParametroArmazenamentoDB m_armazenamento;
     QString m_chave;
     bool m_carregado = false;
+    bool m_lido = false;
     std::optional<T> m_valor;
 };
 
 // The one registry shared by every value type.
 ControladorDeCache &registroParametros();
+// Lets every parameter be read again from the database, where another process (a command line
+// beside the window) may have changed it. Kept while a write of this process still waits for the
+// database, so a pending value is never replaced by the stale stored one.
+void recarregarParametros();
 
 template<typename T>
 ControladorDeCache &ParametroControle<T>::_cache()

@@ -1,0 +1,213 @@
+#include "operacoes/CoordenadorOperacoes.h"
+
+#include "logs/loggers.h"
+#include "utils/parametroCtr/ParametroControle.h"
+#include "utils/pastaUsuario.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+struct Textos
+{
+    OperacaoDados operacao;
+    const char *chave;       // as written in the lock file
+    const char *titulo;      // "<...> em andamento"
+    const char *substantivo; // "Aguarde o fim da <...> dos dados"
+    const char *verbo;       // "antes de <...>"
+    const char *gerundio;    // "Outro processo Lumivox ... está <...>"
+};
+
+constexpr Textos kTextos[] = {
+    {OperacaoDados::atualizacao, "atualizacao", "Atualização", "atualização", "atualizar",
+     "atualizando os dados"},
+    {OperacaoDados::exportacao, "exportacao", "Exportação", "exportação", "exportar", "exportando os dados"},
+    {OperacaoDados::importacao, "importacao", "Importação", "importação", "importar", "importando dados"},
+};
+
+const Textos &textos(OperacaoDados operacao)
+{
+    for (const Textos &t : kTextos) {
+        if (t.operacao == operacao)
+            return t;
+    }
+    return kTextos[0];
+}
+
+std::optional<OperacaoDados> porChave(const QByteArray &chave)
+{
+    for (const Textos &t : kTextos) {
+        if (chave == t.chave)
+            return t.operacao;
+    }
+    return std::nullopt;
+}
+
+// The holder's process id and operation, as the holder wrote them.
+CoordenadorOperacoes::OperacaoExterna lerTitular(int arquivo)
+{
+    char buffer[128] = {};
+    const ssize_t lidos = ::pread(arquivo, buffer, sizeof buffer - 1, 0);
+    CoordenadorOperacoes::OperacaoExterna titular;
+    if (lidos <= 0)
+        return titular;
+    const QList<QByteArray> linhas = QByteArray(buffer, int(lidos)).split('\n');
+    titular.pid = linhas.value(0).trimmed().toLongLong();
+    titular.operacao = porChave(linhas.value(1).trimmed());
+    return titular;
+}
+
+int abrirTrava()
+{
+    const QString caminho = CoordenadorOperacoes::caminhoTrava();
+    if (caminho.isEmpty())
+        return -1;
+    return ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+} // namespace
+
+ReservaOperacao::ReservaOperacao(ReservaOperacao &&outra) noexcept
+    : m_ativa(std::exchange(outra.m_ativa, false))
+    , m_arquivoTrava(std::exchange(outra.m_arquivoTrava, -1))
+    , m_recusa(std::move(outra.m_recusa))
+{
+}
+
+ReservaOperacao &ReservaOperacao::operator=(ReservaOperacao &&outra) noexcept
+{
+    if (this != &outra) {
+        liberar();
+        m_ativa = std::exchange(outra.m_ativa, false);
+        m_arquivoTrava = std::exchange(outra.m_arquivoTrava, -1);
+        m_recusa = std::move(outra.m_recusa);
+    }
+    return *this;
+}
+
+ReservaOperacao::~ReservaOperacao()
+{
+    liberar();
+}
+
+void ReservaOperacao::liberar()
+{
+    if (!m_ativa)
+        return;
+    m_ativa = false;
+    CoordenadorOperacoes::instancia().liberar(std::exchange(m_arquivoTrava, -1));
+}
+
+CoordenadorOperacoes &CoordenadorOperacoes::instancia()
+{
+    static CoordenadorOperacoes *unico = new CoordenadorOperacoes;
+    return *unico;
+}
+
+QString CoordenadorOperacoes::caminhoTrava()
+{
+    const auto pasta = pastaAplicacaoUsuario();
+    return pasta ? *pasta + QStringLiteral("/operacao.lock") : QString();
+}
+
+QString CoordenadorOperacoes::nome(OperacaoDados operacao)
+{
+    return QString::fromUtf8(textos(operacao).substantivo);
+}
+
+std::optional<CoordenadorOperacoes::OperacaoExterna> CoordenadorOperacoes::emOutroProcesso() const
+{
+    const int arquivo = abrirTrava();
+    if (arquivo < 0)
+        return std::nullopt;
+    std::optional<OperacaoExterna> resposta;
+    // Our own reservation holds the lock through another open file: not another process.
+    if (!m_emAndamento && ::flock(arquivo, LOCK_SH | LOCK_NB) != 0)
+        resposta = lerTitular(arquivo);
+    ::close(arquivo);
+    return resposta;
+}
+
+ReservaOperacao CoordenadorOperacoes::reservar(OperacaoDados operacao)
+{
+    ReservaOperacao reserva;
+    const Textos &pedida = textos(operacao);
+    if (m_emAndamento) {
+        reserva.m_recusa = recusaLocal(*m_emAndamento, operacao);
+        return reserva;
+    }
+    const int arquivo = abrirTrava();
+    if (arquivo >= 0 && ::flock(arquivo, LOCK_EX | LOCK_NB) != 0) {
+        // The kernel drops a dead process's lock, so a holder is always alive.
+        const OperacaoExterna titular = lerTitular(arquivo);
+        ::close(arquivo);
+        reserva.m_recusa = recusaExterna(titular, operacao);
+        logger().w(reserva.m_recusa->mensagem);
+        return reserva;
+    }
+    if (arquivo >= 0) {
+        // A file left by a process that died still holds its old text: replaced.
+        const QByteArray titular =
+            QByteArray::number(QCoreApplication::applicationPid()) + '\n' + pedida.chave + '\n';
+        if (::ftruncate(arquivo, 0) != 0 ||
+            ::pwrite(arquivo, titular.constData(), size_t(titular.size()), 0) < 0)
+            logger().w(QStringLiteral("Não foi possível escrever em ") + caminhoTrava());
+    } else {
+        // Without a per-user folder only this process is coordinated.
+        logger().w(QStringLiteral("Não foi possível abrir a trava de operações ") + caminhoTrava());
+    }
+    m_emAndamento = operacao;
+    reserva.m_ativa = true;
+    reserva.m_arquivoTrava = arquivo;
+    recarregarParametros();
+    return reserva;
+}
+
+std::optional<RecusaOperacao> CoordenadorOperacoes::verificar(OperacaoDados operacao) const
+{
+    if (m_emAndamento)
+        return recusaLocal(*m_emAndamento, operacao);
+    if (const auto titular = emOutroProcesso())
+        return recusaExterna(*titular, operacao);
+    return std::nullopt;
+}
+
+RecusaOperacao CoordenadorOperacoes::recusaLocal(OperacaoDados atual, OperacaoDados pedida)
+{
+    const Textos &a = textos(atual);
+    return RecusaOperacao{QString::fromUtf8(a.titulo) + QStringLiteral(" em andamento"),
+                          QStringLiteral("Aguarde o fim da %1 dos dados antes de %2.")
+                              .arg(QString::fromUtf8(a.substantivo), QString::fromUtf8(textos(pedida).verbo)),
+                          false};
+}
+
+RecusaOperacao CoordenadorOperacoes::recusaExterna(const OperacaoExterna &titular, OperacaoDados pedida)
+{
+    const QString quem = titular.pid > 0 ? QStringLiteral("Outro processo Lumivox (PID %1)").arg(titular.pid)
+                                         : QStringLiteral("Outro processo Lumivox");
+    const QString titulo = titular.operacao ? QString::fromUtf8(textos(*titular.operacao).titulo) +
+                                                  QStringLiteral(" em andamento")
+                                            : QStringLiteral("Operação em andamento");
+    const QString oQue = titular.operacao ? QString::fromUtf8(textos(*titular.operacao).gerundio)
+                                          : QStringLiteral("usando os dados");
+    return RecusaOperacao{titulo,
+                          QStringLiteral("%1 está %2. Aguarde o fim dele antes de %3.")
+                              .arg(quem, oQue, QString::fromUtf8(textos(pedida).verbo)),
+                          true};
+}
+
+void CoordenadorOperacoes::liberar(int arquivoTrava)
+{
+    m_emAndamento.reset();
+    if (arquivoTrava >= 0) {
+        if (::ftruncate(arquivoTrava, 0) != 0) {
+            // Only the text goes stale; the lock itself ends with close().
+        }
+        ::close(arquivoTrava);
+    }
+}
