@@ -21,6 +21,12 @@ ServidorKVNRetaguarda &ServidorKVNRetaguarda::getInstancia()
 
 ServidorKVNRetaguarda::ServidorKVNRetaguarda()
 {
+    // Tests that run several real processes at once give each its own port (0: any free one,
+    // printed by the "servidor" command); the terminals always use the default.
+    bool ok = false;
+    const int porta = qEnvironmentVariableIntValue("LUMIVOX_PORTA_SERVIDOR", &ok);
+    if (ok && porta >= 0 && porta <= 65535)
+        m_porta = quint16(porta);
     montarRotas();
 }
 

@@ -1,0 +1,241 @@
+#include "AmbienteTeste.h"
+#include "ClienteTeste.h"
+#include "ProcessoLumivox.h"
+#include "TravaBanco.h"
+
+#include "pacote/ZipEscritor.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+// The command line as separate processes, and two Lumivox processes on the same files.
+class TstProcessos : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<AmbienteTeste> m_ambiente;
+    int m_pastas = 0;
+
+    struct Programa
+    {
+        QString pasta;
+        std::unique_ptr<ProcessoLumivox> lumivox;
+        QString dados() const { return pasta + QStringLiteral("/dados"); }
+    };
+
+    static void copiarPasta(const QString &de, const QString &para)
+    {
+        QDir().mkpath(para);
+        const QDir origem(de);
+        for (const QString &nome : origem.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString a = origem.filePath(nome);
+            if (QFileInfo(a).isDir())
+                copiarPasta(a, para + QLatin1Char('/') + nome);
+            else
+                QFile::copy(a, para + QLatin1Char('/') + nome);
+        }
+    }
+
+    // A program folder of its own with a copy of the sample data folder selected.
+    Programa novoPrograma()
+    {
+        Programa p;
+        p.pasta = m_ambiente->caminho(QStringLiteral("programa%1").arg(++m_pastas));
+        copiarPasta(QStringLiteral(LUMIVOX_BIN_DIR "/Exemplo"), p.dados());
+        p.lumivox = std::make_unique<ProcessoLumivox>(p.pasta, m_ambiente->localAppData());
+        const auto r = p.lumivox->executar({QStringLiteral("pasta-dados"), p.dados()});
+        if (r.codigo != 0)
+            qWarning() << r.erro;
+        return p;
+    }
+
+    static QString resumo(const ProcessoLumivox::Resultado &r)
+    {
+        return QStringLiteral("código %1\n%2\n%3")
+            .arg(r.codigo)
+            .arg(QString::fromUtf8(r.saida), QString::fromUtf8(r.erro));
+    }
+
+    static void exigir(const ProcessoLumivox::Resultado &r, int codigo, const char *passo)
+    {
+        const QString texto = QString::fromLatin1(passo) + QLatin1Char(' ') + resumo(r);
+        QVERIFY2(ProcessoLumivox::semRelatorioDeFalha(r.erro), qPrintable(texto));
+        QVERIFY2(r.terminouNormalmente, qPrintable(texto));
+        QVERIFY2(r.codigo == codigo, qPrintable(texto));
+    }
+
+    static quint16 portaDoServidor(QProcess &servidor)
+    {
+        QByteArray saida;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000) {
+            servidor.waitForReadyRead(200);
+            saida += servidor.readAllStandardOutput();
+            const qsizetype i = saida.indexOf("na porta ");
+            if (i >= 0 && saida.indexOf(' ', i + 9) > 0)
+                return quint16(saida.mid(i + 9, saida.indexOf(' ', i + 9) - i - 9).toUInt());
+            if (servidor.state() == QProcess::NotRunning)
+                break;
+        }
+        return 0;
+    }
+
+    static QStringList produtosDosVotos(const QString &banco)
+    {
+        sqlite3 *db = nullptr;
+        QStringList lista;
+        if (sqlite3_open_v2(banco.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT codigoBarra FROM satisfacaoEvento ORDER BY id", -1, &st, nullptr);
+            while (st && sqlite3_step(st) == SQLITE_ROW)
+                lista << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close_v2(db);
+        return lista;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_ambiente = std::make_unique<AmbienteTeste>(); }
+
+    // Every step is its own process, as a shop's scheduler runs them; the chain runs several
+    // times because a process that ends while its workers still run crashes only sometimes.
+    void cadeiaDeComandos()
+    {
+        const Programa p = novoPrograma();
+        const QString dados = p.dados();
+        const QString saida = p.pasta + QStringLiteral("/exportado");
+        QDir().mkpath(saida);
+        {
+            ZipEscritor mau(p.pasta + QStringLiteral("/mau.lvz"));
+            mau.adicionarBytes(QStringLiteral("../fora.txt"), "x", QDateTime::currentDateTime(), 0644);
+            mau.concluir();
+        }
+        for (int volta = 0; volta < 5; ++volta) {
+            exigir(p.lumivox->executar({QStringLiteral("atualizar")}), 0, "atualizar");
+            QImage nova(64 + volta, 48, QImage::Format_RGB32);
+            nova.fill(QColor(volta * 40, 90, 160));
+            QVERIFY(nova.save(dados + QStringLiteral("/images/7891000100103.jpg")));
+            QFile::remove(dados + QStringLiteral("/images/7891000100196.jpg"));
+            exigir(p.lumivox->executar({QStringLiteral("atualizar")}), 0, "atualizar após mudar imagens");
+            exigir(p.lumivox->executar({QStringLiteral("exportar"), saida}), 0, "exportar");
+            const auto recusado = p.lumivox->executar(
+                {QStringLiteral("importar"), p.pasta + QStringLiteral("/mau.lvz"), QStringLiteral("--sim")});
+            exigir(recusado, 1, "importar arquivo com ../");
+            QVERIFY(!QFile::exists(p.pasta + QStringLiteral("/fora.txt")));
+            exigir(p.lumivox->executar({QStringLiteral("importar"), saida + QStringLiteral("/export.lvz"),
+                                        QStringLiteral("--sim")}),
+                   0, "importar a exportação");
+            // 2: the sample names a video that is not in its folder.
+            exigir(p.lumivox->executar({QStringLiteral("campanhas")}), 2, "campanhas");
+        }
+    }
+
+    // While another process holds the database's write lock, votes are answered at once and the
+    // other terminals are served; every vote is stored once the lock is free, and a clean stop
+    // (SIGTERM) ends with code 0. A command run beside the server keeps the server's log lines.
+    void votosComBancoTravadoPorOutroProcesso()
+    {
+        Programa p = novoPrograma();
+        exigir(p.lumivox->executar({QStringLiteral("atualizar")}), 0, "atualizar");
+        p.lumivox->definir(QStringLiteral("LUMIVOX_PORTA_SERVIDOR"), QStringLiteral("0"));
+        std::unique_ptr<QProcess> servidor(p.lumivox->iniciar({QStringLiteral("servidor")}));
+        const quint16 porta = portaDoServidor(*servidor);
+        QVERIFY2(porta > 0, servidor->readAllStandardError().constData());
+
+        const QString banco = p.pasta + QStringLiteral("/database/dbLumivox.db");
+        QStringList esperados;
+        {
+            TravaBanco outro(banco);
+            outro.travar();
+            ClienteTeste cliente(porta);
+            QVERIFY(cliente.conectado());
+            for (int i = 1; i <= 20; ++i) {
+                cliente.enviar(QStringLiteral("GET /satisfacao/%1/%2 HTTP/1.1\r\nHost: x\r\n\r\n")
+                                   .arg(i)
+                                   .arg(1 + i % 5)
+                                   .toLatin1());
+                const RespostaTeste r = cliente.ler();
+                QCOMPARE(r.status, 200);
+                QCOMPARE(r.corpo, QByteArray("Voto Processado."));
+                esperados << QString::number(i);
+            }
+            QElapsedTimer relogio;
+            relogio.start();
+            cliente.enviar("GET /update/status HTTP/1.1\r\nHost: x\r\n\r\n");
+            QCOMPARE(cliente.ler().status, 200);
+            // The fault this pins took the whole busy timeout (10 s).
+            QVERIFY2(relogio.elapsed() < 1000, qPrintable(QString::number(relogio.elapsed())));
+            QVERIFY(produtosDosVotos(banco).isEmpty());
+
+            const auto campanhas = p.lumivox->executar({QStringLiteral("campanhas")});
+            exigir(campanhas, 2, "campanhas ao lado do servidor");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(produtosDosVotos(banco), esperados, 20000);
+        // One more while nothing is held, then a clean stop.
+        {
+            ClienteTeste cliente(porta);
+            cliente.enviar("GET /satisfacao/21/5 HTTP/1.1\r\nHost: x\r\n\r\n");
+            QCOMPARE(cliente.ler().status, 200);
+        }
+        servidor->terminate();
+        QVERIFY(servidor->waitForFinished(30000));
+        const QByteArray erro = servidor->readAllStandardError();
+        QVERIFY2(ProcessoLumivox::semRelatorioDeFalha(erro), erro.constData());
+        QCOMPARE(servidor->exitCode(), 0);
+        QCOMPARE(produtosDosVotos(banco), esperados << QStringLiteral("21"));
+        // The server's lines survived the command run in the same folder.
+        const QByteArray log = lerArquivo(p.pasta + QStringLiteral("/app.log"));
+        QVERIFY(log.contains("Registro de voto vindo do KVN42."));
+        // Emptied by the server's start (alone then), not by the command beside it.
+        QCOMPARE(log.count("Iniciando Lumivox."), 2);
+    }
+
+    // An update run and an import on the same data at the same time: the later one refuses with
+    // the coordinator's message, the other completes, and the data is whole.
+    void atualizacaoEImportacaoAoMesmoTempo()
+    {
+        const Programa p = novoPrograma();
+        // Enough pictures that the update is still running when the import starts.
+        QImage img(1600, 1200, QImage::Format_RGB32);
+        img.fill(QColor(30, 40, 200));
+        const QString modelo = p.pasta + QStringLiteral("/modelo.jpg");
+        QVERIFY(img.save(modelo, "JPG", 95));
+        for (int i = 0; i < 150; ++i)
+            QVERIFY(QFile::copy(
+                modelo, p.dados() + QStringLiteral("/images/9%1.jpg").arg(i, 6, 10, QLatin1Char('0'))));
+        const QString saida = p.pasta + QStringLiteral("/exportado");
+        QDir().mkpath(saida);
+        exigir(p.lumivox->executar({QStringLiteral("exportar"), saida}), 0, "exportar");
+        const QString trava = m_ambiente->localAppData() + QStringLiteral("/Norvel/Lumivox/operacao.lock");
+        QFile::remove(p.pasta + QStringLiteral("/selecionados/pacote_produto_imagens.zip"));
+
+        std::unique_ptr<QProcess> atualizacao(p.lumivox->iniciar({QStringLiteral("atualizar")}));
+        QTRY_VERIFY_WITH_TIMEOUT(lerArquivo(trava).contains("\natualizacao\n"), 60000);
+        const auto importacao = p.lumivox->executar(
+            {QStringLiteral("importar"), saida + QStringLiteral("/export.lvz"), QStringLiteral("--sim")});
+        exigir(importacao, 1, "importar durante a atualização");
+        QVERIFY2(importacao.erro.contains("Outro processo Lumivox (PID "), importacao.erro.constData());
+        QVERIFY2(importacao.erro.contains("está atualizando os dados."), importacao.erro.constData());
+
+        QVERIFY(atualizacao->waitForFinished(300000));
+        const QByteArray erro = atualizacao->readAllStandardError();
+        QVERIFY2(ProcessoLumivox::semRelatorioDeFalha(erro), erro.constData());
+        QCOMPARE(atualizacao->exitCode(), 0);
+        QVERIFY(QFile::exists(p.pasta + QStringLiteral("/selecionados/pacote_produto_imagens.zip")));
+        QCOMPARE(QDir(p.dados() + QStringLiteral("/images")).entryList(QDir::Files).size(), 160);
+        // Free again: the lock of a finished run does not refuse.
+        exigir(p.lumivox->executar({QStringLiteral("importar"), saida + QStringLiteral("/export.lvz"),
+                                    QStringLiteral("--sim")}),
+               0, "importar depois");
+    }
+};
+
+QTEST_GUILESS_MAIN(TstProcessos)
+#include "tst_processos.moc"
