@@ -57,7 +57,7 @@ done
 for item in "${esperados[@]}"; do
   grep -qxF "$item" "$tmp/lista" || falha "falta no pacote: $item"
 done
-fora="$(grep -vE '^\./(usr/?|usr/(bin|lib|share)/?|usr/bin/lumivox( .*)?|usr/lib/lumivox/.*|usr/lib/systemd/?|usr/lib/systemd/system/?.*|usr/share/(lumivox|applications|metainfo|icons|man|bash-completion|doc)(/.*)?)$' "$tmp/lista" || true)"
+fora="$(grep -vE '^\./(usr(/(bin|lib|share))?/?|usr/bin/lumivox( .*)?|usr/lib/lumivox/.*|usr/lib/systemd(/system)?/?|usr/lib/systemd/system/lumivox-servidor\.service|usr/share/(lumivox|applications|metainfo|icons|man|bash-completion|doc)(/.*)?)?$' "$tmp/lista" || true)"
 [ -z "$fora" ] && ok "lista de arquivos ($(wc -l < "$tmp/lista") entradas)" || falha "arquivos fora do lugar: $fora"
 grep -q '/Exemplo/.*\.gitkeep$' "$tmp/lista" && falha "o exemplo instalado leva .gitkeep"
 
@@ -83,7 +83,7 @@ if command -v systemd-analyze >/dev/null; then
 fi
 if command -v lintian >/dev/null; then
   # Errors fail the check; the warnings kept are listed in docs/architecture.md.
-  lintian --no-tag-display-limit "$deb" > "$tmp/lintian" 2>&1 || true
+  lintian --tag-display-limit 0 "$deb" > "$tmp/lintian" 2>&1 || true
   cat "$tmp/lintian"
   grep -q '^E: ' "$tmp/lintian" && falha "lintian acusou erros" || ok "lintian sem erros"
 fi
@@ -106,16 +106,16 @@ rodar() {
     XDG_STATE_HOME="$casa/estado" XDG_RUNTIME_DIR="$casa/run" TMPDIR="$tmp/tmp" \
     "${como[@]}" "$tmp/raiz/usr/bin/lumivox" "$@")
 }
-saida="$(rodar --versao)"
+saida="$(rodar --versao || true)"
 if [ "$saida" = "v01.02.00" ] && [ "$versao" = "$(echo "${saida#v}" | awk -F. '{ printf "%d.%d.%d", $1, $2, $3 }')" ]; then
   ok "lumivox --versao ($saida, pacote $versao)"
 else
   falha "lumivox --versao: \"$saida\", pacote $versao"
 fi
-ajuda="$(rodar --ajuda)"
+ajuda="$(rodar --ajuda || true)"
 echo "$ajuda" | grep -q "pasta-dados" || falha "--ajuda sem os comandos"
 echo "$ajuda" | grep -qxF "  $casa/dados/lumivox" || falha "--ajuda não mostra a pasta do programa"
-echo "$ajuda" | awk 'length > 80 { exit 1 }' || falha "--ajuda passa de 80 colunas"
+[ "$(echo "$ajuda" | LC_ALL=C.UTF-8 wc -L)" -le 80 ] || falha "--ajuda passa de 80 colunas"
 [ "$(rodar --help)" = "$ajuda" ] && ok "lumivox --ajuda / --help" || falha "--help difere de --ajuda"
 if rodar pasta-dados loja >/dev/null && rodar atualizar > "$tmp/atualizar" 2>&1 \
   && grep -q "Dados atualizados com sucesso." "$tmp/atualizar"; then
