@@ -9,6 +9,7 @@
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
+#include "utils/pastaPrograma.h"
 
 namespace Inicializacao {
 
@@ -82,6 +83,9 @@ void passoRecarregarCampanhas()
 int lumivoxMain()
 {
     using namespace Inicializacao;
+    // Before the first log line: the log and the database open in the program folder.
+    if (!PastaPrograma::entrar())
+        return 1;
     passoLog();
     // A start that cannot reach its database is a failure, not a success.
     if (!passoTabelas())

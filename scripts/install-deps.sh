@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that build, run and test Lumivox. Safe to run again.
+# With --pacote also what building and checking the Debian package needs.
 set -euo pipefail
 PACOTES=(
   build-essential cmake ninja-build pkg-config ccache git
@@ -7,8 +8,11 @@ PACOTES=(
   qt6-charts-dev libqt6opengl6-dev qt6-httpserver-dev qt6-websockets-dev qcoro-qt6-dev
   libsqlite3-dev libzip-dev libminizip-dev zlib1g-dev libxlsxwriter-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
-  xvfb xauth x11-utils libx11-dev libxtst-dev imagemagick zip unzip
+  xvfb xauth x11-utils libx11-dev libxtst-dev imagemagick zip unzip librsvg2-bin
 )
+if [ "${1:-}" = "--pacote" ]; then
+  PACOTES+=(dpkg-dev desktop-file-utils appstream lintian man-db)
+fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 faltando=()

@@ -4,9 +4,12 @@
 #include "logs/LogOutputs.h"
 #include "main.h"
 #include "pacote/pastaDados.h"
+#include "utils/pastaPrograma.h"
 #include "utils/trabalhosProcesso.h"
 
-#include <cstdio>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 QTextStream &saida()
 {
@@ -22,7 +25,26 @@ QTextStream &erro()
 
 namespace {
 
-const QList<Comando> &comandos()
+// Where a command's description starts in the help.
+constexpr int kColunaDescricao = 27;
+
+bool pedeAjuda(const QString &argumento)
+{
+    return argumento == "--ajuda"_L1 || argumento == "--help"_L1 || argumento == "-h"_L1;
+}
+
+// Lines of an indented paragraph.
+QString paragrafo(const QString &texto, int recuo)
+{
+    QString resultado;
+    for (const QString &linha : quebrarLinhas(texto, kLarguraAjuda - recuo))
+        resultado += QString(recuo, u' ') + linha + u'\n';
+    return resultado;
+}
+
+} // namespace
+
+const QList<Comando> &listaComandos()
 {
     static const QList<Comando> lista = [] {
         QList<Comando> c;
@@ -35,21 +57,116 @@ const QList<Comando> &comandos()
     return lista;
 }
 
-} // namespace
+const Comando *encontrarComando(const QString &nome)
+{
+    for (const Comando &c : listaComandos()) {
+        if (c.nome == nome || c.apelidos.contains(nome))
+            return &c;
+    }
+    return nullptr;
+}
+
+QStringList quebrarLinhas(const QString &texto, int largura, bool quebrarEmBarra)
+{
+    QStringList linhas;
+    QString linha;
+    for (const QString &palavra : texto.split(u' ', Qt::SkipEmptyParts)) {
+        // With quebrarEmBarra a word may also end a line after any of its '|'.
+        QStringList partes;
+        if (quebrarEmBarra) {
+            qsizetype inicio = 0;
+            for (qsizetype i = 0; i < palavra.size(); ++i) {
+                if (palavra[i] == u'|' && i + 1 < palavra.size()) {
+                    partes << palavra.mid(inicio, i + 1 - inicio);
+                    inicio = i + 1;
+                }
+            }
+            partes << palavra.mid(inicio);
+        } else {
+            partes << palavra;
+        }
+        for (qsizetype i = 0; i < partes.size(); ++i) {
+            const QString cola = i == 0 ? u" "_s : QString();
+            if (linha.isEmpty()) {
+                linha = partes[i];
+            } else if (linha.size() + cola.size() + partes[i].size() <= largura) {
+                linha += cola + partes[i];
+            } else {
+                linhas << linha;
+                linha = partes[i];
+            }
+        }
+    }
+    if (!linha.isEmpty())
+        linhas << linha;
+    return linhas;
+}
+
+QString chamadaComando(const Comando &comando)
+{
+    QStringList nomes{comando.nome};
+    nomes << comando.apelidos;
+    return (nomes.join(", "_L1) + u' ' + comando.uso).trimmed();
+}
+
+QString textoDescricaoPrograma()
+{
+    return u"Sem comando, abre a janela do Lumivox. Com um comando, executa-o sem janela: "
+           u"código de saída 0 em caso de sucesso e 1 em caso de falha, com a mensagem de erro "
+           u"na saída de erro padrão. \"Lumivox COMANDO --ajuda\" mostra o uso de um comando."_s;
+}
+
+QString textoRegraPastaPrograma()
+{
+    return u"Instalado, o Lumivox guarda o banco de dados, app.log, servidorAcesso.log, os pacotes "
+           u"dos terminais e a pasta de exemplo Exemplo em $XDG_DATA_HOME/lumivox (sem "
+           u"XDG_DATA_HOME, em ~/.local/share/lumivox), de onde quer que seja iniciado; a primeira "
+           u"execução cria essa pasta e copia para ela a pasta Exemplo instalada. Executado da pasta "
+           u"de compilação, usa a pasta atual."_s;
+}
 
 QString textoAjuda()
 {
-    QString texto = QStringLiteral("Uso: Lumivox [COMANDO] [ARGUMENTOS]\n"
-                                   "Sem comando, abre a janela do Lumivox.\n\nComandos:\n");
-    for (const Comando &c : comandos()) {
-        const QString chamada = (c.nome + QLatin1Char(' ') + c.uso).trimmed();
-        texto += QStringLiteral("  %1 %2\n").arg(chamada, -40).arg(c.descricao);
+    QString texto = u"Uso: Lumivox [COMANDO] [ARGUMENTOS]\n"_s;
+    texto += paragrafo(textoDescricaoPrograma(), 0);
+    texto += u"\nComandos:\n"_s;
+    const int larguraDescricao = kLarguraAjuda - kColunaDescricao;
+    for (const Comando &c : listaComandos()) {
+        // A long call is broken after its '|' or blanks, the rest indented further.
+        const QStringList chamada = quebrarLinhas(chamadaComando(c), kLarguraAjuda - 6, true);
+        const QStringList descricao = quebrarLinhas(c.descricao, larguraDescricao);
+        QStringList linhas;
+        for (qsizetype i = 0; i < chamada.size(); ++i)
+            linhas << (i == 0 ? u"  "_s : u"      "_s) + chamada[i];
+        qsizetype d = 0;
+        if (linhas.size() == 1 && linhas.first().size() <= kColunaDescricao - 2 && !descricao.isEmpty())
+            linhas.first() = linhas.first().leftJustified(kColunaDescricao) + descricao[d++];
+        for (; d < descricao.size(); ++d)
+            linhas << QString(kColunaDescricao, u' ') + descricao[d];
+        texto += linhas.join(u'\n') + u'\n';
     }
+    const PastaPrograma::Decisao pasta = PastaPrograma::decisao();
+    texto += u"\nArquivos do programa nesta execução:\n"_s;
+    texto += u"  "_s + (pasta.pasta.isEmpty() ? u"(defina HOME ou XDG_DATA_HOME)"_s : pasta.pasta) + u'\n';
+    texto += paragrafo(textoRegraPastaPrograma(), 0);
+    return texto;
+}
+
+QString textoAjudaComando(const Comando &comando)
+{
+    QString texto;
+    const QStringList chamada =
+        quebrarLinhas(u"Lumivox "_s + chamadaComando(comando), kLarguraAjuda - 9, true);
+    for (qsizetype i = 0; i < chamada.size(); ++i)
+        texto += (i == 0 ? u"Uso: "_s : u"         "_s) + chamada[i] + u'\n';
+    texto += paragrafo(comando.descricao, 2);
     return texto;
 }
 
 bool prepararComando()
 {
+    if (!PastaPrograma::entrar())
+        return false;
     Inicializacao::passoLog();
     if (!Inicializacao::passoTabelas()) {
         erro() << QStringLiteral("Falha ao carregar o banco de dados; veja app.log.") << Qt::endl;
@@ -67,19 +184,23 @@ int executarComandos(const QStringList &argumentos)
         return 0;
     }
     const QString nome = argumentos.first();
-    for (const Comando &c : comandos()) {
-        if (c.nome == nome) {
-            int codigo = c.executar(argumentos.mid(1));
-            // Nothing the command started may outlive it: its exit code comes after its work.
-            aguardarTrabalhosDoProcesso();
-            if (!FilaEscrita::instancia().descarregar() && codigo == 0)
-                codigo = 1;
-            saida() << Qt::flush;
-            erro() << Qt::flush;
-            return codigo;
-        }
+    const Comando *c = encontrarComando(nome);
+    if (!c) {
+        erro() << QStringLiteral("Comando desconhecido: ") << nome
+               << QStringLiteral("\nUse \"Lumivox --ajuda\" para ver os comandos.") << Qt::endl;
+        return 1;
     }
-    erro() << QStringLiteral("Comando desconhecido: ") << nome
-           << QStringLiteral("\nUse \"Lumivox --ajuda\" para ver os comandos.") << Qt::endl;
-    return 1;
+    const QStringList resto = argumentos.mid(1);
+    if (c->nome != "--ajuda"_L1 && std::any_of(resto.begin(), resto.end(), pedeAjuda)) {
+        saida() << textoAjudaComando(*c) << Qt::flush;
+        return 0;
+    }
+    int codigo = c->executar(resto);
+    // Nothing the command started may outlive it: its exit code comes after its work.
+    aguardarTrabalhosDoProcesso();
+    if (!FilaEscrita::instancia().descarregar() && codigo == 0)
+        codigo = 1;
+    saida() << Qt::flush;
+    erro() << Qt::flush;
+    return codigo;
 }

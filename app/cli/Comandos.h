@@ -14,17 +14,41 @@ struct Comando
     QString uso;       // arguments, as shown by --ajuda
     QString descricao; // one line, Portuguese
     std::function<int(const QStringList &argumentos)> executar;
+    // Other names the command answers to (shown by --ajuda beside the name).
+    QStringList apelidos = {};
 };
 
 QTextStream &saida();
 QTextStream &erro();
 
 // Runs the command named by the first argument; answers the exit code (0 success, 1 failure).
+// "COMANDO --ajuda" (or --help, -h) prints that command's usage instead.
 int executarComandos(const QStringList &argumentos);
-QString textoAjuda();
 
-// Start-up steps a command needs: log and tables. Answers false (error already printed)
-// when the database cannot be opened.
+// Every registered command, in help order. The help, the manual page and the shell
+// completion are all made from this list, so a new command needs no second edit.
+const QList<Comando> &listaComandos();
+// The command of that name or alias, or nullptr.
+const Comando *encontrarComando(const QString &nome);
+
+// Help lines never pass this width.
+inline constexpr int kLarguraAjuda = 79;
+// The whole help, ending with where this run keeps the program's files.
+QString textoAjuda();
+// "Uso: Lumivox NOME USO" and the description, wrapped.
+QString textoAjudaComando(const Comando &comando);
+// Name, aliases and usage as one line, for example "--ajuda, -h, --help [COMANDO]".
+QString chamadaComando(const Comando &comando);
+// Texts shared by the help and the manual page.
+QString textoDescricaoPrograma();
+QString textoRegraPastaPrograma();
+// Breaks the text at blanks (and after '|' when asked) into lines of at most largura
+// characters; a single word longer than that keeps a line of its own.
+QStringList quebrarLinhas(const QString &texto, int largura, bool quebrarEmBarra = false);
+
+// Start-up steps a command needs: the program folder, log and tables. Answers false (error
+// already printed) when they cannot be had. A path argument is resolved with
+// PastaPrograma::caminhoDoUsuario: an installed run works in its own program folder.
 bool prepararComando();
 
 // Each area adds its commands in its own file.

@@ -4,6 +4,7 @@
 #include "pacote/pastaDados.h"
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
+#include "utils/pastaPrograma.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,9 +17,22 @@ int versao(const QStringList &)
     return 0;
 }
 
-int ajuda(const QStringList &)
+int ajuda(const QStringList &argumentos)
 {
-    saida() << textoAjuda() << Qt::flush;
+    if (argumentos.size() > 1) {
+        erro() << QStringLiteral("Uso: Lumivox --ajuda [COMANDO]") << Qt::endl;
+        return 1;
+    }
+    if (argumentos.isEmpty()) {
+        saida() << textoAjuda() << Qt::flush;
+        return 0;
+    }
+    const Comando *comando = encontrarComando(argumentos.first());
+    if (!comando) {
+        erro() << QStringLiteral("Comando desconhecido: ") << argumentos.first() << Qt::endl;
+        return 1;
+    }
+    saida() << textoAjudaComando(*comando) << Qt::flush;
     return 0;
 }
 
@@ -37,7 +51,7 @@ int pastaDados(const QStringList &argumentos)
             saida() << (pasta ? *pasta : QStringLiteral("Nenhuma pasta selecionada")) << Qt::endl;
             return 0;
         }
-        const QFileInfo escolhida(argumentos.first());
+        const QFileInfo escolhida(PastaPrograma::caminhoDoUsuario(argumentos.first()));
         if (!escolhida.isDir()) {
             erro() << QStringLiteral("A pasta não existe: ") << argumentos.first() << Qt::endl;
             return 1;
@@ -55,8 +69,17 @@ int pastaDados(const QStringList &argumentos)
 
 void registrarComandosBase(QList<Comando> &comandos)
 {
-    comandos << Comando{QStringLiteral("--versao"), {}, QStringLiteral("mostra a versão do Lumivox"), versao}
-             << Comando{QStringLiteral("--ajuda"), {}, QStringLiteral("mostra esta ajuda"), ajuda}
+    comandos << Comando{QStringLiteral("--versao"),
+                        {},
+                        QStringLiteral("mostra a versão do Lumivox"),
+                        versao,
+                        {QStringLiteral("-V"), QStringLiteral("--version")}}
+             << Comando{QStringLiteral("--ajuda"),
+                        QStringLiteral("[COMANDO]"),
+                        QStringLiteral("mostra esta ajuda, ou o uso de um comando"),
+                        ajuda,
+                        {QStringLiteral("-h"), QStringLiteral("--help")}}
              << Comando{QStringLiteral("pasta-dados"), QStringLiteral("[PASTA]"),
-                        QStringLiteral("mostra a pasta de dados, ou a define (com as subpastas)"), pastaDados};
+                        QStringLiteral("mostra a pasta de dados, ou a define (com as subpastas)"),
+                        pastaDados};
 }

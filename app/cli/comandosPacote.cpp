@@ -8,6 +8,7 @@
 #include "pacote/pastaDados.h"
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
+#include "utils/pastaPrograma.h"
 #include "utils/progresso/PercentBarController.h"
 #include "utils/progresso/tempoEstimado.h"
 #include "utils/tarefas.h"
@@ -155,7 +156,7 @@ int exportar(const QStringList &argumentos)
     if (!prepararComando())
         return 1;
     logger().i(QStringLiteral("Selecionado exportar dados"));
-    const QFileInfo pasta(argumentos.first());
+    const QFileInfo pasta(PastaPrograma::caminhoDoUsuario(argumentos.first()));
     if (!pasta.isDir()) {
         erro() << QStringLiteral("A pasta não existe: ") << argumentos.first() << Qt::endl;
         return 1;
@@ -186,7 +187,7 @@ int importar(const QStringList &argumentos)
     }
     if (!prepararComando())
         return 1;
-    const QFileInfo arquivo(resto.first());
+    const QFileInfo arquivo(PastaPrograma::caminhoDoUsuario(resto.first()));
     if (!arquivo.isFile()) {
         erro() << QStringLiteral("O arquivo não existe: ") << resto.first() << Qt::endl;
         return 1;

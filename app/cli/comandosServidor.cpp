@@ -11,6 +11,7 @@
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
+#include "utils/pastaPrograma.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -155,11 +156,12 @@ int firmware(const QStringList &argumentos)
                         << Qt::endl;
             }
         } else if (acao == QLatin1String("adicionar")) {
-            if (!QFileInfo::exists(argumentos[1])) {
+            const QString arquivo = PastaPrograma::caminhoDoUsuario(argumentos[1]);
+            if (!QFileInfo::exists(arquivo)) {
                 erro() << QStringLiteral("Arquivo não encontrado: ") << argumentos[1] << Qt::endl;
                 return 1;
             }
-            cat.AtualizarArquivoUpdate(argumentos[1]);
+            cat.AtualizarArquivoUpdate(arquivo);
             saida() << QStringLiteral("Atualização cadastrada: ")
                     << ControleAtualizacaoKVN42::getVersaoViaNomeArquivo(QFileInfo(argumentos[1]).fileName()) << Qt::endl;
         } else if (acao == QLatin1String("selecionar")) {
@@ -233,7 +235,7 @@ int relatorio(const QStringList &argumentos)
     QString pastaXlsx;
     for (qsizetype i = 0; i < argumentos.size(); i += 2) {
         if (argumentos[i] == QLatin1String("--xlsx") && i + 1 < argumentos.size() && !argumentos[i + 1].isEmpty()) {
-            pastaXlsx = argumentos[i + 1];
+            pastaXlsx = PastaPrograma::caminhoDoUsuario(argumentos[i + 1]);
             continue;
         }
         const QDate data = QDate::fromString(argumentos.value(i + 1), QStringLiteral("dd/MM/yyyy"));

@@ -86,9 +86,11 @@ void TelaConfiguracao::alternarServidor()
     }
     try {
         servidor.startServer();
-    } catch (const std::exception &) {
-        // The server logs its own failure and stays stopped; the status line shows
-        // it.
+    } catch (const std::exception &falha) {
+        // The status line stays offline; the notice says why (often the port held by the
+        // service or another window).
+        displayErrorToast(QStringLiteral("Não foi possível iniciar o servidor. ") + textoDaFalha(falha),
+                          ToastDuration::TOAST_LONG);
     }
     atualizarStatusServidor();
 }

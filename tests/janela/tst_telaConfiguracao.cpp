@@ -9,6 +9,7 @@
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/pastaDados.h"
 #include "screens/TelaConfiguracao.h"
+#include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "utils/progresso/PercentBarController.h"
 #include "widgedsUteis/BannerUtil.h"
@@ -26,6 +27,7 @@
 
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QTcpServer>
 
 #include <memory>
 
@@ -314,6 +316,28 @@ private slots:
         QString titulo;
         QCOMPARE(avisoAtual(&titulo), QStringLiteral("Atualize os dados no servidor antes de iniciá-lo."));
         QCOMPARE(titulo, QStringLiteral("Não foi possível iniciar o servidor"));
+        QCOMPARE(tela->findChild<QLabel *>(QStringLiteral("statusServidor"))->text(),
+                 QStringLiteral("* Servidor Offline"));
+    }
+
+    // The service (or another window) holds the port: the person is told why nothing started.
+    void servidorComPortaOcupada()
+    {
+        escreverArquivo(ConfiguracaoRetaguarda::getZipEnvioName(), "pacote");
+        QTcpServer ocupante;
+        QVERIFY(ocupante.listen(QHostAddress::AnyIPv4, 0));
+        ServidorKVNRetaguarda &servidor = ServidorKVNRetaguarda::getInstancia();
+        servidor.setPorta(ocupante.serverPort());
+        const auto restaurar = qScopeGuard([&servidor] {
+            servidor.setPorta(ServidorKVNRetaguarda::kPortaPadrao);
+            QFile::remove(ConfiguracaoRetaguarda::getZipEnvioName());
+        });
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+        tela->findChild<QPushButton *>(QStringLiteral("botaoServidor"))->click();
+        QCOMPARE(avisoAtual(),
+                 QStringLiteral("Não foi possível iniciar o servidor. A porta %1 já está em uso "
+                                "por outro programa.")
+                     .arg(ocupante.serverPort()));
         QCOMPARE(tela->findChild<QLabel *>(QStringLiteral("statusServidor"))->text(),
                  QStringLiteral("* Servidor Offline"));
     }

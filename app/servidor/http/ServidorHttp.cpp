@@ -39,8 +39,14 @@ void ServidorHttp::escutar(const QHostAddress &endereco, quint16 porta)
         m_tcp = new Tcp(this);
     if (m_tcp->isListening())
         return;
-    if (!m_tcp->listen(endereco, porta))
-        throw Excecao(m_tcp->errorString());
+    if (!m_tcp->listen(endereco, porta)) {
+        // The person who reads this is often starting a second server (the window while the
+        // service runs): say so in their language.
+        if (m_tcp->serverError() == QAbstractSocket::AddressInUseError)
+            throw Excecao(QStringLiteral("A porta %1 já está em uso por outro programa.").arg(porta));
+        throw Excecao(
+            QStringLiteral("Não foi possível abrir a porta %1 (%2).").arg(porta).arg(m_tcp->errorString()));
+    }
 }
 
 void ServidorHttp::parar()
