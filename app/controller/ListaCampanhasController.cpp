@@ -101,25 +101,33 @@ std::optional<QString> ListaCampanhasController::erroCarregamento() const
     if (!m_pastaCarregada)
         return QStringLiteral("As campanhas ainda não foram carregadas.");
     if (getParametroPastaCSV() != m_pastaCarregada)
-        return QStringLiteral("A pasta de dados mudou desde que as campanhas foram carregadas.");
+        return QStringLiteral(
+            "A pasta de dados mudou desde que as campanhas foram carregadas; carregue-as de novo.");
     return std::nullopt;
+}
+
+bool ListaCampanhasController::isSalvarBloqueado() const
+{
+    const std::optional<QString> pasta = getParametroPastaCSV();
+    if (!erroCarregamento() || !pasta)
+        return false;
+    for (const QString &nome : listaCSVCampanha()) {
+        // An empty file holds nothing to lose (a save of the image list creates them so).
+        if (QFileInfo(juntarPaths(*pasta, nome)).size() > 0)
+            return true;
+    }
+    return false;
 }
 
 QCoro::Task<> ListaCampanhasController::salvarNosArquivos()
 {
     QPointer<ListaCampanhasController> self(this);
-    const std::optional<QString> erro = erroCarregamento();
+    if (isSalvarBloqueado())
+        throw CSVException(
+            QStringLiteral("Nada foi salvo: as campanhas não foram carregadas dos arquivos e os "
+                           "substituiriam. ") +
+            *erroCarregamento());
     const std::optional<QString> pasta = getParametroPastaCSV();
-    if (erro && pasta) {
-        for (const QString &nome : listaCSVCampanha()) {
-            // An empty file holds nothing to lose (a save of the image list creates them so).
-            if (QFileInfo(juntarPaths(*pasta, nome)).size() > 0)
-                throw CSVException(
-                    QStringLiteral("Nada foi salvo: as campanhas não foram carregadas dos arquivos "
-                                   "e os substituiriam. ") +
-                    *erro + QStringLiteral(" Carregue as campanhas de novo antes de salvar."));
-        }
-    }
     const ListaCampanhasPtr lista = m_lista;
     co_await salvarModeloCampanhaParaCSV(*lista);
     if (!self)

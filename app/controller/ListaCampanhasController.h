@@ -48,6 +48,8 @@ public:
     // changed since. None when it was read completely and without error (pending edits aside).
     std::optional<QString> erroCarregamento() const;
     bool isCarregadaSemErro() const { return !erroCarregamento(); }
+    // Whether salvarNosArquivos would refuse now.
+    bool isSalvarBloqueado() const;
     // What the last successful load did not understand or could not pair (CampanhasLidas);
     // emptied by a save, which removed those things from the files.
     const QStringList &avisosCarregamento() const { return m_avisosCarregamento; }

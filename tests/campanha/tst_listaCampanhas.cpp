@@ -235,7 +235,7 @@ private slots:
         escreverArquivo(outra + u"/csv/CampanhaAgendamento.csv"_s, "Dela;;;;\n");
         selecionarPastaDados(outra);
         QCOMPARE(controller.erroCarregamento(),
-                 u"A pasta de dados mudou desde que as campanhas foram carregadas."_s);
+                 u"A pasta de dados mudou desde que as campanhas foram carregadas; carregue-as de novo."_s);
         QVERIFY_THROWS_EXCEPTION(CSVException, executarAteFim(controller.salvarNosArquivos()));
         QCOMPARE(lerArquivo(outra + u"/csv/CampanhaArquivos.csv"_s), QByteArray("Dela\n"));
         selecionarPastaDados(m_dados);

@@ -7,6 +7,8 @@
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
+#include "screens/campanha/FaixaAviso.h"
+#include "screens/campanha/PainelPreVisualizacao.h"
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
 #include "utils/Excecao.h"
@@ -56,7 +58,7 @@ QCoro::Task<> salvarAsync()
         return !campanha->listMultimidia.isEmpty();
     });
     try {
-        co_await salvarModeloCampanhaParaCSV(*lista);
+        co_await listaCampanhasController().salvarNosArquivos();
     } catch (const CSVException &falha) {
         logger().e(falha.texto());
         displayErrorToast(falha.texto(), ToastDuration::TOAST_LONG);
@@ -106,12 +108,16 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     m_salvar = botaoAcao(QStringLiteral("Salvar"), QStringLiteral("file_download"), QStringLiteral("salvar"));
     m_descartar = botaoAcao(QStringLiteral("Descartar Alterações"), QStringLiteral("file_upload"),
                             QStringLiteral("descartar"));
-    for (QPushButton *botao : {m_adicionar, m_salvar, m_descartar}) {
+    m_preVisualizar = botaoAcao(QStringLiteral("Pré-visualizar"), QStringLiteral("visibility"),
+                                QStringLiteral("preVisualizar"));
+    connect(m_preVisualizar, &QPushButton::clicked, this, &TelaCampanha::abrirPreVisualizacao);
+    for (QPushButton *botao : {m_adicionar, m_salvar, m_descartar, m_preVisualizar}) {
         botoes->addStretch(1);
         botoes->addWidget(botao);
     }
     botoes->addStretch(1);
     raiz->addLayout(botoes);
+    montarAvisoCarregamento(raiz);
     connect(m_adicionar, &QPushButton::clicked, this, &TelaCampanha::adicionarCampanha);
     connect(m_salvar, &QPushButton::clicked, this, &TelaCampanha::salvar);
     connect(m_descartar, &QPushButton::clicked, this, &TelaCampanha::descartar);
@@ -203,6 +209,7 @@ void TelaCampanha::showEvent(QShowEvent *evento)
     // The flag may have changed while no screen was shown (an import).
     isAllSavedValue() = listaCampanhasController().getIsAllSaved();
     aplicarFlag(false);
+    avisarTrechosNaoEntendidos();
     // The cards get their heights only after layout: restore the position once the range allows it.
     m_restaurandoScroll = true;
     restaurarScroll(m_coluna->verticalScrollBar()->maximum());
@@ -376,4 +383,102 @@ void TelaCampanha::descartar()
         logger().e(QStringLiteral("Falha ao carregar as campanhas. - ") + textoDaFalha(falha));
         displayErrorToast(QStringLiteral("Falha ao carregar parametros do arquivos CSV."));
     }
+}
+
+PainelPreVisualizacao *TelaCampanha::painelPreVisualizacao() const
+{
+    return m_painel;
+}
+
+void TelaCampanha::abrirPreVisualizacao()
+{
+    if (!m_painel) {
+        m_painel = new PainelPreVisualizacao(this);
+        m_painel->setAttribute(Qt::WA_DeleteOnClose);
+        // Within the main window even when it is small (800 by 600).
+        const QSize janela = window()->size();
+        m_painel->resize(std::min(900, janela.width() - 40), std::min(640, janela.height() - 40));
+    }
+    m_painel->show();
+    m_painel->raise();
+    m_painel->activateWindow();
+}
+
+void TelaCampanha::montarAvisoCarregamento(QLayout *raiz)
+{
+    m_avisoCarregamento = new FaixaAviso(ColorsUteis::COLOR_ERROR, QStringLiteral("error"), false, this);
+    m_avisoCarregamento->setObjectName(QStringLiteral("avisoCarregamento"));
+    QPushButton *recarregar = m_avisoCarregamento->adicionarBotao(QStringLiteral("Carregar de novo"),
+                                                                  QStringLiteral("recarregarCampanhas"));
+    connect(recarregar, &QPushButton::clicked, this, &TelaCampanha::recarregarCampanhas);
+    raiz->addWidget(m_avisoCarregamento);
+    connect(&listaCampanhasController(), &ListaCampanhasController::estadoCarregamentoChanged, this,
+            &TelaCampanha::mostrarEstadoCarregamento);
+    mostrarEstadoCarregamento();
+}
+
+void TelaCampanha::mostrarEstadoCarregamento()
+{
+    const ListaCampanhasController &controller = listaCampanhasController();
+    const std::optional<QString> erro = controller.erroCarregamento();
+    m_avisoCarregamento->setVisible(erro.has_value());
+    if (!erro)
+        return;
+    QString texto = QStringLiteral("As campanhas não foram carregadas dos arquivos: ") + *erro;
+    if (controller.isSalvarBloqueado())
+        texto += QStringLiteral(
+            " Para não substituir o que há nos arquivos, as campanhas não podem ser salvas até "
+            "serem carregadas.");
+    m_avisoCarregamento->definirTexto(texto);
+}
+
+namespace {
+
+// What the last load did not understand, in a warning notice; false when there is nothing.
+bool avisarTrechos()
+{
+    const QStringList avisos = listaCampanhasController().avisosCarregamento();
+    if (avisos.isEmpty())
+        return false;
+    constexpr int kMostrados = 5;
+    QString mensagem = QStringLiteral("Ao salvar, o que não foi entendido não é gravado de volta:\n") +
+                       avisos.mid(0, kMostrados).join(QLatin1Char('\n'));
+    if (avisos.size() > kMostrados)
+        mensagem += QStringLiteral("\n… e mais %1 (veja app.log).").arg(avisos.size() - kMostrados);
+    displayWarningToast(QStringLiteral("Arquivos de campanha com trechos não entendidos"), mensagem,
+                        ToastDuration::TOAST_SUPER_LONG);
+    return true;
+}
+
+QCoro::Task<> recarregarAsync()
+{
+    try {
+        co_await listaCampanhasController().updateListUI();
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao carregar as campanhas. - ") + textoDaFalha(falha));
+        displayErrorToast(textoDaFalha(falha), ToastDuration::TOAST_LONG);
+        co_return;
+    }
+    if (!avisarTrechos())
+        displaySuccessToast(QStringLiteral("Campanhas carregadas."));
+}
+
+} // namespace
+
+void TelaCampanha::avisarTrechosNaoEntendidos()
+{
+    mostrarEstadoCarregamento(); // the data folder may have changed while no screen was shown
+    avisarTrechos();
+}
+
+void TelaCampanha::recarregarCampanhas()
+{
+    if (listaCampanhasController().getIsAllSaved()) {
+        recarregarAsync(); // detached
+        return;
+    }
+    displayActionDialog(
+        this, QStringLiteral("Carregar as campanhas de novo?"),
+        QStringLiteral("As alterações não salvas serão descartadas."), [] { recarregarAsync(); },
+        QStringLiteral("Confirmar"), QStringLiteral("Cancelar"));
 }
