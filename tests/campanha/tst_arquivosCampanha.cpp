@@ -7,6 +7,7 @@
 #include "logs/LogOutputs.h"
 #include "logs/loggers.h"
 #include "model/campanha/NomeInvalidoException.h"
+#include "model/campanha/conversaoWindows1252.h"
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
@@ -296,6 +297,19 @@ private slots:
             QVERIFY2(e.texto().startsWith(mensagem), qPrintable(e.texto()));
         }
         QVERIFY(arquivoCampanhaNaoUtf8());
+    }
+
+    void conversaoWindows1252()
+    {
+        QCOMPARE(deWindows1252("Promo\xe7\xe3o \x80 \x93x\x94 \x81"), u"Promoção € “x” \u0081"_s);
+        const QString caminho = csv(ArquivosCampanha::kArquivos);
+        escreverArquivo(caminho, "Natal;a.jpg\r\nPromo\xe7\xe3o;b.jpg\r\n");
+        escreverArquivo(csv(ArquivosCampanha::kAgendamento), "Natal;;;;\n");
+        const ConversaoWindows1252 conversao = prepararConversaoWindows1252(caminho);
+        QCOMPARE(conversao.linhasAlteradas, QStringList{u"linha 2: Promoção;b.jpg"_s});
+        gravarConversaoWindows1252(conversao);
+        QCOMPARE(lerArquivo(caminho), QByteArray("Natal;a.jpg\r\nPromoção;b.jpg\r\n"));
+        QCOMPARE(carregar().at(1)->nomeCampanha, u"Promoção"_s);
     }
 
     void marcaBomEEntradasVazias()

@@ -11,6 +11,7 @@
 #include "pacote/pastaDados.h"
 #include "screens/KVNRetaguarda.h"
 #include "screens/TelaPrincipal.h"
+#include "screens/campanha/AvisoCarregamento.h"
 #include "screens/campanha/CaixaMidias.h"
 #include "screens/campanha/FaixaAviso.h"
 #include "screens/campanha/LinhaChips.h"
@@ -51,17 +52,28 @@
 
 namespace {
 
-// Runs the step on the modal dialog as soon as it is open, from inside its own event loop.
-void quandoAbrirDialogo(std::function<void(QWidget *)> passo, int tentativas = 300)
+// Bumped when a test ends: a step still waiting for its dialog then gives up instead of acting
+// on the next test's dialog.
+int &geracaoDosPassos()
 {
-    QTimer::singleShot(10, [passo, tentativas] {
+    static int geracao = 0;
+    return geracao;
+}
+
+// Runs the step on the modal dialog as soon as it is open, from inside its own event loop.
+void quandoAbrirDialogo(std::function<void(QWidget *)> passo, int tentativas = 300,
+                        int geracao = geracaoDosPassos())
+{
+    QTimer::singleShot(10, [passo, tentativas, geracao] {
+        if (geracao != geracaoDosPassos())
+            return;
         QWidget *dialogo = QApplication::activeModalWidget();
         if (!dialogo)
             dialogo = QApplication::activePopupWidget(); // the date range picker
         if (dialogo && dialogo->isVisible())
             passo(dialogo);
         else if (tentativas > 0)
-            quandoAbrirDialogo(passo, tentativas - 1);
+            quandoAbrirDialogo(passo, tentativas - 1, geracao);
     });
 }
 
@@ -161,7 +173,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_tela.get()));
     }
 
-    void cleanup() { m_tela.reset(); }
+    void cleanup()
+    {
+        ++geracaoDosPassos();
+        m_tela.reset();
+    }
 
     void estadoInicialSemPendencias()
     {
@@ -745,7 +761,7 @@ private slots:
             QFAIL("carregou um arquivo que não é UTF-8");
         } catch (const CSVException &) {
         }
-        FaixaAviso *aviso = m_tela->avisoCarregamento();
+        AvisoCarregamento *aviso = m_tela->avisoCarregamento();
         QVERIFY(aviso->isVisible());
         QVERIFY2(aviso->texto().contains(
                      QStringLiteral("O arquivo 'CampanhaArquivos.csv' não está em UTF-8 (linha 1)")),
@@ -761,11 +777,43 @@ private slots:
         escreverArquivo(csv + ArquivosCampanha::kArquivos, "Promoção;a.jpg\n");
         escreverArquivo(csv + ArquivosCampanha::kAgendamento, "Promoção;;;;\n");
         quandoAbrirDialogo([](QWidget *dialogo) { clicarNoDialogo(dialogo, "botaoPositivo"); });
-        aviso->findChild<QPushButton *>(QStringLiteral("recarregarCampanhas"))->click();
+        QVERIFY(aviso->botaoConverter()->isVisible());
+        aviso->botaoRecarregar()->click();
         QTRY_COMPARE(nomesDaLista(), QStringList{QStringLiteral("Promoção")});
         QTRY_COMPARE(mensagemAviso(), QStringLiteral("Campanhas carregadas."));
         QVERIFY(aviso->isHidden());
         QVERIFY(listaCampanhasController().getIsAllSaved());
+    }
+
+    // Both files from a spreadsheet in Windows-1252: each is shown converted, then written in
+    // UTF-8 once confirmed, and the campaigns load with their accented weekdays.
+    void conversaoDeWindows1252()
+    {
+        const QString csv = *getParametroPastaCSV() + QLatin1Char('/');
+        escreverArquivo(csv + ArquivosCampanha::kArquivos, "Promo\xe7\xe3o;a.jpg\r\n");
+        escreverArquivo(csv + ArquivosCampanha::kAgendamento, "Promo\xe7\xe3o;;;s\xe1\x62\x61\x64o,ter;\r\n");
+        QVERIFY_THROWS_EXCEPTION(CSVException, executarAteFim(listaCampanhasController().updateListUI()));
+        AvisoCarregamento *aviso = m_tela->avisoCarregamento();
+        QVERIFY(aviso->botaoConverter()->isVisible());
+
+        QString mensagem;
+        auto confirmar = [&](QWidget *dialogo) {
+            mensagem = dialogo->findChild<QLabel *>(QStringLiteral("mensagemDialogo"))->text();
+            clicarNoDialogo(dialogo, "botaoPositivo");
+        };
+        quandoAbrirDialogo(confirmar);
+        aviso->botaoConverter()->click();
+        QVERIFY2(mensagem.contains(QStringLiteral("linha 1: Promoção;a.jpg")), qPrintable(mensagem));
+        QCOMPARE(lerArquivo(csv + ArquivosCampanha::kArquivos), QByteArray("Promoção;a.jpg\r\n"));
+        QTRY_VERIFY(aviso->texto().contains(QStringLiteral("'CampanhaAgendamento.csv' não está em UTF-8")));
+
+        quandoAbrirDialogo(confirmar);
+        aviso->botaoConverter()->click();
+        QVERIFY(mensagem.contains(QStringLiteral("linha 1: Promoção;;;sábado,ter;")));
+        QTRY_COMPARE(nomesDaLista(), QStringList{QStringLiteral("Promoção")});
+        QCOMPARE(listaCampanhasController().getListaCampanhas()->first()->agenda.listDiaSemana,
+                 (QList<DiaSemana>{DiaSemana::sab, DiaSemana::ter}));
+        QVERIFY(aviso->isHidden());
     }
 
     void trechosNaoEntendidosSaoAvisadosAoAbrir()

@@ -7,7 +7,7 @@
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
-#include "screens/campanha/FaixaAviso.h"
+#include "screens/campanha/AvisoCarregamento.h"
 #include "screens/campanha/PainelPreVisualizacao.h"
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
@@ -117,7 +117,8 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     }
     botoes->addStretch(1);
     raiz->addLayout(botoes);
-    montarAvisoCarregamento(raiz);
+    m_avisoCarregamento = new AvisoCarregamento(this);
+    raiz->addWidget(m_avisoCarregamento);
     connect(m_adicionar, &QPushButton::clicked, this, &TelaCampanha::adicionarCampanha);
     connect(m_salvar, &QPushButton::clicked, this, &TelaCampanha::salvar);
     connect(m_descartar, &QPushButton::clicked, this, &TelaCampanha::descartar);
@@ -209,7 +210,7 @@ void TelaCampanha::showEvent(QShowEvent *evento)
     // The flag may have changed while no screen was shown (an import).
     isAllSavedValue() = listaCampanhasController().getIsAllSaved();
     aplicarFlag(false);
-    avisarTrechosNaoEntendidos();
+    m_avisoCarregamento->aoMostrarTela();
     // The cards get their heights only after layout: restore the position once the range allows it.
     m_restaurandoScroll = true;
     restaurarScroll(m_coluna->verticalScrollBar()->maximum());
@@ -402,83 +403,4 @@ void TelaCampanha::abrirPreVisualizacao()
     m_painel->show();
     m_painel->raise();
     m_painel->activateWindow();
-}
-
-void TelaCampanha::montarAvisoCarregamento(QLayout *raiz)
-{
-    m_avisoCarregamento = new FaixaAviso(ColorsUteis::COLOR_ERROR, QStringLiteral("error"), false, this);
-    m_avisoCarregamento->setObjectName(QStringLiteral("avisoCarregamento"));
-    QPushButton *recarregar = m_avisoCarregamento->adicionarBotao(QStringLiteral("Carregar de novo"),
-                                                                  QStringLiteral("recarregarCampanhas"));
-    connect(recarregar, &QPushButton::clicked, this, &TelaCampanha::recarregarCampanhas);
-    raiz->addWidget(m_avisoCarregamento);
-    connect(&listaCampanhasController(), &ListaCampanhasController::estadoCarregamentoChanged, this,
-            &TelaCampanha::mostrarEstadoCarregamento);
-    mostrarEstadoCarregamento();
-}
-
-void TelaCampanha::mostrarEstadoCarregamento()
-{
-    const ListaCampanhasController &controller = listaCampanhasController();
-    const std::optional<QString> erro = controller.erroCarregamento();
-    m_avisoCarregamento->setVisible(erro.has_value());
-    if (!erro)
-        return;
-    QString texto = QStringLiteral("As campanhas não foram carregadas dos arquivos: ") + *erro;
-    if (controller.isSalvarBloqueado())
-        texto += QStringLiteral(
-            " Para não substituir o que há nos arquivos, as campanhas não podem ser salvas até "
-            "serem carregadas.");
-    m_avisoCarregamento->definirTexto(texto);
-}
-
-namespace {
-
-// What the last load did not understand, in a warning notice; false when there is nothing.
-bool avisarTrechos()
-{
-    const QStringList avisos = listaCampanhasController().avisosCarregamento();
-    if (avisos.isEmpty())
-        return false;
-    constexpr int kMostrados = 5;
-    QString mensagem = QStringLiteral("Ao salvar, o que não foi entendido não é gravado de volta:\n") +
-                       avisos.mid(0, kMostrados).join(QLatin1Char('\n'));
-    if (avisos.size() > kMostrados)
-        mensagem += QStringLiteral("\n… e mais %1 (veja app.log).").arg(avisos.size() - kMostrados);
-    displayWarningToast(QStringLiteral("Arquivos de campanha com trechos não entendidos"), mensagem,
-                        ToastDuration::TOAST_SUPER_LONG);
-    return true;
-}
-
-QCoro::Task<> recarregarAsync()
-{
-    try {
-        co_await listaCampanhasController().updateListUI();
-    } catch (const std::exception &falha) {
-        logger().e(QStringLiteral("Falha ao carregar as campanhas. - ") + textoDaFalha(falha));
-        displayErrorToast(textoDaFalha(falha), ToastDuration::TOAST_LONG);
-        co_return;
-    }
-    if (!avisarTrechos())
-        displaySuccessToast(QStringLiteral("Campanhas carregadas."));
-}
-
-} // namespace
-
-void TelaCampanha::avisarTrechosNaoEntendidos()
-{
-    mostrarEstadoCarregamento(); // the data folder may have changed while no screen was shown
-    avisarTrechos();
-}
-
-void TelaCampanha::recarregarCampanhas()
-{
-    if (listaCampanhasController().getIsAllSaved()) {
-        recarregarAsync(); // detached
-        return;
-    }
-    displayActionDialog(
-        this, QStringLiteral("Carregar as campanhas de novo?"),
-        QStringLiteral("As alterações não salvas serão descartadas."), [] { recarregarAsync(); },
-        QStringLiteral("Confirmar"), QStringLiteral("Cancelar"));
 }

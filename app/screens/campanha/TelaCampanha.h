@@ -5,10 +5,9 @@
 #include <QWidget>
 
 class BannerUtil;
-class FaixaAviso;
+class AvisoCarregamento;
 class PainelPreVisualizacao;
 class QPropertyAnimation;
-class QLayout;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -28,8 +27,6 @@ public:
     void descartar();
     // Opens the schedule preview (or brings the open one to the front).
     void abrirPreVisualizacao();
-    // Loads the campaign files again after a failed load (asks first when edits are pending).
-    void recarregarCampanhas();
 
     QPushButton *botaoAdicionar() const { return m_adicionar; }
     QPushButton *botaoSalvar() const { return m_salvar; }
@@ -37,7 +34,7 @@ public:
     QPushButton *botaoPreVisualizar() const { return m_preVisualizar; }
     PainelPreVisualizacao *painelPreVisualizacao() const;
     // Why the campaigns were not read from the files, with a button to load them again.
-    FaixaAviso *avisoCarregamento() const { return m_avisoCarregamento; }
+    AvisoCarregamento *avisoCarregamento() const { return m_avisoCarregamento; }
     BannerUtil *banner() const { return m_banner; }
     // The box whose height animates between 0 and the banner's height.
     QWidget *caixaBanner() const { return m_caixaBanner; }
@@ -59,18 +56,13 @@ private:
     // Builds the cards in or near the visible part of the column; the others follow when idle.
     void construirVisiveis();
     void construirUmaPendente();
-    void montarAvisoCarregamento(QLayout *raiz);
-    // Shows why the list is not the files' reading, and tells what the last load did not
-    // understand, before a save can drop it.
-    void mostrarEstadoCarregamento();
-    void avisarTrechosNaoEntendidos();
 
     QPushButton *m_adicionar;
     QPushButton *m_salvar;
     QPushButton *m_descartar;
     QPushButton *m_preVisualizar;
     QPointer<PainelPreVisualizacao> m_painel;
-    FaixaAviso *m_avisoCarregamento = nullptr;
+    AvisoCarregamento *m_avisoCarregamento;
     BannerUtil *m_banner;
     QWidget *m_caixaBanner;
     QPropertyAnimation *m_animacaoBanner;
