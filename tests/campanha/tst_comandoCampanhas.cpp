@@ -172,8 +172,8 @@ private slots:
                "  Ofertas: ativa\n"_s;
         QTest::newRow("Natal é sexta")
             << QStringList{u"--em"_s, u"25/12/2026 10:00"_s, u"--grupo"_s, u"loja1"_s}
-            << u"Campanhas em sex 25/12/2026 10:00, grupo loja1:\n  Natal: inativa — dia da semana não "
-               u"marcado\n"
+            << u"Campanhas em sex 25/12/2026 10:00, grupo loja1:\n"
+               "  Natal: inativa — dia da semana não marcado\n"
                "  Ofertas: ativa\n"_s;
         QTest::newRow("antes do período")
             << QStringList{u"--em"_s, u"28/11/2026 10:00"_s, u"--grupo"_s, u"loja1"_s}

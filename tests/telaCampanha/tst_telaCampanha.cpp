@@ -766,7 +766,7 @@ private slots:
         QVERIFY2(aviso->texto().contains(
                      QStringLiteral("O arquivo 'CampanhaArquivos.csv' não está em UTF-8 (linha 1)")),
                  qPrintable(aviso->texto()));
-        QVERIFY(aviso->texto().contains(QStringLiteral("não podem ser salvas")));
+        QVERIFY(aviso->texto().contains(QStringLiteral("Salvar fica bloqueado")));
 
         QTest::mouseClick(m_tela->botaoAdicionar(), Qt::LeftButton);
         QTest::mouseClick(m_tela->botaoSalvar(), Qt::LeftButton);

@@ -76,8 +76,7 @@ void AvisoCarregamento::mostrarEstado()
         return;
     QString texto = u"As campanhas não foram carregadas dos arquivos: "_s + *erro;
     if (controller.isSalvarBloqueado())
-        texto += u" Para não substituir o que há nos arquivos, as campanhas não podem ser salvas até serem "
-                 "carregadas."_s;
+        texto += u" Salvar fica bloqueado para não substituir os arquivos."_s;
     definirTexto(texto);
     bool naoUtf8 = false;
     try {
