@@ -7,6 +7,8 @@
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
+#include "screens/campanha/AvisoCarregamento.h"
+#include "screens/campanha/PainelPreVisualizacao.h"
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
 #include "utils/Excecao.h"
@@ -56,7 +58,7 @@ QCoro::Task<> salvarAsync()
         return !campanha->listMultimidia.isEmpty();
     });
     try {
-        co_await salvarModeloCampanhaParaCSV(*lista);
+        co_await listaCampanhasController().salvarNosArquivos();
     } catch (const CSVException &falha) {
         logger().e(falha.texto());
         displayErrorToast(falha.texto(), ToastDuration::TOAST_LONG);
@@ -106,12 +108,17 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     m_salvar = botaoAcao(QStringLiteral("Salvar"), QStringLiteral("file_download"), QStringLiteral("salvar"));
     m_descartar = botaoAcao(QStringLiteral("Descartar Alterações"), QStringLiteral("file_upload"),
                             QStringLiteral("descartar"));
-    for (QPushButton *botao : {m_adicionar, m_salvar, m_descartar}) {
+    m_preVisualizar = botaoAcao(QStringLiteral("Pré-visualizar"), QStringLiteral("visibility"),
+                                QStringLiteral("preVisualizar"));
+    connect(m_preVisualizar, &QPushButton::clicked, this, &TelaCampanha::abrirPreVisualizacao);
+    for (QPushButton *botao : {m_adicionar, m_salvar, m_descartar, m_preVisualizar}) {
         botoes->addStretch(1);
         botoes->addWidget(botao);
     }
     botoes->addStretch(1);
     raiz->addLayout(botoes);
+    m_avisoCarregamento = new AvisoCarregamento(this);
+    raiz->addWidget(m_avisoCarregamento);
     connect(m_adicionar, &QPushButton::clicked, this, &TelaCampanha::adicionarCampanha);
     connect(m_salvar, &QPushButton::clicked, this, &TelaCampanha::salvar);
     connect(m_descartar, &QPushButton::clicked, this, &TelaCampanha::descartar);
@@ -203,6 +210,7 @@ void TelaCampanha::showEvent(QShowEvent *evento)
     // The flag may have changed while no screen was shown (an import).
     isAllSavedValue() = listaCampanhasController().getIsAllSaved();
     aplicarFlag(false);
+    m_avisoCarregamento->aoMostrarTela();
     // The cards get their heights only after layout: restore the position once the range allows it.
     m_restaurandoScroll = true;
     restaurarScroll(m_coluna->verticalScrollBar()->maximum());
@@ -376,4 +384,23 @@ void TelaCampanha::descartar()
         logger().e(QStringLiteral("Falha ao carregar as campanhas. - ") + textoDaFalha(falha));
         displayErrorToast(QStringLiteral("Falha ao carregar parametros do arquivos CSV."));
     }
+}
+
+PainelPreVisualizacao *TelaCampanha::painelPreVisualizacao() const
+{
+    return m_painel;
+}
+
+void TelaCampanha::abrirPreVisualizacao()
+{
+    if (!m_painel) {
+        m_painel = new PainelPreVisualizacao(this);
+        m_painel->setAttribute(Qt::WA_DeleteOnClose);
+        // Within the main window even when it is small (800 by 600).
+        const QSize janela = window()->size();
+        m_painel->resize(std::min(900, janela.width() - 40), std::min(640, janela.height() - 40));
+    }
+    m_painel->show();
+    m_painel->raise();
+    m_painel->activateWindow();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class BannerUtil;
+class AvisoCarregamento;
+class PainelPreVisualizacao;
 class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
@@ -22,10 +25,16 @@ public:
     void adicionarCampanha();
     void salvar();
     void descartar();
+    // Opens the schedule preview (or brings the open one to the front).
+    void abrirPreVisualizacao();
 
     QPushButton *botaoAdicionar() const { return m_adicionar; }
     QPushButton *botaoSalvar() const { return m_salvar; }
     QPushButton *botaoDescartar() const { return m_descartar; }
+    QPushButton *botaoPreVisualizar() const { return m_preVisualizar; }
+    PainelPreVisualizacao *painelPreVisualizacao() const;
+    // Why the campaigns were not read from the files, with a button to load them again.
+    AvisoCarregamento *avisoCarregamento() const { return m_avisoCarregamento; }
     BannerUtil *banner() const { return m_banner; }
     // The box whose height animates between 0 and the banner's height.
     QWidget *caixaBanner() const { return m_caixaBanner; }
@@ -51,6 +60,9 @@ private:
     QPushButton *m_adicionar;
     QPushButton *m_salvar;
     QPushButton *m_descartar;
+    QPushButton *m_preVisualizar;
+    QPointer<PainelPreVisualizacao> m_painel;
+    AvisoCarregamento *m_avisoCarregamento;
     BannerUtil *m_banner;
     QWidget *m_caixaBanner;
     QPropertyAnimation *m_animacaoBanner;
