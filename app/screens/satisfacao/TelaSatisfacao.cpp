@@ -127,6 +127,8 @@ TelaSatisfacao::TelaSatisfacao(QWidget *pai)
     mostrarAvisoAbertura();
     atualizarDadosPeriodicamente();
     ajustarTamanhos();
+    // The room left for the carousel is known only once the scroll area has its final size.
+    m_rolagem->viewport()->installEventFilter(this);
 }
 
 QWidget *TelaSatisfacao::montarCabecalho()
@@ -411,6 +413,13 @@ void TelaSatisfacao::resizeEvent(QResizeEvent *evento)
     ajustarTamanhos();
 }
 
+bool TelaSatisfacao::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == m_rolagem->viewport() && evento->type() == QEvent::Resize)
+        ajustarTamanhos();
+    return QWidget::eventFilter(objeto, evento);
+}
+
 void TelaSatisfacao::ajustarTamanhos()
 {
     const QWidget *janela = window();
@@ -420,8 +429,9 @@ void TelaSatisfacao::ajustarTamanhos()
     const int minima = static_cast<int>(janela->height() * 0.6);
     const int necessaria = m_carrossel->alturaParaPagina(
         std::max(m_tabelaDia->alturaNecessaria(), m_tabelaHora->alturaNecessaria()));
-    const int resto = m_conteudo->sizeHint().height() - m_carrossel->height();
-    const int disponivel = m_rolagem->viewport()->height() - resto;
+    // From the laid-out position: a wrapped label's size hint may count lines it does not use.
+    const int acima = m_carrossel->mapTo(m_conteudo, QPoint(0, 0)).y();
+    const int disponivel = m_rolagem->viewport()->height() - acima - m_conteudo->layout()->contentsMargins().bottom();
     m_carrossel->setFixedHeight(std::max(minima, std::min(necessaria, disponivel)));
     // At most 55 % of the window each way; a short window gives the chart what the page has left.
     m_grafico->setMaximumSize(static_cast<int>(janela->width() * 0.55), static_cast<int>(janela->height() * 0.55));
