@@ -8,6 +8,8 @@ PACOTES=(
   libsqlite3-dev libzip-dev libminizip-dev zlib1g-dev libxlsxwriter-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth x11-utils imagemagick zip unzip
+  # the satisfaction count tests run in São Paulo time, with its skipped and repeated hours
+  tzdata
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

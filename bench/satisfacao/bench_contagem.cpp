@@ -33,7 +33,7 @@ int main(int argc, char **argv)
             tempos.push_back(ms);
     }
     std::sort(tempos.begin(), tempos.end());
-    QTextStream(stdout) << "contagem " << QString::number(tempos[tempos.size() / 2], 'f', 1) << " ms, " << votos
-                        << " votos\n";
+    QTextStream(stdout) << "contagem " << QString::number(tempos[tempos.size() / 2], 'f', 1) << " ms, "
+                        << votos << " votos\n";
     return 0;
 }

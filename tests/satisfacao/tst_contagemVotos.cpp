@@ -1,5 +1,5 @@
 // The reports counted in one pass over the database against the in-memory rule over the vote list.
-// Runs in São Paulo time (see CMakeLists.txt), where the clock skipped and repeated hours.
+// Runs in São Paulo time, where the clock skipped and repeated hours.
 #include "AmbienteTeste.h"
 
 #include "db/ConexaoLeitura.h"
@@ -24,6 +24,9 @@ using LinhasVoto = QList<LinhaVoto>;
 Q_DECLARE_METATYPE(LinhaVoto)
 
 namespace {
+
+// Before main, so that the first local time Qt computes is already São Paulo's.
+const bool g_fusoSaoPaulo = qputenv("TZ", "America/Sao_Paulo");
 
 void gravar(const LinhasVoto &linhas)
 {
@@ -115,6 +118,9 @@ class TstContagemVotos : public QObject
 private slots:
     void initTestCase()
     {
+        // Without the zone data the clock-change rows below would test nothing.
+        QVERIFY(g_fusoSaoPaulo);
+        QVERIFY2(!QDateTime(QDate(2018, 11, 4), QTime(0, 30)).isValid(), "fuso de São Paulo ausente (tzdata)");
         m_amb = std::make_unique<AmbienteTeste>();
         iniciarTabelas();
     }
