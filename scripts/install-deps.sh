@@ -9,6 +9,8 @@ PACOTES=(
   libsqlite3-dev libzip-dev libminizip-dev zlib1g-dev libxlsxwriter-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth x11-utils libx11-dev libxtst-dev imagemagick zip unzip librsvg2-bin
+  # the satisfaction count tests run in São Paulo time, with its skipped and repeated hours
+  tzdata
 )
 if [ "${1:-}" = "--pacote" ]; then
   PACOTES+=(dpkg-dev desktop-file-utils appstream lintian man-db)
