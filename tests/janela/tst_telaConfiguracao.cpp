@@ -235,6 +235,28 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!CamadaAvisos::instancia().esperaVisivel(), 5000);
     }
 
+    // A picture that cannot be prepared turns the success notice into a warning naming it.
+    void atualizarComImagemIgnorada()
+    {
+        const QString pasta = m_ambiente->caminho(QStringLiteral("dadosImagemRuim"));
+        QDir().mkpath(pasta);
+        getParametroPastaUnificada().setParametro(pasta);
+        criarSubPastas();
+        escreverArquivo(pasta + QStringLiteral("/images/quebrada.png"), "não é uma imagem");
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+        tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"))->click();
+        // A notice of an earlier test's run may still come first.
+        QString titulo;
+        QTRY_COMPARE_WITH_TIMEOUT(
+            avisoAtual(&titulo),
+            QStringLiteral("1 imagem(ns) não preparada(s), fora da lista de imagens e dos "
+                           "pacotes:\nquebrada.png: não foi possível ler a imagem (arquivo "
+                           "danificado ou formato não suportado)"),
+            20000);
+        QCOMPARE(titulo, QStringLiteral("Dados atualizados com avisos"));
+        QTRY_VERIFY_WITH_TIMEOUT(!progressAtualizacaoController().getShowPercentBar(), 5000);
+    }
+
     void arquivosOferecidos()
     {
         const QStringList nomes{QStringLiteral(".version.txt"), QStringLiteral("a.mp4"),
