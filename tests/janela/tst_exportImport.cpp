@@ -212,7 +212,7 @@ private slots:
                 dialogo = true;
                 botaoDoDialogo(d, "botaoNegativo")->click();
             },
-            10);
+            QDeadlineTimer(300)); // gone before the check below: no dialog may open at all
         botao(tela.get(), "botaoExportar")->click();
         botao(tela.get(), "botaoImportar")->click();
         QTest::qWait(400);
