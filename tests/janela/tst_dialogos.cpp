@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -164,6 +166,66 @@ private slots:
             m_janela.get(), QStringLiteral("T"), QStringLiteral("R"), [&](const QString &t) { salvos << t; },
             validador);
         QCOMPARE(salvos.size(), 1);
+    }
+
+    // In a window of the minimum size, a wrapped title or message is never cut: the dialog grows
+    // when the validation error appears (it used to keep its size and clip both title lines).
+    void dialogoCresceParaCaber_data()
+    {
+        QTest::addColumn<bool>("texto");
+        QTest::newRow("texto apos erro") << true;
+        QTest::newRow("acao com textos longos") << false;
+    }
+
+    void dialogoCresceParaCaber()
+    {
+        QFETCH(bool, texto);
+        m_janela->resize(800, 600);
+        const auto restaurar = qScopeGuard([this] { m_janela->resize(1000, 700); });
+        QStringList cortados;
+        QWidget *foco = nullptr;
+        QString selecionado;
+        auto verificar = [&](QWidget *d) {
+            QTest::qWait(50); // the layout request after the change
+            for (QLabel *rotulo : d->findChildren<QLabel *>()) {
+                // The message box of the action dialog scrolls; the labels outside it must fit.
+                if (!rotulo->isVisible() ||
+                    qobject_cast<QScrollArea *>(rotulo->parentWidget()->parentWidget()))
+                    continue;
+                const QRect area(rotulo->mapTo(d, QPoint(0, 0)), rotulo->size());
+                if (rotulo->height() < rotulo->heightForWidth(rotulo->width()) || !d->rect().contains(area))
+                    cortados << rotulo->text();
+            }
+        };
+        const QString titulo = QStringLiteral("Qual o nome da campanha?");
+        if (texto) {
+            quandoAbrirDialogo([&](QWidget *d) {
+                auto *campo = d->findChild<QLineEdit *>(QStringLiteral("campoTexto"));
+                campo->setText(QStringLiteral("NATAL"));
+                // Clicked with the mouse, the button takes the focus.
+                QTest::mouseClick(botaoDoDialogo(d, "botaoPositivo"), Qt::LeftButton);
+                verificar(d);
+                foco = d->focusWidget();
+                selecionado = campo->selectedText();
+                botaoDoDialogo(d, "botaoNegativo")->click();
+            });
+            displayTextInputDialog(m_janela.get(), titulo, QStringLiteral("Informe o nome da campanha"), {},
+                                   [](const QString &) -> std::optional<QString> {
+                                       return QStringLiteral(
+                                           "Já existe uma campanha com esse nome. Escolha outro nome para a "
+                                           "campanha e tente de novo.");
+                                   });
+            QCOMPARE(foco ? foco->objectName() : QString(), QStringLiteral("campoTexto"));
+            QCOMPARE(selecionado, QStringLiteral("NATAL"));
+        } else {
+            quandoAbrirDialogo([&](QWidget *d) {
+                verificar(d);
+                botaoDoDialogo(d, "botaoPositivo")->click();
+            });
+            displayActionDialog(m_janela.get(), titulo.repeated(4),
+                                QStringLiteral("Arquivo 'a.mp4'. ").repeated(60), {});
+        }
+        QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(QLatin1Char('|'))));
     }
 
     void calendarioEmIntervalo()
