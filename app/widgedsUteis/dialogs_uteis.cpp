@@ -158,7 +158,7 @@ QValidator *getFiltroPadraoNome(QObject *pai)
 void displayTextInputDialog(QWidget *contexto, const QString &titulo, const QString &rotulo,
                             std::function<void(const QString &)> aoSalvar,
                             std::function<std::optional<QString>(const QString &)> validador,
-                            std::optional<QString> initialValue)
+                            std::optional<QString> initialValue, QValidator *filtro)
 {
     std::unique_ptr<QDialog> dialogo(novoDialogo(contexto, titulo));
     dialogo->setObjectName(QStringLiteral("displayTextInputDialog"));
@@ -170,9 +170,18 @@ void displayTextInputDialog(QWidget *contexto, const QString &titulo, const QStr
     auto *campo = new QLineEdit(dialogo.get());
     campo->setObjectName(QStringLiteral("campoTexto"));
     campo->setMinimumWidth(280);
-    campo->setValidator(getFiltroPadraoNome(campo));
-    if (initialValue)
-        campo->setText(FiltroPadraoNome::filtrar(*initialValue));
+    if (filtro)
+        filtro->setParent(campo);
+    else
+        filtro = getFiltroPadraoNome(campo);
+    campo->setValidator(filtro);
+    if (initialValue) {
+        QString inicial = *initialValue;
+        int posicao = 0;
+        if (filtro->validate(inicial, posicao) == QValidator::Invalid)
+            inicial.clear();
+        campo->setText(inicial);
+    }
     auto *erro = new QLabel(dialogo.get());
     erro->setObjectName(QStringLiteral("erroValidacao"));
     erro->setWordWrap(true);
