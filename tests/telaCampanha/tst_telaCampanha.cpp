@@ -3,6 +3,7 @@
 #include "controller/ListaCampanhasController.h"
 #include "controller/valoresTelaCampanha.h"
 #include "db/iniciarTabelas.h"
+#include "model/campanha/Avisos.h"
 #include "model/campanha/Multimidia.h"
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/pastaDados.h"
@@ -17,12 +18,12 @@
 #include "screens/campanha/contadorNomeCampanha.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "utils/tarefas.h"
-#include "model/campanha/Avisos.h"
 #include "widgedsUteis/AvisoTooltipUtil.h"
 #include "widgedsUteis/BannerUtil.h"
 #include "widgedsUteis/CalendarioIntervalo.h"
-#include "widgedsUteis/RotateButtonUtil.h"
 #include "widgedsUteis/CamadaAvisos.h"
+#include "widgedsUteis/RotateButtonUtil.h"
+#include "widgedsUteis/toast_uteis.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -289,6 +290,42 @@ private slots:
         QTRY_VERIFY(inteiroEmVista());
         QCOMPARE(m_tela->coluna()->verticalScrollBar()->value(),
                  m_tela->coluna()->verticalScrollBar()->maximum());
+    }
+
+    // In a small window a 14-second notice covered the last card's buttons: the column can now be
+    // scrolled until they are above it, and nothing jumps when the notice goes.
+    void colunaRolaAlemDoAviso()
+    {
+        m_tela->resize(700, 500);
+        QList<CampanhaPtr> lista;
+        for (int i = 0; i < 4; ++i)
+            lista << std::make_shared<CampanhaMarketModel>(QStringLiteral("Campanha%1").arg(i));
+        instalarLista(lista);
+        QScrollBar *barra = m_tela->coluna()->verticalScrollBar();
+        QTRY_VERIFY(barra->maximum() > 0);
+        const int maximoSemAviso = barra->maximum();
+        barra->setValue(maximoSemAviso);
+        displayWarningToast(
+            QStringLiteral("Arquivo(s) fora da proporção recomendada"),
+            QStringLiteral("Arquivo(s) selecionado(s) estão fora da proporção recomendada (2:1) e "
+                           "podem ser distorcidos no KVN."),
+            ToastDuration::TOAST_SUPER_LONG);
+        QTRY_VERIFY(barra->maximum() > maximoSemAviso);
+        barra->setValue(barra->maximum());
+        auto *apagar = tile(3)->findChild<QToolButton *>(QStringLiteral("apagarCampanha"));
+        QTRY_VERIFY(apagar->mapTo(m_tela.get(), QPoint(0, apagar->height())).y() <=
+                    CamadaAvisos::instancia().areaAviso().top());
+
+        const int valor = barra->value();
+        const QPoint ponto = apagar->mapTo(m_tela.get(), apagar->rect().center());
+        QTest::mouseClick(CamadaAvisos::instancia().avisoAtual(), Qt::LeftButton);
+        QTRY_VERIFY(!CamadaAvisos::instancia().avisoAtual());
+        QTest::qWait(50);
+        QCOMPARE(barra->value(), valor);
+        QCOMPARE(m_tela->childAt(ponto), apagar);
+        // Scrolled back, the column gives the room up.
+        barra->setValue(0);
+        QTRY_COMPARE(barra->maximum(), maximoSemAviso);
     }
 
     void validacoesDeNome_data()

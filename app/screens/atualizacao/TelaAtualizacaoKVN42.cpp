@@ -7,6 +7,7 @@
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "widgedsUteis/DecoracaoContainerS.h"
+#include "widgedsUteis/FolgaAvisos.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/dialogs_uteis.h"
 #include "widgedsUteis/seletores_uteis.h"
@@ -106,6 +107,7 @@ TelaAtualizacaoKVN42::TelaAtualizacaoKVN42(QWidget *pai)
     colunaLista->addWidget(m_dicaVazia);
     colunaLista->addStretch(1);
     rolagem->setWidget(conteudo);
+    new FolgaAvisos(rolagem, colunaLista);
     c->addWidget(rolagem, 1);
 
     m_dicaSelecao = dica(QStringLiteral("Por favor, selecione o arquivo de atualização."),

@@ -12,8 +12,9 @@
 #include "screens/campanha/estiloCampanha.h"
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "widgedsUteis/DecoracaoContainerS.h"
 #include "widgedsUteis/BannerUtil.h"
+#include "widgedsUteis/DecoracaoContainerS.h"
+#include "widgedsUteis/FolgaAvisos.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/dialogs_uteis.h"
 #include "widgedsUteis/toast_uteis.h"
@@ -162,6 +163,8 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     construirDicaVazia(conteudo);
     m_cards->addStretch(1);
     m_coluna->setWidget(conteudo);
+    // The last card's buttons can be scrolled above a notice (a 14-second one covered them).
+    new FolgaAvisos(m_coluna, m_cards);
     // The cards stand on the container's background (setWidget turns filling on).
     m_coluna->viewport()->setAutoFillBackground(false);
     conteudo->setAutoFillBackground(false);
@@ -385,8 +388,15 @@ void TelaCampanha::compensarBanner()
     const int ocupado = std::clamp(m_caixaBanner->maximumHeight(), 0, alturaBannerCheio());
     QMargins margens = m_cards->contentsMargins();
     margens.setTop(kMargemTopoCards + alturaBannerCheio() - ocupado);
-    if (margens != m_cards->contentsMargins())
-        m_cards->setContentsMargins(margens);
+    if (margens == m_cards->contentsMargins())
+        return;
+    m_cards->setContentsMargins(margens);
+    // Both changes are laid out now, the box's first: left to the posted layout requests, the
+    // column could be laid out once with one change and not the other, and the cards would
+    // jump for a frame.
+    if (QLayout *fora = m_caixaBanner->parentWidget()->layout())
+        fora->activate();
+    m_cards->activate();
 }
 
 void TelaCampanha::adicionarCampanha()
