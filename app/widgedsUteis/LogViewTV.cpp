@@ -1,15 +1,49 @@
 #include "widgedsUteis/LogViewTV.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+
+namespace {
+// Not the global pool: the package ZIPs run there, one per worker, and a log view would wait for
+// a whole package to be written. Owned by the application object.
+QThreadPool &poolLeitura()
+{
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(1);
+    }
+    return *pool;
+}
+
+// Where the last `linhas` lines of the text begin (0 when it has no more than that); a final
+// line feed ends the last line.
+qsizetype inicioDasUltimasLinhas(const QString &texto, int linhas)
+{
+    qsizetype p = texto.size() - 1;
+    if (p >= 0 && texto.at(p) == QLatin1Char('\n'))
+        --p;
+    int quebras = 0;
+    for (; p >= 0; --p) {
+        if (texto.at(p) == QLatin1Char('\n') && ++quebras == linhas)
+            return p + 1;
+    }
+    return 0;
+}
+} // namespace
 
 LogViewTV::Trecho LogViewTV::lerFim(const QString &arquivo, qint64 maxBytes, int maxLinhas)
 {
@@ -89,19 +123,33 @@ LogViewTV::LogViewTV(const QString &arquivo, QWidget *pai)
     f.setPixelSize(13);
     m_texto->setFont(f);
     m_texto->setPlaceholderText(QStringLiteral("Carregando..."));
+    m_texto->setUndoRedoEnabled(false);
     coluna->addWidget(m_texto, 1);
+    m_carga = new QTimer(this);
+    m_carga->setInterval(0);
+    connect(m_carga, &QTimer::timeout, this, &LogViewTV::acrescentarAntigas);
+    connect(m_texto->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this] { m_seguirFim = false; });
 
-    // Read on a worker: the window stays responsive whatever the file's size. A view that is
-    // gone by then (Voltar, Apagar Log) gets nothing.
-    QtConcurrent::run([arquivo] { return lerFim(arquivo); }).then(this, [this](const Trecho &trecho) {
-        mostrar(trecho);
+    // Read on a worker: the window stays responsive whatever the file's size. The watcher goes
+    // with the view, so a view that is gone by then (Voltar, Apagar Log) gets nothing (Qt 6.4's
+    // then() with a context asserts when the context is gone first).
+    auto *leitura = new QFutureWatcher<Trecho>(this);
+    connect(leitura, &QFutureWatcherBase::finished, this, [this, leitura] {
+        // Taken, not copied: the text is a few MB.
+        mostrar(leitura->future().takeResult());
+        leitura->deleteLater();
     });
+    leitura->setFuture(QtConcurrent::run(&poolLeitura(), [arquivo] { return lerFim(arquivo); }));
 }
 
-void LogViewTV::mostrar(const Trecho &trecho)
+void LogViewTV::mostrar(Trecho trecho)
 {
     m_texto->setPlaceholderText(QString());
-    m_texto->setPlainText(trecho.texto);
+    const qsizetype corte = inicioDasUltimasLinhas(trecho.texto, kLinhasPrimeiraVista);
+    m_texto->setPlainText(trecho.texto.mid(corte));
+    trecho.texto.truncate(corte);
+    m_pendente = std::move(trecho.texto);
     if (trecho.cortado) {
         const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
         m_aviso->setText(
@@ -112,8 +160,37 @@ void LogViewTV::mostrar(const Trecho &trecho)
     }
     // The newest lines are the ones wanted.
     m_texto->moveCursor(QTextCursor::End);
-    m_carregado = true;
-    emit carregou();
+    if (m_pendente.isEmpty()) {
+        m_carregado = true;
+        emit carregou();
+    } else {
+        m_carga->start();
+    }
+}
+
+void LogViewTV::acrescentarAntigas()
+{
+    const qsizetype corte = inicioDasUltimasLinhas(m_pendente, kLinhasPorVolta);
+    const QString bloco = m_pendente.mid(corte);
+    m_pendente.truncate(corte);
+    // The view stays at the end unless the reader has scrolled or put the cursor elsewhere
+    // meanwhile; then the lines on screen stay there (they are now further down).
+    QScrollBar *barra = m_texto->verticalScrollBar();
+    const bool noFim = m_seguirFim && m_texto->textCursor().atEnd() && !m_texto->textCursor().hasSelection();
+    const int valorAntes = barra->value();
+    const int blocosAntes = m_texto->blockCount();
+    QTextCursor inicio(m_texto->document());
+    inicio.insertText(bloco);
+    if (noFim)
+        m_texto->moveCursor(QTextCursor::End);
+    else
+        barra->setValue(valorAntes + m_texto->blockCount() - blocosAntes);
+    if (m_pendente.isEmpty()) {
+        m_pendente.squeeze();
+        m_carga->stop();
+        m_carregado = true;
+        emit carregou();
+    }
 }
 
 QString LogViewTV::toPlainText() const

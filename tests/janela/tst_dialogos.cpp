@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -442,6 +443,8 @@ private slots:
                             .toUtf8();
         const QString nome = QStringLiteral("servidorAcesso.log");
         escreverArquivo(m_ambiente->caminho(nome), conteudo);
+        // A view closed while it reads (Voltar at once) gets nothing, and nothing fails.
+        delete new LogViewTV(m_ambiente->caminho(nome), m_janela.get());
         auto log = abrirLog(nome);
         const QString texto = log->toPlainText();
         QVERIFY(texto.toUtf8().size() <= LogViewTV::kMaxBytes);
@@ -451,7 +454,10 @@ private slots:
         QVERIFY(linhas.last().contains(QStringLiteral("[loja-030000]")));
         QVERIFY(!texto.contains(QStringLiteral("[loja-000001]")));
         // Scrolled to the end, under a grey line that says where the older lines are.
-        QCOMPARE(log->caixaTexto()->textCursor().position(), texto.size());
+        QPlainTextEdit *caixa = log->caixaTexto();
+        QCOMPARE(caixa->textCursor().position(), texto.size());
+        QTRY_VERIFY(caixa->viewport()->rect().contains(caixa->cursorRect()));
+        QVERIFY(caixa->verticalScrollBar()->value() > 0);
         QVERIFY(log->avisoLinhasAntigas()->isVisible());
         const QString aviso = log->avisoLinhasAntigas()->text();
         QVERIFY2(aviso.contains(QFileInfo(m_ambiente->caminho(nome)).absoluteFilePath()), qPrintable(aviso));
