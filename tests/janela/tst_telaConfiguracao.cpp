@@ -291,7 +291,7 @@ private slots:
         QVERIFY(tela->mostrandoLog());
         auto *log = tela->findChild<LogViewTV *>();
         QVERIFY(log);
-        QCOMPARE(log->toPlainText(), QStringLiteral("Sem logs."));
+        QTRY_COMPARE(log->toPlainText(), QStringLiteral("Sem logs."));
         QVERIFY(textos(tela.get()).contains(QStringLiteral("Log Acesso Servidor.")));
         QVERIFY(!tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"))->isVisible());
         tela->findChild<QPushButton *>(QStringLiteral("botaoVoltar"))->click();

@@ -29,12 +29,14 @@
 #include "widgedsUteis/CalendarioIntervalo.h"
 #include "widgedsUteis/CamadaAvisos.h"
 #include "widgedsUteis/RotateButtonUtil.h"
+#include "widgedsUteis/toast_uteis.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -186,6 +188,11 @@ private slots:
         QVERIFY(!m_tela->botaoDescartar()->isEnabled());
         QCOMPARE(m_tela->caixaBanner()->maximumHeight(), 0);
         QCOMPARE(m_tela->banner()->textoTitulo(), QStringLiteral("Campanhas Pendentes"));
+        // An empty list says how to begin.
+        QVERIFY(m_tela->dicaListaVazia()->isVisible());
+        QCOMPARE(
+            m_tela->dicaListaVazia()->text(),
+            QStringLiteral("Nenhuma campanha cadastrada. Use \"Adicionar Campanha\" para criar a primeira."));
         QCOMPARE(m_tela->timerVerificacao()->interval(), 300 * 1000);
         QVERIFY(m_tela->timerVerificacao()->isActive());
     }
@@ -216,6 +223,133 @@ private slots:
         QCOMPARE(mensagemAviso(),
                  QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações."));
         QVERIFY(listaCampanhasController().getIsAllSaved());
+    }
+
+    // The first edit opens the banner: a second click at the same spot must reach the same
+    // control (it used to land on a chip's remove button about 60 units lower), while the banner
+    // grows, once it is open, and again when saving closes it.
+    void bannerNaoMoveOQueEstaSobOPonteiro_data()
+    {
+        QTest::addColumn<int>("campanhas");
+        QTest::addColumn<bool>("rolar");
+        QTest::newRow("lista curta no topo") << 1 << false;
+        QTest::newRow("lista longa rolada") << 8 << true;
+    }
+
+    void bannerNaoMoveOQueEstaSobOPonteiro()
+    {
+        QFETCH(int, campanhas);
+        QFETCH(bool, rolar);
+        QList<CampanhaPtr> lista;
+        for (int i = 0; i < campanhas; ++i)
+            lista << std::make_shared<CampanhaMarketModel>(QStringLiteral("Campanha%1").arg(i));
+        instalarLista(lista);
+        QScrollBar *barra = m_tela->coluna()->verticalScrollBar();
+        if (rolar) {
+            QTRY_VERIFY(barra->maximum() > 200);
+            barra->setValue(barra->maximum() / 2);
+        }
+        QTest::qWait(50);
+        // A weekday box in sight, and the spot the pointer is on.
+        QCheckBox *alvo = nullptr;
+        for (TileCampanha *t : m_tela->tiles()) {
+            auto *caixa = t->findChild<QCheckBox *>(QStringLiteral("dia_qua"));
+            const QPoint centro = caixa->mapTo(m_tela->coluna()->viewport(), caixa->rect().center());
+            if (caixa->isVisible() && m_tela->coluna()->viewport()->rect().contains(centro)) {
+                alvo = caixa;
+                break;
+            }
+        }
+        QVERIFY(alvo);
+        const QPoint ponto = alvo->mapTo(m_tela.get(), alvo->rect().center());
+        QCOMPARE(m_tela->childAt(ponto), alvo);
+        const int valorAntes = barra->value();
+
+        auto esperarBanner = [&](bool aberto) {
+            // Checked at every step of the animation, not only at its end.
+            QElapsedTimer relogio;
+            relogio.start();
+            while (relogio.elapsed() < 1000) {
+                QTest::qWait(5);
+                QCOMPARE(m_tela->childAt(ponto), alvo);
+                const bool chegou =
+                    aberto ? m_tela->caixaBanner()->height() > 40 : m_tela->caixaBanner()->height() == 0;
+                if (chegou && relogio.elapsed() > TelaCampanha::kAnimacaoBannerMs + 50)
+                    break;
+            }
+        };
+        QTest::mouseClick(alvo, Qt::LeftButton);
+        QVERIFY(!alvo->isChecked());
+        QVERIFY(!listaCampanhasController().getIsAllSaved());
+        esperarBanner(true);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_tela->caixaBanner()->height() > 40);
+        QCOMPARE(barra->value(), valorAntes);
+
+        QTest::mouseClick(m_tela->botaoSalvar(), Qt::LeftButton);
+        QTRY_VERIFY(listaCampanhasController().getIsAllSaved());
+        esperarBanner(false);
+        QCOMPARE(m_tela->caixaBanner()->height(), 0);
+    }
+
+    void adicionarRolaAteONovoCardInteiro()
+    {
+        QList<CampanhaPtr> lista;
+        for (int i = 0; i < 4; ++i)
+            lista << std::make_shared<CampanhaMarketModel>(QStringLiteral("Campanha%1").arg(i));
+        instalarLista(lista);
+        // Saved: the banner opens while the column scrolls to the new card.
+        QTest::mouseClick(m_tela->botaoAdicionar(), Qt::LeftButton);
+        QCOMPARE(m_tela->tiles().size(), 5);
+        TileCampanha *novo = tile(4);
+        QWidget *viewport = m_tela->coluna()->viewport();
+        auto inteiroEmVista = [&] {
+            const QRect area(novo->mapTo(viewport, QPoint(0, 0)), novo->size());
+            return viewport->rect().contains(area);
+        };
+        // Once the bouncing scroll is over (40 ms + 1 s), the card is whole in sight and the column
+        // at its end; it used to end about 40 units short.
+        QTest::qWait(1300);
+        QTRY_VERIFY(inteiroEmVista());
+        QCOMPARE(m_tela->coluna()->verticalScrollBar()->value(),
+                 m_tela->coluna()->verticalScrollBar()->maximum());
+    }
+
+    // In a small window a 14-second notice covered the last card's buttons: the column can now be
+    // scrolled until they are above it, and nothing jumps when the notice goes.
+    void colunaRolaAlemDoAviso()
+    {
+        m_tela->resize(700, 500);
+        QList<CampanhaPtr> lista;
+        for (int i = 0; i < 4; ++i)
+            lista << std::make_shared<CampanhaMarketModel>(QStringLiteral("Campanha%1").arg(i));
+        instalarLista(lista);
+        QScrollBar *barra = m_tela->coluna()->verticalScrollBar();
+        QTRY_VERIFY(barra->maximum() > 0);
+        const int maximoSemAviso = barra->maximum();
+        barra->setValue(maximoSemAviso);
+        displayWarningToast(
+            QStringLiteral("Arquivo(s) fora da proporção recomendada"),
+            QStringLiteral("Arquivo(s) selecionado(s) estão fora da proporção recomendada (2:1) e "
+                           "podem ser distorcidos no KVN."),
+            ToastDuration::TOAST_SUPER_LONG);
+        QTRY_VERIFY(barra->maximum() > maximoSemAviso);
+        barra->setValue(barra->maximum());
+        auto *apagar = tile(3)->findChild<QToolButton *>(QStringLiteral("apagarCampanha"));
+        QTRY_VERIFY(apagar->mapTo(m_tela.get(), QPoint(0, apagar->height())).y() <=
+                    CamadaAvisos::instancia().areaAviso().top());
+
+        const int valor = barra->value();
+        const QPoint ponto = apagar->mapTo(m_tela.get(), apagar->rect().center());
+        QTest::mouseClick(CamadaAvisos::instancia().avisoAtual(), Qt::LeftButton);
+        QTRY_VERIFY(!CamadaAvisos::instancia().avisoAtual());
+        QTest::qWait(50);
+        QCOMPARE(barra->value(), valor);
+        QCOMPARE(m_tela->childAt(ponto), apagar);
+        // Scrolled back, the column gives the room up.
+        barra->setValue(0);
+        QTRY_COMPARE(barra->maximum(), maximoSemAviso);
     }
 
     void validacoesDeNome_data()
@@ -381,6 +515,7 @@ private slots:
         QCOMPARE(mensagemAviso(), QStringLiteral("Campanha apagada."));
         QVERIFY(!listaCampanhasController().getIsAllSaved());
         QTRY_VERIFY(m_tela->tiles().isEmpty());
+        QVERIFY(m_tela->dicaListaVazia()->isVisible());
 
         quandoAbrirDialogo([](QWidget *dialogo) { clicarNoDialogo(dialogo, "botaoPositivo"); });
         QTest::mouseClick(m_tela->botaoDescartar(), Qt::LeftButton);
@@ -388,6 +523,7 @@ private slots:
         QTRY_VERIFY(listaCampanhasController().getIsAllSaved());
         QCOMPARE(mensagemAviso(), QStringLiteral("Alterações descartadas."));
         QCOMPARE(m_tela->tiles().size(), 1);
+        QVERIFY(!m_tela->dicaListaVazia()->isVisible());
         QVERIFY(!m_tela->botaoSalvar()->isEnabled());
     }
 

@@ -7,6 +7,7 @@
 class BannerUtil;
 class AvisoCarregamento;
 class PainelPreVisualizacao;
+class QLabel;
 class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
@@ -40,6 +41,8 @@ public:
     QWidget *caixaBanner() const { return m_caixaBanner; }
     QScrollArea *coluna() const { return m_coluna; }
     QList<TileCampanha *> tiles() const { return m_tiles; }
+    // The hint shown in the list area while there is no campaign.
+    QLabel *dicaListaVazia() const { return m_dicaVazia; }
     QTimer *timerVerificacao() const { return m_timerVerificacao; }
 
     static constexpr int kIntervaloVerificacaoMs = 300 * 1000;
@@ -47,10 +50,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void redesenhar();
     void aplicarFlag(bool animar);
+    int alturaBannerCheio() const;
+    // Keeps the cards where they are on screen while the banner's box grows or shrinks.
+    void compensarBanner();
+    void construirDicaVazia(QWidget *conteudo);
+    void atualizarDicaVazia();
     void rolarParaFim();
     void restaurarScroll(int maximo);
     // Builds the cards in or near the visible part of the column; the others follow when idle.
@@ -68,6 +77,7 @@ private:
     QPropertyAnimation *m_animacaoBanner;
     QScrollArea *m_coluna;
     QVBoxLayout *m_cards;
+    QLabel *m_dicaVazia = nullptr;
     QList<TileCampanha *> m_tiles;
     QTimer *m_timerVerificacao;
     QTimer *m_construcao;
