@@ -231,7 +231,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(propaganda + QStringLiteral("/c.png")), 10000);
         QVERIFY(!QFile::exists(propaganda + QStringLiteral("/a.mp4")));
         QVERIFY(QFile::exists(propaganda + QStringLiteral("/.version.txt")));
-        QTRY_VERIFY_WITH_TIMEOUT(!progressAtualizacaoController().getShowPercentBar(), 20000);
+        // The bar shows only once the deletion is done: the run has ended when the coordinator is free.
+        QTRY_VERIFY_WITH_TIMEOUT(!CoordenadorOperacoes::instancia().verificar(OperacaoDados::atualizacao), 20000);
+        QVERIFY(!progressAtualizacaoController().getShowPercentBar());
         QTRY_VERIFY_WITH_TIMEOUT(!CamadaAvisos::instancia().esperaVisivel(), 5000);
     }
 

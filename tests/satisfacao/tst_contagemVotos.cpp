@@ -257,11 +257,21 @@ private slots:
                      .contains(u"USING INDEX satisfacaoEvento_dataEmitida"_s),
                  qPrintable(plano.value(0).value(u"detail"_s).toString()));
 
-        // A database made before the index gets it at the next start; the table statement stays as it was.
+        // A database made before the index (table at version 1) gets it at the next start, once;
+        // the table statement stays as it was.
         DbCore::instance().getDB().execute(u"DROP INDEX satisfacaoEvento_dataEmitida"_s);
+        DbCore::instance().getDB().execute(
+            u"UPDATE tableparameter SET versao = 1 WHERE nome = 'satisfacaoEvento'"_s);
         m_amb->novaExecucao(false);
         iniciarTabelas();
         QCOMPARE(indices().size(), 1);
+        QCOMPARE(DbCore::instance()
+                     .getDB()
+                     .rawQuery(u"SELECT versao FROM tableparameter WHERE nome = 'satisfacaoEvento'"_s)
+                     .value(0)
+                     .value(u"versao"_s)
+                     .toInt(),
+                 2);
         QCOMPARE(DbCore::instance()
                      .getDB()
                      .rawQuery(u"SELECT sql FROM sqlite_master WHERE name = 'satisfacaoEvento'"_s)

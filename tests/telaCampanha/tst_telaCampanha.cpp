@@ -243,6 +243,13 @@ private slots:
         QList<CampanhaPtr> lista;
         for (int i = 0; i < campanhas; ++i)
             lista << std::make_shared<CampanhaMarketModel>(QStringLiteral("Campanha%1").arg(i));
+        // Read from the folder first, as at start-up: the strip that says the files were not read
+        // would otherwise go at the save and move the cards by its own height.
+        const QString csv = *getParametroPastaCSV() + QLatin1Char('/');
+        for (const QString &nome : {ArquivosCampanha::kArquivos, ArquivosCampanha::kAgendamento})
+            escreverArquivo(csv + nome, "");
+        executarAteFim(listaCampanhasController().updateListUI());
+        QVERIFY(!listaCampanhasController().erroCarregamento());
         instalarLista(lista);
         QScrollBar *barra = m_tela->coluna()->verticalScrollBar();
         if (rolar) {
