@@ -7,7 +7,7 @@ PACOTES=(
   qt6-charts-dev libqt6opengl6-dev qt6-httpserver-dev qt6-websockets-dev qcoro-qt6-dev
   libsqlite3-dev libzip-dev libminizip-dev zlib1g-dev libxlsxwriter-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
-  xvfb xauth x11-utils imagemagick zip unzip
+  xvfb xauth x11-utils imagemagick zip unzip curl
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
