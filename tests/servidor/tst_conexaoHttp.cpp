@@ -275,7 +275,8 @@ private slots:
             return c;
         };
         const auto novoEAtendido = [this] { return pedir(m_porta, "GET", "/novo").corpo == "eco /novo 0 "; };
-        auto lento1 = lento();
+        // A new connection that has sent nothing yet is not idle: it is about to send its head.
+        auto lento1 = std::make_unique<ClienteTeste>(m_porta);
         QTest::qWait(30);
         auto ocioso1 = ocioso();
         QTest::qWait(30);

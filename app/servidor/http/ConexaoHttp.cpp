@@ -103,17 +103,23 @@ void ConexaoHttp::fecharOciosa()
 
 std::optional<qint64> ConexaoHttp::msOciosa() const
 {
-    if (m_encerrada || m_estado != Estado::Aguardando || m_requisicaoIniciada || !m_buffer.isEmpty() ||
-        m_socket->bytesToWrite() > 0 || m_socket->bytesAvailable() > 0)
+    // Idle means kept alive after an answer. A new connection that has sent nothing yet is a
+    // client about to send its request: it counts as reading its head, since it was accepted.
+    if (m_encerrada || m_estado != Estado::Aguardando || m_seq == 0 || m_requisicaoIniciada || !m_buffer.isEmpty()
+        || m_socket->bytesToWrite() > 0 || m_socket->bytesAvailable() > 0)
         return std::nullopt;
     return m_ociosaDesde.elapsed();
 }
 
 std::optional<qint64> ConexaoHttp::msLendoCabecalho() const
 {
-    if (m_encerrada || m_estado != Estado::Aguardando || !m_requisicaoIniciada || m_cabecalhoCompleto)
+    if (m_encerrada || m_estado != Estado::Aguardando || m_cabecalhoCompleto)
         return std::nullopt;
-    return m_inicioRequisicao.elapsed();
+    if (m_requisicaoIniciada)
+        return m_inicioRequisicao.elapsed();
+    if (m_seq == 0)
+        return m_ociosaDesde.elapsed();
+    return std::nullopt;
 }
 
 void ConexaoHttp::fechar()

@@ -44,8 +44,9 @@ public:
     // still reaches the client).
     void fecharOciosa();
 
-    // For the connection cap: how long it has been waiting with nothing pending (no request
-    // bytes, no answer bytes queued), or how long it has been receiving a request head.
+    // For the connection cap: how long it has been kept alive after an answer with nothing
+    // pending (no request bytes, no answer bytes queued), or how long it has been receiving a
+    // request head (a new connection: since it was accepted).
     std::optional<qint64> msOciosa() const;
     std::optional<qint64> msLendoCabecalho() const;
 

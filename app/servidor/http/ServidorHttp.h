@@ -13,9 +13,10 @@ class QTcpServer;
 // request to the dispatcher. Written on QTcpServer because the limits, ordered pipelining,
 // HEAD and back-pressure need full control of each socket.
 //
-// At the cap a new connection still gets in: the one idle longest makes room, else the one
-// that has been receiving its request head longest. A connection that is being answered is
-// never closed for this; when all are, the new one is refused.
+// At the cap a new connection still gets in: the one kept alive idle longest makes room, else
+// the one that has been receiving its request head longest (a connection that has sent nothing
+// yet counts from its accept). A connection that is being answered is never closed for this;
+// when all are, the new one is refused.
 class ServidorHttp : public QObject
 {
     Q_OBJECT
