@@ -186,6 +186,8 @@ void ServidorKVNRetaguarda::despachar(const RequisicaoHttp &requisicao,
                           QStringLiteral(" [") + QString::number(resposta.status) + QStringLiteral("] ") +
                           caminho,
                       false);
+        // Whoever follows the downloads hooks here: the answer's part of the file (`faixa`) and
+        // its delivery (`aoConcluir`) are known, and the request's headers too.
         responder(std::move(resposta));
     };
     contexto->falhar = [=](const std::exception &falha) {

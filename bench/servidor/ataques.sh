@@ -12,7 +12,7 @@
 # config and pid file and is stopped by that PID; each Lumivox server by its own PID.
 set -euo pipefail
 RAIZ=$(cd "$(dirname "$0")/../.." && pwd)
-LUMIVOX=${LUMIVOX:-$RAIZ/build-rel/Lumivox}
+LUMIVOX=$(realpath "${LUMIVOX:-$RAIZ/build-rel/Lumivox}")
 N=${1:-300}
 PORTA_NGINX=18089
 ATAQUES="$RAIZ/bench/servidor/ataques.py"
@@ -52,9 +52,14 @@ NGX_WORKER=$(pgrep -P "$(cat "$DIR/nginx.pid")" | head -1)
 iniciar_lumivox() { # $1 executable, $2 folder
   mkdir -p -m 755 "$2"
   head -c 1048576 /dev/urandom > "$2/pacote_multimidia_selecionado.zip"
-  (cd "$2" && exec "$1" servidor >/dev/null 2>"$2/servidor.err") & SRV_PID=$!
-  for _ in $(seq 100); do curl -sf -o /dev/null http://127.0.0.1:8000/ping/ && return 0; sleep 0.1; done
-  echo "o servidor não respondeu"; exit 1
+  local exe; exe=$(realpath "$1")
+  (cd "$2" && exec "$exe" servidor >/dev/null 2>"$2/servidor.err") & SRV_PID=$!
+  for _ in $(seq 300); do
+    kill -0 "$SRV_PID" 2>/dev/null || { echo "o servidor terminou:"; cat "$2/servidor.err"; exit 1; }
+    curl -sf -o /dev/null http://127.0.0.1:8000/ping/ && return 0
+    sleep 0.1
+  done
+  echo "o servidor não respondeu:"; cat "$2/servidor.err"; exit 1
 }
 parar_lumivox() { kill "$SRV_PID" 2>/dev/null || true; wait "$SRV_PID" 2>/dev/null || true; SRV_PID=""; }
 

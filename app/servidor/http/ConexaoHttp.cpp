@@ -105,8 +105,8 @@ std::optional<qint64> ConexaoHttp::msOciosa() const
 {
     // Idle means kept alive after an answer. A new connection that has sent nothing yet is a
     // client about to send its request: it counts as reading its head, since it was accepted.
-    if (m_encerrada || m_estado != Estado::Aguardando || m_seq == 0 || m_requisicaoIniciada || !m_buffer.isEmpty()
-        || m_socket->bytesToWrite() > 0 || m_socket->bytesAvailable() > 0)
+    if (m_encerrada || m_estado != Estado::Aguardando || m_seq == 0 || m_requisicaoIniciada ||
+        !m_buffer.isEmpty() || m_socket->bytesToWrite() > 0 || m_socket->bytesAvailable() > 0)
         return std::nullopt;
     return m_ociosaDesde.elapsed();
 }
@@ -224,6 +224,8 @@ void ConexaoHttp::despachar(bool manterAberta)
     auto responder = [eu, seq](RespostaHttp resposta) {
         if (eu)
             eu->enviarResposta(seq, std::move(resposta));
+        else if (resposta.aoConcluir)
+            resposta.aoConcluir(false); // the connection is gone
     };
     m_manipuladores->despachar(m_atual, std::move(responder));
 }
