@@ -1,11 +1,11 @@
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 
 #include "atualizacao/ControleAtualizacaoException.h"
+#include "base/dataHora.h"
 #include "db/FilaEscrita.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/arquivosUtils.h"
-#include "utils/dataHora.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QCryptographicHash>

@@ -1,17 +1,17 @@
 #include "cli/Comandos.h"
 
+#include "base/Excecao.h"
+#include "base/pastaPrograma.h"
+#include "base/tarefas.h"
 #include "logs/loggers.h"
 #include "operacoes/CoordenadorOperacoes.h"
-#include "pacote/atualizacaoDados.h"
 #include "pacote/download/PacoteExportacao.h"
-#include "pacote/midiasNaoUtilizadas.h"
+#include "pacote/download/atualizacaoDados.h"
+#include "pacote/midias/midiasNaoUtilizadas.h"
 #include "pacote/pastaDados.h"
-#include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "utils/pastaPrograma.h"
 #include "utils/progresso/PercentBarController.h"
 #include "utils/progresso/tempoEstimado.h"
-#include "utils/tarefas.h"
 
 #include <QFileInfo>
 #include <QObject>

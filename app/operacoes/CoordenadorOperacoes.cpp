@@ -1,8 +1,8 @@
 #include "operacoes/CoordenadorOperacoes.h"
 
+#include "base/pastaUsuario.h"
 #include "logs/loggers.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "utils/pastaUsuario.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "pacote/pastaDados.h"
 
+#include "base/Excecao.h"
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
-#include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QDir>

@@ -3,13 +3,13 @@
 // switch and the network lookup.
 #include "screens/TelaConfiguracao.h"
 
+#include "base/Excecao.h"
 #include "controller/ListaCampanhasController.h"
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
-#include "pacote/atualizacaoDados.h"
+#include "pacote/download/atualizacaoDados.h"
 #include "pacote/pastaDados.h"
 #include "servidor/ServidorKVNRetaguarda.h"
-#include "utils/Excecao.h"
 #include "utils/progresso/PercentBarController.h"
 #include "widgedsUteis/dialogs_uteis.h"
 #include "widgedsUteis/seletores_uteis.h"

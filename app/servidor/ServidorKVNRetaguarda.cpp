@@ -1,13 +1,13 @@
 #include "servidor/ServidorKVNRetaguarda.h"
 
+#include "base/Excecao.h"
+#include "base/dataHora.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "servidor/dto/StatusMultimidia.h"
 #include "servidor/endpointsDados.h"
 #include "servidor/endpointsVotoFirmware.h"
 #include "servidor/http/ServidorHttp.h"
-#include "utils/Excecao.h"
-#include "utils/dataHora.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 #include "servidor/endpointsDados.h"
 
+#include "base/Excecao.h"
 #include "logs/loggers.h"
 #include "pacote/download/PacoteDownload.h"
 #include "pacote/download/StreamImagensDownload.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/dto/RequestBodyImagens.h"
 #include "servidor/http/RespostaArquivo.h"
-#include "utils/Excecao.h"
 
 RespostaHttp disponibilizarArquivo(const RequisicaoHttp &requisicao, const QString &label,
                                    const StreamDadosDownload &fonte)

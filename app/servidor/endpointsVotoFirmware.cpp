@@ -1,12 +1,12 @@
 #include "servidor/endpointsVotoFirmware.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "base/Excecao.h"
 #include "db/DbCore.h"
 #include "logs/loggers.h"
 #include "satisfacao/atualizarSatisfacaoEvento.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/http/RespostaArquivo.h"
-#include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QFile>

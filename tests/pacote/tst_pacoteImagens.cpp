@@ -1,11 +1,11 @@
 #include "AmbienteTeste.h"
 #include "lerZip.h"
 
+#include "base/tarefas.h"
 #include "db/iniciarTabelas.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/download/StreamImagensDownload.h"
 #include "pacote/pastaDados.h"
-#include "utils/tarefas.h"
 
 #include <QDir>
 #include <QRegularExpression>

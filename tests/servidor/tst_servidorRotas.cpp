@@ -2,10 +2,10 @@
 #include "AmbienteTeste.h"
 #include "ClienteTeste.h"
 
+#include "base/Excecao.h"
 #include "db/iniciarTabelas.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/http/Roteador.h"
-#include "utils/Excecao.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

@@ -1,6 +1,7 @@
 #include "AmbienteTeste.h"
 #include "AvisosTeste.h"
 
+#include "base/tarefas.h"
 #include "controller/ListaCampanhasController.h"
 #include "controller/valoresTelaCampanha.h"
 #include "db/iniciarTabelas.h"
@@ -23,7 +24,6 @@
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "utils/tarefas.h"
 #include "widgedsUteis/AvisoTooltipUtil.h"
 #include "widgedsUteis/BannerUtil.h"
 #include "widgedsUteis/CalendarioIntervalo.h"

@@ -1,13 +1,13 @@
 #include "pacote/download/PacoteExportacao.h"
 
+#include "base/Excecao.h"
+#include "base/tarefas.h"
 #include "controller/recarregarCampanhas.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/arquivosUtils.h"
-#include "pacote/gerenciarAlteracoes.h"
+#include "pacote/midias/gerenciarAlteracoes.h"
 #include "pacote/pastaDados.h"
-#include "utils/tarefas.h"
-#include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "utils/progresso/PercentBarController.h"
 

@@ -1,11 +1,11 @@
 #include "pacote/download/StreamImagensDownload.h"
 
+#include "base/Excecao.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/download/PacoteDownload.h"
 #include "pacote/pastaDados.h"
-#include "utils/Excecao.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #include "screens/campanha/TileCampanha.h"
 
+#include "base/Excecao.h"
 #include "controller/ListaCampanhasController.h"
 #include "controller/valoresTelaCampanha.h"
 #include "logs/loggers.h"
@@ -15,7 +16,6 @@
 #include "screens/campanha/RotuloElidido.h"
 #include "screens/campanha/estiloCampanha.h"
 #include "screens/campanha/selecaoArquivosCampanha.h"
-#include "utils/Excecao.h"
 #include "widgedsUteis/AvisoTooltipUtil.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/RotateButtonUtil.h"

@@ -1,11 +1,11 @@
 #include "screens/campanha/selecaoArquivosCampanha.h"
 
+#include "base/Excecao.h"
 #include "logs/loggers.h"
 #include "model/campanha/Avisos.h"
 #include "pacote/arquivosUtils.h"
-#include "pacote/imagemUtils.h"
+#include "pacote/midias/imagemUtils.h"
 #include "screens/campanha/TileCampanha.h"
-#include "utils/Excecao.h"
 #include "widgedsUteis/toast_uteis.h"
 
 #include <QCoro/QCoroFuture>

@@ -1,4 +1,4 @@
-#include "pacote/midiasNaoUtilizadas.h"
+#include "pacote/midias/midiasNaoUtilizadas.h"
 
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"

@@ -1,16 +1,16 @@
-#include "pacote/gerenciarAlteracoes.h"
+#include "pacote/midias/gerenciarAlteracoes.h"
 
+#include "base/dataHora.h"
+#include "base/tarefas.h"
+#include "base/trabalhosProcesso.h"
 #include "logs/loggers.h"
-#include "pacote/FalhaProcessarImagemException.h"
 #include "pacote/arquivosUtils.h"
+#include "pacote/midias/FalhaProcessarImagemException.h"
+#include "pacote/midias/redimensionarImagem.h"
 #include "pacote/pastaDados.h"
-#include "pacote/redimensionarImagem.h"
 #include "pacote/separarLotes.h"
-#include "utils/dataHora.h"
 #include "utils/progresso/PercentBarController.h"
 #include "utils/progresso/tempoEstimado.h"
-#include "utils/tarefas.h"
-#include "utils/trabalhosProcesso.h"
 
 #include <QCoreApplication>
 #include <QDir>

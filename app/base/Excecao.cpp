@@ -1,4 +1,4 @@
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 #include <cxxabi.h>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "utils/presencaProcesso.h"
+#include "base/presencaProcesso.h"
 
-#include "utils/pastaUsuario.h"
+#include "base/pastaUsuario.h"
 
 #include <QCryptographicHash>
 #include <QDir>

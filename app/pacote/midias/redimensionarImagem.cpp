@@ -1,12 +1,12 @@
-#include "pacote/redimensionarImagem.h"
+#include "pacote/midias/redimensionarImagem.h"
 
+#include "base/Excecao.h"
 #include "logs/loggers.h"
-#include "pacote/ImagemNaoPreparadaException.h"
 #include "pacote/csv/CadastroImagemModel.h"
-#include "pacote/gifEscritor.h"
-#include "pacote/imagemUtils.h"
-#include "pacote/redimensionarImagemJpeg.h"
-#include "utils/Excecao.h"
+#include "pacote/midias/EscritorGif.h"
+#include "pacote/midias/ImagemNaoPreparadaException.h"
+#include "pacote/midias/imagemUtils.h"
+#include "pacote/midias/redimensionarImagemJpeg.h"
 
 #include <QBuffer>
 #include <QColorSpace>

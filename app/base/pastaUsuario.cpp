@@ -1,4 +1,4 @@
-#include "utils/pastaUsuario.h"
+#include "base/pastaUsuario.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "pacote/imagemUtils.h"
+#include "pacote/midias/imagemUtils.h"
 
 #include <QFile>
 #include <QImageReader>

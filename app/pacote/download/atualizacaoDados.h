@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pacote/redimensionarImagem.h"
+#include "pacote/midias/redimensionarImagem.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

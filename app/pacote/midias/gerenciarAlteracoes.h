@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pacote/csv/CadastroImagemModel.h"
-#include "pacote/redimensionarImagem.h"
+#include "pacote/midias/redimensionarImagem.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 // A spreadsheet export that could not be written. The message is the underlying error's text;
 // `linhaLog()` is the error line to log and `aviso()` the notice for the operator.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 // One picture cannot be prepared: the message is the reason in the operator's words, the
 // detail (for the log only) what the decoder or writer said.

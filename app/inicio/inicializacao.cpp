@@ -1,15 +1,15 @@
-#include "main.h"
+#include "inicio/inicializacao.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "base/Excecao.h"
+#include "base/pastaPrograma.h"
 #include "controller/recarregarCampanhas.h"
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
 #include "logs/loggers.h"
 #include "pacote/pastaDados.h"
 #include "servidor/ServidorKVNRetaguarda.h"
-#include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "utils/pastaPrograma.h"
 
 namespace Inicializacao {
 

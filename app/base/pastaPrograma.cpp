@@ -1,4 +1,4 @@
-#include "utils/pastaPrograma.h"
+#include "base/pastaPrograma.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "pacote/redimensionarImagemJpeg.h"
+#include "pacote/midias/redimensionarImagemJpeg.h"
 
-#include "pacote/ImagemNaoPreparadaException.h"
-#include "pacote/redimensionarImagem.h"
+#include "pacote/midias/ImagemNaoPreparadaException.h"
+#include "pacote/midias/redimensionarImagem.h"
 
 #include <QColorSpace>
 #include <QFile>

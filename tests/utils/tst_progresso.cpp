@@ -1,4 +1,4 @@
-#include "utils/dataHora.h"
+#include "base/dataHora.h"
 #include "utils/progresso/PercentBarController.h"
 #include "utils/progresso/tempoEstimado.h"
 

@@ -1,4 +1,4 @@
-#include "utils/trabalhosProcesso.h"
+#include "base/trabalhosProcesso.h"
 
 #include <QEventLoop>
 #include <QList>

@@ -2,6 +2,7 @@
 #include "AmbienteTeste.h"
 #include "AvisosTeste.h"
 
+#include "base/tarefas.h"
 #include "controller/ListaCampanhasController.h"
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
@@ -11,7 +12,6 @@
 #include "screens/campanha/TelaCampanha.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "utils/progresso/PercentBarController.h"
-#include "utils/tarefas.h"
 #include "widgedsUteis/BannerUtil.h"
 #include "widgedsUteis/CamadaAvisos.h"
 #include "widgedsUteis/seletores_uteis.h"

@@ -1,12 +1,12 @@
-#include "pacote/atualizacaoDados.h"
+#include "pacote/download/atualizacaoDados.h"
 
+#include "base/Excecao.h"
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/csv/CadastroImagemModel.h"
 #include "pacote/download/PacoteDownload.h"
-#include "pacote/gerenciarAlteracoes.h"
+#include "pacote/midias/gerenciarAlteracoes.h"
 #include "pacote/pastaDados.h"
-#include "utils/Excecao.h"
 #include "utils/progresso/PercentBarController.h"
 
 QCoro::Task<ResultadoAtualizacao> adjustAndUpdateTask()

@@ -1,4 +1,4 @@
-#include "pacote/gifEscritor.h"
+#include "pacote/midias/EscritorGif.h"
 
 #include <QHash>
 
