@@ -3,6 +3,7 @@
 #include "base/Excecao.h"
 #include "base/pastaPrograma.h"
 #include "base/tarefas.h"
+#include "controller/recarregarCampanhas.h"
 #include "logs/loggers.h"
 #include "operacoes/CoordenadorOperacoes.h"
 #include "pacote/download/PacoteExportacao.h"
@@ -17,6 +18,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <unistd.h>
 
@@ -123,15 +125,16 @@ int atualizar(const QStringList &argumentos)
     const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::atualizacao);
     if (!reserva)
         return recusar(*reserva.recusa());
-    PercentBarController &progresso = progressAtualizacaoController();
     int codigo = 0;
     try {
-        progresso.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
-        limparMidiasNaoUtilizadas(excluir);
         ResultadoAtualizacao resultado;
         {
-            ProgressoTerminal tela(progresso);
-            resultado = executarAteFim(adjustAndUpdateTask());
+            ProgressoTerminal tela(progressAtualizacaoController());
+            std::function<QCoro::Task<void>()> limpeza = [excluir]() -> QCoro::Task<void> {
+                limparMidiasNaoUtilizadas(excluir);
+                co_return;
+            };
+            resultado = executarAteFim(executarAtualizacao(std::move(limpeza)));
         }
         if (!resultado.pacotesIgnorados.isEmpty())
             erro() << QStringLiteral("Aviso: pacote(s) não gerado(s), pastas de dados ausentes: ")
@@ -147,12 +150,10 @@ int atualizar(const QStringList &argumentos)
             codigo = 2;
         }
     } catch (const std::exception &falha) {
-        logger().e(QStringLiteral("Falha no processo de atualização - ") + textoDaFalha(falha));
         erro() << QStringLiteral("Falha ao atualizar os dados. Verifique as pastas.") << Qt::endl
                << textoDaFalha(falha) << Qt::endl;
         codigo = 1;
     }
-    progresso.setShowPercentBar(false);
     return codigo;
 }
 
@@ -228,6 +229,9 @@ int importar(const QStringList &argumentos)
     {
         ProgressoTerminal tela(progressImportOrExportController());
         ok = executarAteFim(executarImportacao(arquivo.absoluteFilePath()));
+        // The new files replace the list of this run too (its end waits for the reload).
+        if (ok)
+            recarregarListaCampanhas();
     }
     if (!ok) {
         erro() << QStringLiteral("Falha ao importar dados.") << Qt::endl;

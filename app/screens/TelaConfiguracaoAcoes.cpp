@@ -21,6 +21,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <functional>
 
 #include <QCoro/QCoroFuture>
 
@@ -180,12 +181,16 @@ QCoro::Task<void> TelaConfiguracao::aoAtualizar()
         displayWarningToast(reserva.recusa()->titulo, reserva.recusa()->mensagem);
         co_return;
     }
-    PercentBarController &controlador = progressAtualizacaoController();
-    controlador.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
     QPointer<TelaConfiguracao> tela(this);
     try {
-        co_await excluirArquivosNaoUtilizados();
-        const ResultadoAtualizacao resultado = co_await adjustAndUpdateTask();
+        std::function<QCoro::Task<void>()> limpeza = [tela]() -> QCoro::Task<void> {
+            // The screen may be gone while the run waits; the clean-up then asks nothing.
+            if (tela)
+                return tela->excluirArquivosNaoUtilizados();
+            return []() -> QCoro::Task<void> { co_return; }();
+        };
+        QCoro::Task<ResultadoAtualizacao> execucao = executarAtualizacao(std::move(limpeza));
+        const ResultadoAtualizacao resultado = co_await std::move(execucao);
         if (tela)
             tela->atualizarStatusServidor();
         if (resultado.imagensIgnoradas.isEmpty())
@@ -194,9 +199,7 @@ QCoro::Task<void> TelaConfiguracao::aoAtualizar()
             displayWarningToast(QStringLiteral("Dados atualizados com avisos"),
                                 textoImagensIgnoradas(resultado.imagensIgnoradas, 8),
                                 ToastDuration::TOAST_SUPER_LONG);
-    } catch (const std::exception &falha) {
+    } catch (const std::exception &) {
         displayErrorToast(QStringLiteral("Falha ao atualizar os dados. Verifique as pastas."));
-        logger().e(QStringLiteral("Falha no processo de atualização - ") + textoDaFalha(falha));
     }
-    controlador.setShowPercentBar(false);
 }

@@ -2,7 +2,6 @@
 
 #include "base/Excecao.h"
 #include "base/tarefas.h"
-#include "controller/recarregarCampanhas.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/arquivosUtils.h"
@@ -293,7 +292,6 @@ QCoro::Task<> PacoteExportacao::importarArquivoDados(QString arquivo)
         std::rethrow_exception(falha);
 
     criarSubPastas();
-    recarregarListaCampanhas();
 }
 
 QCoro::Task<bool> executarExportacao(QString pasta)

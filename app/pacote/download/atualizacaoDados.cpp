@@ -9,6 +9,27 @@
 #include "pacote/pastaDados.h"
 #include "utils/progresso/PercentBarController.h"
 
+QCoro::Task<ResultadoAtualizacao> executarAtualizacao(std::function<QCoro::Task<void>()> limpeza)
+{
+    PercentBarController &progresso = progressAtualizacaoController();
+    std::exception_ptr falha;
+    ResultadoAtualizacao resultado;
+    try {
+        QCoro::Task<void> tarefaLimpeza = limpeza();
+        co_await std::move(tarefaLimpeza);
+        progresso.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
+        QCoro::Task<ResultadoAtualizacao> tarefa = adjustAndUpdateTask();
+        resultado = co_await std::move(tarefa);
+    } catch (const std::exception &erro) {
+        logger().e(QStringLiteral("Falha no processo de atualização - ") + textoDaFalha(erro));
+        falha = std::current_exception();
+    }
+    progresso.setShowPercentBar(false);
+    if (falha)
+        std::rethrow_exception(falha);
+    co_return resultado;
+}
+
 QCoro::Task<ResultadoAtualizacao> adjustAndUpdateTask()
 {
     PercentBarController &progresso = progressAtualizacaoController();
@@ -50,54 +71,36 @@ QCoro::Task<QStringList> atualizarDados(QStringList imagensForaDaLista)
         }
     };
     // Each package is attempted even when an earlier one failed; the failure is reported at
-    // the end so the run never ends looking successful. (No lambdas or other temporaries in
-    // the co_await expressions: GCC 12 destroys such temporaries twice.)
-    progresso.progredirEtapa(QStringLiteral("Processando pacotes..."));
+    // the end so the run never ends looking successful. (The awaited task is a named local, no
+    // lambdas or other temporaries in the co_await expression: GCC 12 destroys such
+    // temporaries twice.)
+    const PacoteGeral geral;
+    const PacoteImagem imagem;
+    const PacotePropaganda propaganda;
+    const PacoteProdutos produtos;
+    struct Etapa
     {
-        const PacoteGeral geral;
-        const QString arquivo = geral.getFileDownload();
+        QString descricao;
+        const PacoteDownload *pacote;
+        QCoro::Task<EstadoPacote> (*preparar)(const PacoteDownload *);
+    };
+    const Etapa etapas[] = {
+        {QStringLiteral("Processando pacotes..."), &geral,
+         [](const PacoteDownload *p) { return static_cast<const PacoteGeral *>(p)->prepararPacote(); }},
+        {QStringLiteral("Processando imagens..."), &imagem,
+         [](const PacoteDownload *p) { return static_cast<const PacoteImagem *>(p)->prepararPacote(); }},
+        {QStringLiteral("Processando propagandas..."), &propaganda,
+         [](const PacoteDownload *p) { return static_cast<const PacotePropaganda *>(p)->prepararPacote(); }},
+        {QStringLiteral("Processando produtos..."), &produtos,
+         [](const PacoteDownload *p) { return static_cast<const PacoteProdutos *>(p)->prepararPacote(); }},
+    };
+    for (const Etapa &etapa : etapas) {
+        progresso.progredirEtapa(etapa.descricao);
+        const QString arquivo = etapa.pacote->getFileDownload();
         EstadoPacote estado = EstadoPacote::Falhou;
         try {
-            estado = co_await geral.prepararPacote();
-        } catch (const std::exception &falha) {
-            logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
-                       textoDaFalha(falha));
-        }
-        registrar(estado, arquivo);
-    }
-    progresso.progredirEtapa(QStringLiteral("Processando imagens..."));
-    {
-        const PacoteImagem imagem;
-        const QString arquivo = imagem.getFileDownload();
-        EstadoPacote estado = EstadoPacote::Falhou;
-        try {
-            estado = co_await imagem.prepararPacote();
-        } catch (const std::exception &falha) {
-            logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
-                       textoDaFalha(falha));
-        }
-        registrar(estado, arquivo);
-    }
-    progresso.progredirEtapa(QStringLiteral("Processando propagandas..."));
-    {
-        const PacotePropaganda propaganda;
-        const QString arquivo = propaganda.getFileDownload();
-        EstadoPacote estado = EstadoPacote::Falhou;
-        try {
-            estado = co_await propaganda.prepararPacote();
-        } catch (const std::exception &falha) {
-            logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
-                       textoDaFalha(falha));
-        }
-        registrar(estado, arquivo);
-    }
-    progresso.progredirEtapa(QStringLiteral("Processando produtos..."));
-    {
-        const PacoteProdutos produtos;
-        const QString arquivo = produtos.getFileDownload();
-        EstadoPacote estado = EstadoPacote::Falhou;
-        try {
-            estado = co_await produtos.prepararPacote();
+            QCoro::Task<EstadoPacote> preparo = etapa.preparar(etapa.pacote);
+            estado = co_await std::move(preparo);
         } catch (const std::exception &falha) {
             logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
                        textoDaFalha(falha));

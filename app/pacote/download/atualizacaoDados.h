@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 // What an update run that ended leaves for the operator to know.
 struct ResultadoAtualizacao
 {
@@ -15,6 +17,13 @@ struct ResultadoAtualizacao
     // (already logged).
     QList<ImagemIgnorada> imagensIgnoradas;
 };
+
+// One data update run, as the window and the `atualizar` command start it once the operation
+// is reserved: the clean-up of unused media the caller brings (the window asks the operator,
+// the command follows its flag), then the bar of progressAtualizacaoController set to its
+// seven stages ("Atualizando") and adjustAndUpdateTask; the bar is hidden at the end. A failure
+// is logged ("Falha no processo de atualização - …") and thrown on to the caller.
+QCoro::Task<ResultadoAtualizacao> executarAtualizacao(std::function<QCoro::Task<void>()> limpeza);
 
 // The data update run on progressAtualizacaoController: resize changed pictures, rewrite the
 // image list, rebuild the four packages. The caller prepares the controller with
