@@ -519,7 +519,10 @@ void TileCampanha::selecionarArquivos()
                           QStringLiteral("Arquivos de mídia (*.mp4 *.jpg *.png)"));
     if (escolhidos.isEmpty())
         return;
-    processarSelecaoArquivos(QPointer<TileCampanha>(this), escolhidos, *pasta); // detached
+    DestinoSelecaoArquivos destino{
+        this, [this](const QStringList &copiar, const QString &p) { return gerenciarDirectoryDialog(copiar, p); },
+        [this](const QStringList &escolhidos) { adicionarArquivosNaCampanha(escolhidos); }};
+    processarSelecaoArquivos(std::move(destino), escolhidos, *pasta); // detached
 }
 
 bool TileCampanha::gerenciarDirectoryDialog(const QStringList &caminhos, const QString &pastaPropaganda)
