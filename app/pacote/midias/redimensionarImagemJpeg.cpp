@@ -1,7 +1,7 @@
 #include "pacote/midias/redimensionarImagemJpeg.h"
 
 #include "pacote/midias/ImagemNaoPreparadaException.h"
-#include "pacote/midias/redimensionarImagem.h"
+#include "pacote/midias/amostragemImagem.h"
 
 #include <QColorSpace>
 #include <QFile>
