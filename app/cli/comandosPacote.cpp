@@ -18,8 +18,8 @@
 #include <QObject>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {

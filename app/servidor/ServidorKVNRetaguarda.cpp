@@ -236,4 +236,3 @@ void ServidorKVNRetaguarda::loggerMidWare(const QString &mensagem, bool isError)
     Q_UNUSED(isError);
     logger().i(mensagem);
 }
-

@@ -83,9 +83,8 @@ RespostaHttp ultimaAlteracao(const RequisicaoHttp &requisicao)
 {
     logger().i(QStringLiteral("Chamada no endpoint UltimaAlteracao"));
     const QString versao = PacoteGeral().getControleVersao();
-    logger().i(QStringLiteral("Respondendo para o equipamento ") +
-               header2LogIndentificador(requisicao) + QStringLiteral(" o valor [") +
-               versao + QStringLiteral("]"));
+    logger().i(QStringLiteral("Respondendo para o equipamento ") + header2LogIndentificador(requisicao) +
+               QStringLiteral(" o valor [") + versao + QStringLiteral("]"));
     return RespostaHttp::texto(200, versao).com("Cache-Control", "no-store");
 }
 

@@ -2,6 +2,7 @@
 // choosing and clearing the active update, removal, and the download button against a slow
 // vendor server on 127.0.0.1.
 #include "AmbienteTeste.h"
+#include "JanelaTeste.h"
 #include "AvisosTeste.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
@@ -70,8 +71,7 @@ void quandoAbrir(std::function<void(QWidget *)> passo, int tentativas = 300)
 class TstTelaAtualizacao : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<AmbienteTeste> m_ambiente;
-    std::unique_ptr<QWidget> m_janela;
+    std::unique_ptr<JanelaTeste> m_ambiente;
     std::optional<QString> m_escolha;
     QStringList m_pedidoSeletor;
 
@@ -79,8 +79,8 @@ class TstTelaAtualizacao : public QObject
 
     std::unique_ptr<TelaAtualizacaoKVN42> abrirTela()
     {
-        auto tela = std::make_unique<TelaAtualizacaoKVN42>(m_janela.get());
-        tela->resize(m_janela->size());
+        auto tela = std::make_unique<TelaAtualizacaoKVN42>(m_ambiente->janela());
+        tela->resize(m_ambiente->janela()->size());
         tela->show();
         return tela;
     }
@@ -123,12 +123,7 @@ class TstTelaAtualizacao : public QObject
 private slots:
     void initTestCase()
     {
-        m_ambiente = std::make_unique<AmbienteTeste>();
-        iniciarTabelas();
-        m_janela = std::make_unique<QWidget>();
-        m_janela->resize(1000, 700);
-        m_janela->show();
-        CamadaAvisos::instancia().instalar(m_janela.get());
+        m_ambiente = std::make_unique<JanelaTeste>(QSize(1000, 700));
         substituirSeletorArquivo([this](const QString &titulo, const QString &inicio, const QString &filtro) {
             m_pedidoSeletor = {titulo, inicio, filtro};
             return m_escolha;

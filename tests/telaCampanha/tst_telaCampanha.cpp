@@ -10,8 +10,6 @@
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
-#include "screens/KVNRetaguarda.h"
-#include "screens/TelaPrincipal.h"
 #include "screens/campanha/AvisoCarregamento.h"
 #include "screens/campanha/CaixaMidias.h"
 #include "screens/campanha/FaixaAviso.h"
@@ -979,45 +977,6 @@ private slots:
         escreverArquivo(csv + ArquivosCampanha::kAgendamento, "Natal;;;;\n");
         executarAteFim(listaCampanhasController().updateListUI());
         limparAviso();
-    }
-
-    // Screen captures for a person to look at, of the sample folder made by the build, in the
-    // main window; only when LUMIVOX_CAPTURAS names a folder.
-    void capturas()
-    {
-        const QString destino = qEnvironmentVariable("LUMIVOX_CAPTURAS");
-        if (destino.isEmpty())
-            QSKIP("LUMIVOX_CAPTURAS not set");
-        const QString exemplo = QStringLiteral(LUMIVOX_BIN_DIR "/Exemplo");
-        QVERIFY2(QFile::exists(exemplo + QStringLiteral("/csv/CampanhaArquivos.csv")),
-                 "build the exemplo target");
-        const QString copia = m_ambiente->caminho(QStringLiteral("exemplo"));
-        for (const QString &sub : {QStringLiteral("csv"), QStringLiteral("propaganda")}) {
-            QDir().mkpath(copia + QLatin1Char('/') + sub);
-            for (const QString &nome :
-                 QDir(exemplo + QLatin1Char('/') + sub).entryList(QDir::Files | QDir::Hidden))
-                QFile::copy(exemplo + QLatin1Char('/') + sub + QLatin1Char('/') + nome,
-                            copia + QLatin1Char('/') + sub + QLatin1Char('/') + nome);
-        }
-        selecionarPastaDados(copia);
-        executarAteFim(listaCampanhasController().updateListUI());
-        QTRY_COMPARE(listaCampanhasController().verificacoesEmAndamento(), 0);
-        m_tela.reset();
-
-        KVNRetaguarda janela;
-        janela.resize(1280, 800);
-        janela.telaPrincipal()->selecionar(JanelasTela::campanhaMarket);
-        janela.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&janela));
-        auto *tela = qobject_cast<TelaCampanha *>(janela.telaPrincipal()->corpo());
-        QVERIFY(tela);
-        QTest::qWait(500);
-        QDir().mkpath(destino);
-        QVERIFY(janela.grab().save(destino + QStringLiteral("/tela_campanha.png")));
-        tela->tiles().at(1)->findChild<QCheckBox *>(QStringLiteral("dia_dom"))->click();
-        QTest::qWait(500);
-        QVERIFY(janela.grab().save(destino + QStringLiteral("/tela_campanha_pendente.png")));
-        CamadaAvisos::instancia().instalar(nullptr);
     }
 };
 

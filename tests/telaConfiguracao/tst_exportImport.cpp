@@ -1,5 +1,6 @@
 #include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
+#include "JanelaTeste.h"
 #include "AvisosTeste.h"
 
 #include "base/tarefas.h"
@@ -40,8 +41,7 @@ struct ChamadaSeletor
 class TstExportImport : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<AmbienteTeste> m_ambiente;
-    std::unique_ptr<QWidget> m_janela;
+    std::unique_ptr<JanelaTeste> m_ambiente;
     QString m_dados;
     ChamadaSeletor m_pasta;
     ChamadaSeletor m_arquivo;
@@ -50,7 +50,7 @@ class TstExportImport : public QObject
 
     QString dados(const QString &rel) const { return m_dados + QLatin1Char('/') + rel; }
 
-    TelaConfiguracao *abrirTela() { return abrirTelaConfiguracao(m_janela.get()); }
+    TelaConfiguracao *abrirTela() { return abrirTelaConfiguracao(m_ambiente->janela()); }
 
     static QPushButton *botao(QWidget *tela, const char *nome)
     {
@@ -72,8 +72,7 @@ class TstExportImport : public QObject
 private slots:
     void initTestCase()
     {
-        m_ambiente = std::make_unique<AmbienteTeste>();
-        iniciarTabelas();
+        m_ambiente = std::make_unique<JanelaTeste>(QSize(1000, 900));
         m_dados = m_ambiente->criarPastaDados();
         escreverArquivo(dados(QStringLiteral("csv/produto.csv")), "1;Café\n");
         escreverArquivo(dados(QStringLiteral("propaganda/v.mp4")), QByteArray(2000, 'v'));
@@ -83,10 +82,6 @@ private slots:
         escreverCampanha("Natal");
         executarAteFim(listaCampanhasController().updateListUI());
 
-        m_janela = std::make_unique<QWidget>();
-        m_janela->resize(1000, 900);
-        m_janela->show();
-        CamadaAvisos::instancia().instalar(m_janela.get());
         // Never a real dialog: the pickers answer what the case sets and note how they were asked.
         substituirSeletorPasta([this](const QString &titulo, const QString &inicio) {
             m_pasta = {m_pasta.vezes + 1, titulo, inicio, {}};
@@ -190,13 +185,12 @@ private slots:
                         QLatin1String("Natal"));
         QVERIFY(listaCampanhasController().getIsAllSaved());
         tela.reset();
-        auto campanhas = std::make_unique<TelaCampanha>(m_janela.get());
-        campanhas->resize(m_janela->size());
+        auto campanhas = std::make_unique<TelaCampanha>(m_ambiente->janela());
+        campanhas->resize(m_ambiente->janela()->size());
         campanhas->show();
-        QTest::qWait(50);
+        QTRY_COMPARE(campanhas->tiles().size(), 1);
         QCOMPARE(campanhas->caixaBanner()->maximumHeight(), 0);
         QVERIFY(!campanhas->botaoSalvar()->isEnabled());
-        QCOMPARE(campanhas->tiles().size(), 1);
     }
 
     void seletoresCancelados()

@@ -1,5 +1,6 @@
 #include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
+#include "JanelaTeste.h"
 #include "AvisosTeste.h"
 
 #include "controller/ListaCampanhasController.h"
@@ -34,10 +35,9 @@
 class TstTelaConfiguracao : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<AmbienteTeste> m_ambiente;
-    std::unique_ptr<QWidget> m_janela;
+    std::unique_ptr<JanelaTeste> m_ambiente;
 
-    TelaConfiguracao *abrirTela() { return abrirTelaConfiguracao(m_janela.get()); }
+    TelaConfiguracao *abrirTela() { return abrirTelaConfiguracao(m_ambiente->janela()); }
 
     static QStringList textos(QWidget *w)
     {
@@ -52,12 +52,7 @@ class TstTelaConfiguracao : public QObject
 private slots:
     void initTestCase()
     {
-        m_ambiente = std::make_unique<AmbienteTeste>();
-        iniciarTabelas();
-        m_janela = std::make_unique<QWidget>();
-        m_janela->resize(1000, 900);
-        m_janela->show();
-        CamadaAvisos::instancia().instalar(m_janela.get());
+        m_ambiente = std::make_unique<JanelaTeste>(QSize(1000, 900));
     }
 
     void init()
@@ -313,8 +308,8 @@ private slots:
     {
         // The main window at its minimum size leaves the screen about 700 by 500: "Voltar" and
         // "Apagar Log" must be in sight without scrolling.
-        m_janela->resize(800, 600);
-        const auto restaurar = qScopeGuard([this] { m_janela->resize(1000, 900); });
+        m_ambiente->janela()->resize(800, 600);
+        const auto restaurar = qScopeGuard([this] { m_ambiente->janela()->resize(1000, 900); });
         std::unique_ptr<TelaConfiguracao> tela(abrirTela());
         tela->resize(700, 500);
         tela->findChild<QPushButton *>(QStringLiteral("botaoRegistros"))->click();

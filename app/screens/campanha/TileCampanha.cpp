@@ -520,7 +520,8 @@ void TileCampanha::selecionarArquivos()
     if (escolhidos.isEmpty())
         return;
     DestinoSelecaoArquivos destino{
-        this, [this](const QStringList &copiar, const QString &p) { return gerenciarDirectoryDialog(copiar, p); },
+        this,
+        [this](const QStringList &copiar, const QString &p) { return gerenciarDirectoryDialog(copiar, p); },
         [this](const QStringList &escolhidos) { adicionarArquivosNaCampanha(escolhidos); }};
     processarSelecaoArquivos(std::move(destino), escolhidos, *pasta); // detached
 }
