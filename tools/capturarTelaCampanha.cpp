@@ -35,7 +35,8 @@ void copiarExemplo(const QString &exemplo, const QString &copia)
 {
     for (const QString &sub : {QStringLiteral("csv"), QStringLiteral("propaganda")}) {
         QDir().mkpath(copia + QLatin1Char('/') + sub);
-        for (const QString &nome : QDir(exemplo + QLatin1Char('/') + sub).entryList(QDir::Files | QDir::Hidden))
+        for (const QString &nome :
+             QDir(exemplo + QLatin1Char('/') + sub).entryList(QDir::Files | QDir::Hidden))
             QFile::copy(exemplo + QLatin1Char('/') + sub + QLatin1Char('/') + nome,
                         copia + QLatin1Char('/') + sub + QLatin1Char('/') + nome);
     }

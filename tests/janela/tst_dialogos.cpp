@@ -103,8 +103,8 @@ private slots:
             rotulo = botaoDoDialogo(d, "botaoPositivo")->text();
             botaoDoDialogo(d, "botaoPositivo")->click();
         });
-        QVERIFY(displayActionDialog(m_ambiente->janela(), QStringLiteral("Informações de Rede"), QString(), {},
-                                    QStringLiteral("OK"), QStringLiteral("Cancelar"), {}, true));
+        QVERIFY(displayActionDialog(m_ambiente->janela(), QStringLiteral("Informações de Rede"), QString(),
+                                    {}, QStringLiteral("OK"), QStringLiteral("Cancelar"), {}, true));
         QCOMPARE(rotulo, QStringLiteral("OK"));
     }
 
@@ -162,8 +162,8 @@ private slots:
             botaoDoDialogo(d, "botaoNegativo")->click();
         });
         displayTextInputDialog(
-            m_ambiente->janela(), QStringLiteral("T"), QStringLiteral("R"), [&](const QString &t) { salvos << t; },
-            validador);
+            m_ambiente->janela(), QStringLiteral("T"), QStringLiteral("R"),
+            [&](const QString &t) { salvos << t; }, validador);
         QCOMPARE(salvos.size(), 1);
     }
 
@@ -208,8 +208,8 @@ private slots:
                 selecionado = campo->selectedText();
                 botaoDoDialogo(d, "botaoNegativo")->click();
             });
-            displayTextInputDialog(m_ambiente->janela(), titulo, QStringLiteral("Informe o nome da campanha"), {},
-                                   [](const QString &) -> std::optional<QString> {
+            displayTextInputDialog(m_ambiente->janela(), titulo, QStringLiteral("Informe o nome da campanha"),
+                                   {}, [](const QString &) -> std::optional<QString> {
                                        return QStringLiteral(
                                            "Já existe uma campanha com esse nome. Escolha outro nome para a "
                                            "campanha e tente de novo.");
@@ -295,8 +295,9 @@ private slots:
             hora->setTime(QTime(18, 45));
             botaoDoDialogo(d, "botaoPositivo")->click();
         });
-        const auto hora = showTimePickerDialog(m_ambiente->janela(), QTime(8, 0), QStringLiteral("Hora inicial"),
-                                               QStringLiteral("Cancelar"), QStringLiteral("Confirmar"));
+        const auto hora =
+            showTimePickerDialog(m_ambiente->janela(), QTime(8, 0), QStringLiteral("Hora inicial"),
+                                 QStringLiteral("Cancelar"), QStringLiteral("Confirmar"));
         QCOMPARE(hora, std::optional<QTime>(QTime(18, 45)));
         QCOMPARE(ajuda, QStringLiteral("Hora inicial"));
         QCOMPARE(cancelar, QStringLiteral("Cancelar"));

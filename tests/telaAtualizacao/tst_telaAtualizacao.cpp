@@ -2,8 +2,8 @@
 // choosing and clearing the active update, removal, and the download button against a slow
 // vendor server on 127.0.0.1.
 #include "AmbienteTeste.h"
-#include "JanelaTeste.h"
 #include "AvisosTeste.h"
+#include "JanelaTeste.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "db/iniciarTabelas.h"

@@ -1,7 +1,7 @@
 #include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
-#include "JanelaTeste.h"
 #include "AvisosTeste.h"
+#include "JanelaTeste.h"
 
 #include "base/tarefas.h"
 #include "controller/ListaCampanhasController.h"

@@ -1,7 +1,7 @@
 #include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
-#include "JanelaTeste.h"
 #include "AvisosTeste.h"
+#include "JanelaTeste.h"
 
 #include "controller/ListaCampanhasController.h"
 #include "db/iniciarTabelas.h"
@@ -50,10 +50,7 @@ class TstTelaConfiguracao : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_ambiente = std::make_unique<JanelaTeste>(QSize(1000, 900));
-    }
+    void initTestCase() { m_ambiente = std::make_unique<JanelaTeste>(QSize(1000, 900)); }
 
     void init()
     {

@@ -1,8 +1,8 @@
 // The satisfaction screen: period, tables, pie chart and legend, refresh and export.
 #include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
-#include "JanelaTeste.h"
 #include "AvisosTeste.h"
+#include "JanelaTeste.h"
 
 #include "db/SatisfacaoEvento.h"
 #include "db/iniciarTabelas.h"
@@ -124,10 +124,7 @@ class TstTelaSatisfacao : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_ambiente = std::make_unique<JanelaTeste>(QSize(1280, 800));
-    }
+    void initTestCase() { m_ambiente = std::make_unique<JanelaTeste>(QSize(1280, 800)); }
 
     void init()
     {
