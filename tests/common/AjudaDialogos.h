@@ -11,26 +11,41 @@
 
 #include <functional>
 
+// Bumped when a test ends: a step still waiting for its dialog then gives up instead of acting
+// on the next test's dialog.
+inline int &geracaoDosPassos()
+{
+    static int geracao = 0;
+    return geracao;
+}
+
 // Runs the step on the dialog as soon as it is open (a modal dialog or a popup), from inside
 // the dialog's own event loop.
 inline void quandoAbrirDialogo(std::function<void(QWidget *)> passo,
-                               QDeadlineTimer prazo = QDeadlineTimer(30000))
+                               QDeadlineTimer prazo = QDeadlineTimer(30000), int geracao = geracaoDosPassos())
 {
     // A time limit, not a count of tries: on a loaded machine the dialog may take seconds to open.
-    QTimer::singleShot(10, [passo, prazo] {
+    QTimer::singleShot(10, [passo, prazo, geracao] {
+        if (geracao != geracaoDosPassos())
+            return;
         QWidget *dialogo = QApplication::activeModalWidget();
         if (!dialogo)
             dialogo = QApplication::activePopupWidget();
         if (dialogo && dialogo->isVisible())
             passo(dialogo);
         else if (!prazo.hasExpired())
-            quandoAbrirDialogo(passo, prazo);
+            quandoAbrirDialogo(passo, prazo, geracao);
     });
 }
 
 inline QPushButton *botaoDoDialogo(QWidget *dialogo, const char *nome)
 {
     return dialogo->findChild<QPushButton *>(QString::fromLatin1(nome));
+}
+
+inline void clicarNoDialogo(QWidget *dialogo, const char *nome)
+{
+    botaoDoDialogo(dialogo, nome)->click();
 }
 
 // A configuration screen filling the window, once its settings are loaded; null if they never are.

@@ -1,6 +1,7 @@
 // The firmware update screen over the real catalogue: hints, registration from a picked file,
 // choosing and clearing the active update, removal, and the download button against a slow
 // vendor server on 127.0.0.1.
+#include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
 #include "AvisosTeste.h"
 #include "JanelaTeste.h"
@@ -55,18 +56,6 @@ public:
         listen(QHostAddress::LocalHost, 0);
     }
 };
-
-// Runs the step on the modal dialog once it is open, from inside its own event loop.
-void quandoAbrir(std::function<void(QWidget *)> passo, int tentativas = 300)
-{
-    QTimer::singleShot(10, [passo, tentativas] {
-        QWidget *dialogo = QApplication::activeModalWidget();
-        if (dialogo && dialogo->isVisible())
-            passo(dialogo);
-        else if (tentativas > 0)
-            quandoAbrir(passo, tentativas - 1);
-    });
-}
 
 class TstTelaAtualizacao : public QObject
 {
@@ -294,7 +283,7 @@ private slots:
 
         QString digitado, erro, tituloDialogo;
         bool abertoAposErro = false;
-        quandoAbrir([&](QWidget *d) {
+        quandoAbrirDialogo([&](QWidget *d) {
             tituloDialogo = d->windowTitle();
             auto *campo = d->findChild<QLineEdit *>(QStringLiteral("campoTexto"));
             // A scheme, a port or a path cannot even be typed.

@@ -1,3 +1,4 @@
+#include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
 #include "AvisosTeste.h"
 
@@ -51,36 +52,6 @@
 #include <memory>
 
 namespace {
-
-// Bumped when a test ends: a step still waiting for its dialog then gives up instead of acting
-// on the next test's dialog.
-int &geracaoDosPassos()
-{
-    static int geracao = 0;
-    return geracao;
-}
-
-// Runs the step on the modal dialog as soon as it is open, from inside its own event loop.
-void quandoAbrirDialogo(std::function<void(QWidget *)> passo, int tentativas = 300,
-                        int geracao = geracaoDosPassos())
-{
-    QTimer::singleShot(10, [passo, tentativas, geracao] {
-        if (geracao != geracaoDosPassos())
-            return;
-        QWidget *dialogo = QApplication::activeModalWidget();
-        if (!dialogo)
-            dialogo = QApplication::activePopupWidget(); // the date range picker
-        if (dialogo && dialogo->isVisible())
-            passo(dialogo);
-        else if (tentativas > 0)
-            quandoAbrirDialogo(passo, tentativas - 1, geracao);
-    });
-}
-
-void clicarNoDialogo(QWidget *dialogo, const char *botao)
-{
-    dialogo->findChild<QPushButton *>(QString::fromLatin1(botao))->click();
-}
 
 QString tituloAviso()
 {
@@ -569,7 +540,7 @@ private slots:
                 *perguntou = true;
                 clicarNoDialogo(dialogo, "botaoNegativo");
             },
-            40);
+            QDeadlineTimer(400)); // gone before the check below
         tile(0)->findChild<QToolButton *>(QStringLiteral("adicionarMidia"))->click();
         QTRY_VERIFY(!CamadaAvisos::instancia().esperaVisivel());
         QTest::qWait(600);
