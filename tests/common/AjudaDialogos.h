@@ -1,6 +1,11 @@
 #pragma once
 
+#include "AvisosTeste.h"
+
+#include "controller/ListaCampanhasController.h"
 #include "screens/TelaConfiguracao.h"
+#include "utils/parametroCtr/ParametroControle.h"
+#include "utils/progresso/PercentBarController.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -10,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // Bumped when a test ends: a step still waiting for its dialog then gives up instead of acting
 // on the next test's dialog.
@@ -57,4 +63,15 @@ inline TelaConfiguracao *abrirTelaConfiguracao(QWidget *janela)
     if (!QTest::qWaitFor([tela] { return tela->carregada(); }))
         return nullptr;
     return tela;
+}
+
+// Where every configuration screen case starts: no notice, the given data folder, every
+// campaign saved, no progress bar.
+inline void estadoInicialTelaConfiguracao(const std::optional<QString> &pastaDados)
+{
+    limparAviso();
+    getParametroPastaUnificada().setParametro(pastaDados);
+    listaCampanhasController().setIsAllSaved(true);
+    progressAtualizacaoController().setShowPercentBar(false);
+    progressImportOrExportController().setShowPercentBar(false);
 }

@@ -95,15 +95,11 @@ private slots:
 
     void init()
     {
-        limparAviso();
         m_pasta = {};
         m_arquivo = {};
         m_respostaPasta.reset();
         m_respostaArquivo.reset();
-        getParametroPastaUnificada().setParametro(m_dados);
-        listaCampanhasController().setIsAllSaved(true);
-        progressAtualizacaoController().setShowPercentBar(false);
-        progressImportOrExportController().setShowPercentBar(false);
+        estadoInicialTelaConfiguracao(m_dados);
     }
 
     void exportarEImportar()

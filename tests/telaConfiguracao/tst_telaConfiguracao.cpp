@@ -52,14 +52,7 @@ class TstTelaConfiguracao : public QObject
 private slots:
     void initTestCase() { m_ambiente = std::make_unique<JanelaTeste>(QSize(1000, 900)); }
 
-    void init()
-    {
-        limparAviso();
-        getParametroPastaUnificada().setParametro(std::nullopt);
-        listaCampanhasController().setIsAllSaved(true);
-        progressAtualizacaoController().setShowPercentBar(false);
-        progressImportOrExportController().setShowPercentBar(false);
-    }
+    void init() { estadoInicialTelaConfiguracao(std::nullopt); }
 
     void textosDaTela()
     {
