@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +53,27 @@ inline QPushButton *botaoDoDialogo(QWidget *dialogo, const char *nome)
 inline void clicarNoDialogo(QWidget *dialogo, const char *nome)
 {
     botaoDoDialogo(dialogo, nome)->click();
+}
+
+// What an action dialog showed.
+struct DialogoVisto
+{
+    QString titulo;
+    QString mensagem;
+    QString positivo;
+    QString negativo;
+};
+
+// Notes what the next action dialog shows into `visto` and answers it with the named button.
+inline void responderDialogoAcao(DialogoVisto &visto, const char *botao)
+{
+    quandoAbrirDialogo([&visto, botao](QWidget *d) {
+        visto.titulo = d->windowTitle();
+        visto.mensagem = d->findChild<QLabel *>(QStringLiteral("mensagemDialogo"))->text();
+        visto.positivo = botaoDoDialogo(d, "botaoPositivo")->text();
+        visto.negativo = botaoDoDialogo(d, "botaoNegativo")->text();
+        clicarNoDialogo(d, botao);
+    });
 }
 
 // A configuration screen filling the window, once its settings are loaded; null if they never are.

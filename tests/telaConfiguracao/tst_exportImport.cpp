@@ -133,24 +133,19 @@ private slots:
 
         const QString arquivo = destino + QStringLiteral("/export.lvz");
         m_respostaArquivo = arquivo;
-        QString titulo, mensagem, positivo, negativo;
-        quandoAbrirDialogo([&](QWidget *d) {
-            titulo = d->windowTitle();
-            mensagem = d->findChild<QLabel *>(QStringLiteral("mensagemDialogo"))->text();
-            positivo = botaoDoDialogo(d, "botaoPositivo")->text();
-            negativo = botaoDoDialogo(d, "botaoNegativo")->text();
-            botaoDoDialogo(d, "botaoNegativo")->click();
-        });
+        DialogoVisto visto;
+        responderDialogoAcao(visto, "botaoNegativo");
         limparAviso();
         importar->click();
         QCOMPARE(m_arquivo.titulo, QStringLiteral("Selecionar Arquivo de Importação"));
         QCOMPARE(m_arquivo.inicio, destino); // where the export went
         QVERIFY(m_arquivo.filtro.contains(QStringLiteral("(*.lvz)")));
-        QCOMPARE(titulo, QStringLiteral("Importar Dados"));
-        QCOMPARE(mensagem, QStringLiteral("Seus dados atuais serão substituído ao realizar a importação. "
-                                          "Deseja continuar?"));
-        QCOMPARE(positivo, QStringLiteral("Continuar"));
-        QCOMPARE(negativo, QStringLiteral("Cancelar"));
+        QCOMPARE(visto.titulo, QStringLiteral("Importar Dados"));
+        QCOMPARE(visto.mensagem,
+                 QStringLiteral("Seus dados atuais serão substituído ao realizar a importação. "
+                                "Deseja continuar?"));
+        QCOMPARE(visto.positivo, QStringLiteral("Continuar"));
+        QCOMPARE(visto.negativo, QStringLiteral("Cancelar"));
         // "Cancelar" changes nothing.
         QTest::qWait(50);
         QVERIFY(avisoAtual().isEmpty());

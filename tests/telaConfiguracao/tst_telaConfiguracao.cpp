@@ -188,21 +188,15 @@ private slots:
             escreverArquivo(propaganda + QLatin1Char('/') + QLatin1String(nome), "x");
         std::unique_ptr<TelaConfiguracao> tela(abrirTela());
 
-        QString titulo, mensagem, positivo, negativo;
-        quandoAbrirDialogo([&](QWidget *d) {
-            titulo = d->windowTitle();
-            mensagem = d->findChild<QLabel *>(QStringLiteral("mensagemDialogo"))->text();
-            positivo = botaoDoDialogo(d, "botaoPositivo")->text();
-            negativo = botaoDoDialogo(d, "botaoNegativo")->text();
-            botaoDoDialogo(d, "botaoNegativo")->click();
-        });
+        DialogoVisto visto;
+        responderDialogoAcao(visto, "botaoNegativo");
         tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"))->click();
-        QCOMPARE(titulo, QStringLiteral("Arquivo(s) Não Utilizado(s)"));
-        QCOMPARE(mensagem,
+        QCOMPARE(visto.titulo, QStringLiteral("Arquivo(s) Não Utilizado(s)"));
+        QCOMPARE(visto.mensagem,
                  QStringLiteral("O(s) seguinte(s) arquivo(s) da pasta de Propagandas não são utlizado(s) "
                                 "em nenhuma campanha: 'a.mp4', 'b.jpg', 'c.png'.\nDeseja excluí-lo(s)?"));
-        QCOMPARE(positivo, QStringLiteral("Excluir Arquivo(s)"));
-        QCOMPARE(negativo, QStringLiteral("Manter Arquivo(s)"));
+        QCOMPARE(visto.positivo, QStringLiteral("Excluir Arquivo(s)"));
+        QCOMPARE(visto.negativo, QStringLiteral("Manter Arquivo(s)"));
         // "Manter" keeps the files and the update still runs to its end (bar shown, then hidden).
         QTRY_VERIFY_WITH_TIMEOUT(!progressAtualizacaoController().getShowPercentBar() &&
                                      CamadaAvisos::instancia().avisoAtual(),
