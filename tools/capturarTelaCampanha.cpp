@@ -1,6 +1,6 @@
 // Screen captures of the campaign screen for a person to look at: the sample folder made by the
 // build, in the main window, before and after an unsaved change. Not a test; on demand:
-//   QT_QPA_PLATFORM=offscreen build-test/capturarTelaCampanha PASTA_DESTINO
+//   QT_QPA_PLATFORM=offscreen build-test/capturarTelaCampanha PASTA_DESTINO (needs the exemplo target)
 #include "AmbienteTeste.h"
 
 #include "base/tarefas.h"
