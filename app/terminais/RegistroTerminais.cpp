@@ -228,6 +228,16 @@ QStringList RegistroTerminais::esquecer(const QString &macOuNome)
     return nomes;
 }
 
+bool RegistroTerminais::esquecerChave(const QString &chave)
+{
+    carregarSeNecessario();
+    if (!m_entradas.contains(chave))
+        return false;
+    remover(chave);
+    emit listaAlterada();
+    return true;
+}
+
 bool RegistroTerminais::gravarAgora()
 {
     m_gravacao.stop();

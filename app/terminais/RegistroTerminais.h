@@ -61,6 +61,8 @@ public:
     // Removes the record whose MAC (any form) or name matches; answers the names removed
     // (several terminals may share a name in different shops).
     QStringList esquecer(const QString &macOuNome);
+    // Removes the record of that key; false when there is none.
+    bool esquecerChave(const QString &chave);
 
     // Reads the stored records again (another process serves the terminals); changes not yet
     // written are kept over what is read.
