@@ -19,6 +19,10 @@ QLabel *texto(const QString &nome, QWidget *pai)
     // Names come from the network: never read as rich text.
     rotulo->setTextFormat(Qt::PlainText);
     rotulo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Columns take their share of the row, not their text's width: a long name wraps instead
+    // of pushing the action out of the window.
+    rotulo->setWordWrap(true);
+    rotulo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return rotulo;
 }
 
@@ -78,7 +82,6 @@ TerminalLinha::TerminalLinha(QWidget *pai)
 
     m_visto = texto(u"vistoHa"_s, this);
     m_dados = texto(u"dados"_s, this);
-    m_dados->setWordWrap(true);
     grade->addWidget(m_visto, 0, 3);
     grade->addWidget(m_dados, 1, 3);
 
