@@ -65,8 +65,6 @@ void acompanharTerminal(const RequisicaoHttp &requisicao, RespostaHttp &resposta
     if (!nome && !loja && !mac && !versao)
         return;
     const IdentificacaoTerminal id = IdentificacaoTerminal::de(nome, loja, mac, versao, requisicao.origem);
-    if (!id.chave())
-        return;
     const qint64 agora = QDateTime::currentMSecsSinceEpoch();
     RegistroTerminais &registro = RegistroTerminais::instancia();
     OcorrenciaTerminal ocorrencia;

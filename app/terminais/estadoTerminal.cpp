@@ -3,6 +3,8 @@
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "pacote/download/PacoteDownload.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 EstadoConexao estadoConexao(qint64 ultimoContatoMs, qint64 agoraMs)
@@ -124,16 +126,26 @@ QString textoVistoHa(qint64 ultimoMs, qint64 agoraMs)
     return dias == 1 ? u"há 1 dia"_s : u"há %1 dias"_s.arg(dias);
 }
 
+namespace {
+bool removido(QChar c)
+{
+    const auto categoria = c.category();
+    return categoria == QChar::Other_Control || categoria == QChar::Separator_Line ||
+           categoria == QChar::Separator_Paragraph;
+}
+} // namespace
+
 QString limparValorCabecalho(const QString &valor)
 {
+    // Every poll passes here: a clean value, the usual case, is shared, not copied.
+    if (valor.size() <= kTamanhoMaximoValor && std::none_of(valor.cbegin(), valor.cend(), removido) &&
+        (valor.isEmpty() || (!valor.front().isSpace() && !valor.back().isSpace())))
+        return valor;
     QString limpo;
     limpo.reserve(qMin<qsizetype>(valor.size(), kTamanhoMaximoValor + 1));
     for (const QChar c : valor) {
-        const auto categoria = c.category();
-        if (categoria == QChar::Other_Control || categoria == QChar::Separator_Line ||
-            categoria == QChar::Separator_Paragraph)
-            continue;
-        limpo += c;
+        if (!removido(c))
+            limpo += c;
     }
     limpo = limpo.trimmed();
     if (limpo.size() > kTamanhoMaximoValor) {
@@ -148,18 +160,25 @@ QString limparValorCabecalho(const QString &valor)
 QString normalizarMac(const QString &mac)
 {
     QString s;
+    s.reserve(mac.size());
+    bool hexadecimal = true;
     for (const QChar c : mac) {
-        if (c != u':' && c != u'-' && c != u'.' && !c.isSpace())
-            s += c.toUpper();
+        if (c == u':' || c == u'-' || c == u'.' || c.isSpace())
+            continue;
+        const QChar m = c.toUpper();
+        hexadecimal = hexadecimal && ((m >= u'0' && m <= u'9') || (m >= u'A' && m <= u'F'));
+        s += m;
     }
-    static const QRegularExpression hex(u"^[0-9A-F]{12}$"_s);
-    if (hex.match(s).hasMatch()) {
-        QStringList partes;
-        for (int i = 0; i < 12; i += 2)
-            partes << s.mid(i, 2);
-        return partes.join(u':');
+    if (!hexadecimal || s.size() != 12)
+        return s;
+    QString formatado;
+    formatado.reserve(17);
+    for (int i = 0; i < 12; i += 2) {
+        if (i)
+            formatado += u':';
+        formatado += s.mid(i, 2);
     }
-    return s;
+    return formatado;
 }
 
 ContagemFirmware contarFirmware(const QList<TerminalRegistrado> &terminais, const QString &versao)
