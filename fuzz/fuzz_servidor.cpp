@@ -1,7 +1,9 @@
-// libFuzzer target: the route matching of the device server and the parsing of the
-// selected-images request body. The first input byte chooses which one gets the rest.
+// libFuzzer target: the request parser, the route matching of the device server and the
+// parsing of the selected-images request body. The first input byte chooses which one gets
+// the rest.
 #include "servidor/dto/RequestBodyImagens.h"
 #include "servidor/http/Roteador.h"
+#include "servidor/http/analisarRequisicao.h"
 #include "utils/Excecao.h"
 
 #include <QRegularExpression>
@@ -28,6 +30,61 @@ const Roteador &roteador()
     }();
     return r;
 }
+
+// Small limits, so that short inputs reach every limit.
+LimitesHttp limitesPequenos()
+{
+    LimitesHttp l;
+    l.maxCabecalho = 512;
+    l.maxLinhaRequisicao = 128;
+    l.maxLinhaCabecalho = 128;
+    l.maxCorpo = 256;
+    l.maxMolduraChunked = 128;
+    return l;
+}
+
+void analisar(const QByteArray &bytes)
+{
+    using Tipo = ResultadoAnalise::Tipo;
+    static const LimitesHttp limites = limitesPequenos();
+    const ResultadoAnalise r = analisarRequisicao(bytes, limites);
+    switch (r.tipo) {
+    case Tipo::Erro:
+        for (int s : {400, 413, 414, 431, 501, 505}) {
+            if (r.status == s)
+                return;
+        }
+        std::abort();
+    case Tipo::Incompleta: {
+        // What waits for more bytes stays within the limits: the connection's buffer is bounded.
+        qsizetype brancas = 0;
+        while (brancas < bytes.size() && (bytes[brancas] == '\r' || bytes[brancas] == '\n'))
+            ++brancas;
+        if (bytes.size() - brancas >
+            limites.maxCabecalho + limites.maxCorpo + 2 * limites.maxMolduraChunked + 2)
+            std::abort();
+        return;
+    }
+    case Tipo::Completa: {
+        if (r.tamanhoQuadro <= 0 || r.tamanhoQuadro > bytes.size() ||
+            r.requisicao.corpo.size() > limites.maxCorpo || r.requisicao.metodo.isEmpty() ||
+            r.requisicao.path.isEmpty())
+            std::abort();
+        // The request is the same without the bytes after it, and is not there before its
+        // last byte: a connection gets it whatever pieces the bytes arrive in.
+        const QByteArrayView quadro = QByteArrayView(bytes).first(r.tamanhoQuadro);
+        const ResultadoAnalise so = analisarRequisicao(quadro, limites);
+        if (so.tipo != Tipo::Completa || so.tamanhoQuadro != r.tamanhoQuadro ||
+            so.requisicao.corpo != r.requisicao.corpo || so.requisicao.cabecalhos != r.requisicao.cabecalhos)
+            std::abort();
+        for (qsizetype n : {r.tamanhoQuadro - 1, r.tamanhoQuadro / 2}) {
+            if (analisarRequisicao(quadro.first(n), limites).tipo != Tipo::Incompleta)
+                std::abort();
+        }
+        return;
+    }
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
@@ -35,9 +92,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
     if (tamanho < 1)
         return 0;
     const QByteArray resto(reinterpret_cast<const char *>(dados + 1), qsizetype(tamanho - 1));
-    if (dados[0] % 2 == 0) {
+    if (dados[0] % 3 == 2) {
+        analisar(resto);
+        return 0;
+    }
+    if (dados[0] % 3 == 0) {
         static const QByteArray metodos[] = {"GET", "HEAD", "POST", "get", "PUT"};
-        const QByteArray &metodo = metodos[dados[0] / 2 % 5];
+        const QByteArray &metodo = metodos[dados[0] / 3 % 5];
         const QString path = QString::fromUtf8(resto);
         const auto r = roteador().encontrar(metodo, path);
         // HEAD must reach exactly the route GET reaches.
@@ -48,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
         if (r && r->indice == 8) {
             static const QRegularExpression codigo(QStringLiteral("^[0-9]+$"));
             static const QRegularExpression nota(QStringLiteral("^[1-5]$"));
-            if (r->parametros.size() != 2 || !codigo.match(r->parametros[0]).hasMatch()
-                || !nota.match(r->parametros[1]).hasMatch())
+            if (r->parametros.size() != 2 || !codigo.match(r->parametros[0]).hasMatch() ||
+                !nota.match(r->parametros[1]).hasMatch())
                 std::abort();
         }
         return 0;

@@ -6,9 +6,11 @@ PACOTES=(
   build-essential cmake ninja-build pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n qt6-l10n-tools
   qt6-charts-dev libqt6opengl6-dev qt6-httpserver-dev qt6-websockets-dev qcoro-qt6-dev
-  libsqlite3-dev libzip-dev libminizip-dev zlib1g-dev libxlsxwriter-dev
+  libsqlite3-dev libzip-dev libminizip-dev zlib1g-dev libxlsxwriter-dev libjpeg62-turbo-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
-  xvfb xauth x11-utils libx11-dev libxtst-dev imagemagick zip unzip librsvg2-bin
+  xvfb xauth x11-utils libx11-dev libxtst-dev imagemagick zip unzip librsvg2-bin curl
+  # the satisfaction count tests run in São Paulo time, with its skipped and repeated hours
+  tzdata
 )
 if [ "${1:-}" = "--pacote" ]; then
   PACOTES+=(dpkg-dev desktop-file-utils appstream lintian man-db)

@@ -12,11 +12,23 @@
 #include <QRegularExpression>
 
 namespace {
-bool hostValido(const QString &host)
+QString semHost()
 {
-    // A bare host name or IPv4 address: nothing that could change the scheme, port or path.
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]{0,251}[A-Za-z0-9])?$"));
-    return re.match(host).hasMatch() && !host.contains(QStringLiteral(".."));
+    return QStringLiteral("Servidor de atualização não configurado.");
+}
+
+// The operator's words for a request that got no HTTP answer at all.
+QString motivoSemResposta(QNetworkReply::NetworkError erro, const QString &host)
+{
+    switch (erro) {
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Servidor de atualização '%1' não encontrado.").arg(host);
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer timeout
+        return QStringLiteral("O servidor de atualização '%1' não respondeu a tempo.").arg(host);
+    default:
+        return QStringLiteral("Não foi possível conectar ao servidor de atualização '%1'.").arg(host);
+    }
 }
 } // namespace
 
@@ -25,21 +37,32 @@ ParametroControle<QString> &ControleAtualizacaoKVN42::parametroHost()
     return ParametroControle<QString>::obter(QStringLiteral("ServidorAtualizacaoHost"));
 }
 
+std::optional<QString> ControleAtualizacaoKVN42::validarHost(const QString &host)
+{
+    if (host.isEmpty())
+        return semHost();
+    // A bare host name or IPv4 address: nothing that could change the scheme, port or path.
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9](?:[A-Za-z0-9.-]{0,251}[A-Za-z0-9])?$"));
+    if (!re.match(host).hasMatch() || host.contains(QStringLiteral("..")))
+        return QStringLiteral("Endereço do servidor de atualização inválido.");
+    return std::nullopt;
+}
+
 void ControleAtualizacaoKVN42::definirHost(const QString &host)
 {
     const QString limpo = host.trimmed();
-    if (!limpo.isEmpty() && !hostValido(limpo))
-        throw ControleAtualizacaoException(QStringLiteral("Endereço do servidor de atualização inválido."));
+    if (!limpo.isEmpty()) {
+        if (const auto falha = validarHost(limpo))
+            throw ControleAtualizacaoException(*falha);
+    }
     parametroHost().setParametro(limpo);
 }
 
 QUrl ControleAtualizacaoKVN42::urlServidorAtualizacao() const
 {
     const QString host = parametroHost().getParametro().value_or(QString()).trimmed();
-    if (host.isEmpty())
-        throw ControleAtualizacaoException(QStringLiteral("Servidor de atualização não configurado."));
-    if (!hostValido(host))
-        throw ControleAtualizacaoException(QStringLiteral("Endereço do servidor de atualização inválido."));
+    if (const auto falha = validarHost(host))
+        throw ControleAtualizacaoException(*falha);
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(host);
@@ -65,13 +88,13 @@ void ControleAtualizacaoKVN42::BaixarAtualizacaoServidor()
         url = urlServidorAtualizacao();
     } catch (const std::exception &falha) {
         logger().e(QStringLiteral("Falha no download da atualização."), textoDaFalha(falha));
-        terminarDownload(false);
+        terminarDownload(textoDaFalha(falha));
         return;
     }
     m_temporario = new QFile(temporario, this);
     if (!m_temporario->open(QIODevice::WriteOnly)) {
         logger().e(QStringLiteral("Falha ao criar ") + temporario);
-        terminarDownload(false);
+        terminarDownload(QStringLiteral("Não foi possível gravar o arquivo de atualização baixado."));
         return;
     }
     m_recebidos = 0;
@@ -90,7 +113,8 @@ void ControleAtualizacaoKVN42::BaixarAtualizacaoServidor()
         if (m_temporario->write(bloco) != bloco.size())
             m_falhaEscrita = true;
     });
-    connect(m_resposta, &QNetworkReply::finished, this, [this] {
+    const QString host = url.host();
+    connect(m_resposta, &QNetworkReply::finished, this, [this, host] {
         QNetworkReply *resposta = m_resposta;
         resposta->deleteLater();
         const QByteArray resto = resposta->readAll();
@@ -106,33 +130,51 @@ void ControleAtualizacaoKVN42::BaixarAtualizacaoServidor()
         const bool completo = !tamanho.isValid() || tamanho.toLongLong() == m_recebidos;
         // Only a whole 200 answer may become a firmware file: a truncated one must never reach
         // a terminal.
-        if (resposta->error() != QNetworkReply::NoError || status != 200 || !completo || m_falhaEscrita) {
+        std::optional<QString> motivo;
+        if (status == 0)
+            motivo = motivoSemResposta(resposta->error(), host);
+        else if (status != 200)
+            motivo = QStringLiteral("O servidor de atualização respondeu com o código %1 em vez de 200.")
+                         .arg(status);
+        else if (!completo)
+            motivo = QStringLiteral("Arquivo de atualização incompleto: recebidos %1 de %2 bytes.")
+                         .arg(m_recebidos)
+                         .arg(tamanho.toLongLong());
+        else if (m_falhaEscrita)
+            motivo = QStringLiteral("Não foi possível gravar o arquivo de atualização baixado.");
+        else if (resposta->error() != QNetworkReply::NoError)
+            motivo = motivoSemResposta(resposta->error(), host);
+        if (motivo) {
             logger().e(QStringLiteral("Falha no download da atualização [status ") + QString::number(status)
                        + QStringLiteral(", recebidos ") + QString::number(m_recebidos) + QStringLiteral(" bytes] ")
                        + resposta->errorString());
-            terminarDownload(false);
+            terminarDownload(motivo);
             return;
         }
         const QByteArray nome = resposta->rawHeader("nome-pacote");
         if (nome.isEmpty()) {
             logger().e(QStringLiteral("Servidor não mandou o nome do arquivo."));
             const ControleAtualizacaoException falha(QStringLiteral("Download não contem os dados necessarios."));
-            Q_UNUSED(falha);
-            terminarDownload(false);
+            terminarDownload(falha.texto());
             return;
         }
+        const QString nomeArquivo = QString::fromUtf8(nome);
         try {
-            _adicionarAtualizacao(QString::fromUtf8(nome), nomeArquivoTemporario());
+            _adicionarAtualizacao(nomeArquivo, nomeArquivoTemporario());
         } catch (const std::exception &falha) {
             logger().e(QStringLiteral("Falha ao registrar a atualização baixada."), textoDaFalha(falha));
-            terminarDownload(false);
+            terminarDownload(
+                validarNomeVersao(nomeArquivo)
+                    ? textoDaFalha(falha)
+                    : QStringLiteral("O servidor enviou um arquivo com nome fora do padrão: '%1'.")
+                          .arg(nomeArquivo));
             return;
         }
-        terminarDownload(true);
+        terminarDownload(std::nullopt);
     });
 }
 
-void ControleAtualizacaoKVN42::terminarDownload(bool sucesso)
+void ControleAtualizacaoKVN42::terminarDownload(const std::optional<QString> &motivoFalha)
 {
     if (m_temporario) {
         m_temporario->close();
@@ -141,7 +183,9 @@ void ControleAtualizacaoKVN42::terminarDownload(bool sucesso)
     }
     if (QFile::exists(nomeArquivoTemporario()))
         QFile::remove(nomeArquivoTemporario());
-    m_ultimoStatus = StatusDownload{sucesso ? QStringLiteral("Sucesso no download") : QStringLiteral("Falha no Download")};
+    const bool sucesso = !motivoFalha;
+    m_ultimoStatus = StatusDownload{
+        sucesso ? QStringLiteral("Sucesso no download") : QStringLiteral("Falha no Download"), motivoFalha};
     m_baixando = false;
     if (sucesso) {
         try {

@@ -18,6 +18,8 @@ template<typename T> class ParametroControle;
 struct StatusDownload
 {
     QString mensagem;
+    // Why a download failed, in words for the operator; none after a success.
+    std::optional<QString> motivo;
 };
 
 // The catalogue of firmware update files of the KVN42 terminals and the active one.
@@ -60,7 +62,11 @@ public:
 
     // Host of the vendor's update server (parameter "ServidorAtualizacaoHost", empty by default).
     static ParametroControle<QString> &parametroHost();
-    // Validates and stores the host; throws ControleAtualizacaoException when it is not a host name.
+    // Why the text is not a host name or IPv4 address (none when it is one); an empty text is
+    // "not configured".
+    static std::optional<QString> validarHost(const QString &host);
+    // Validates and stores the host (an empty text clears it); throws ControleAtualizacaoException
+    // with validarHost's text when it is not a host name.
     static void definirHost(const QString &host);
     // http://HOST:9195/update/KVN42/update.sig; throws when the host is missing or invalid.
     QUrl urlServidorAtualizacao() const;
@@ -75,7 +81,7 @@ signals:
 
 private:
     ControleAtualizacaoKVN42() = default;
-    void terminarDownload(bool sucesso);
+    void terminarDownload(const std::optional<QString> &motivoFalha);
 
     bool m_baixando = false;
     QList<AtualizacaoDisponivel> m_lista;

@@ -128,15 +128,24 @@ int atualizar(const QStringList &argumentos)
     try {
         progresso.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
         limparMidiasNaoUtilizadas(excluir);
-        QStringList ignorados;
+        ResultadoAtualizacao resultado;
         {
             ProgressoTerminal tela(progresso);
-            ignorados = executarAteFim(adjustAndUpdateTask());
+            resultado = executarAteFim(adjustAndUpdateTask());
         }
-        if (!ignorados.isEmpty())
+        if (!resultado.pacotesIgnorados.isEmpty())
             erro() << QStringLiteral("Aviso: pacote(s) não gerado(s), pastas de dados ausentes: ")
-                   << ignorados.join(QStringLiteral(", ")) << Qt::endl;
-        saida() << QStringLiteral("Dados atualizados com sucesso.") << Qt::endl;
+                   << resultado.pacotesIgnorados.join(QStringLiteral(", ")) << Qt::endl;
+        if (resultado.imagensIgnoradas.isEmpty()) {
+            saida() << QStringLiteral("Dados atualizados com sucesso.") << Qt::endl;
+        } else {
+            // Packages were built, but a nightly job must notice pictures that are not shipped.
+            erro() << QStringLiteral("Aviso: ")
+                   << textoImagensIgnoradas(resultado.imagensIgnoradas, resultado.imagensIgnoradas.size())
+                   << Qt::endl;
+            saida() << QStringLiteral("Dados atualizados com avisos.") << Qt::endl;
+            codigo = 2;
+        }
     } catch (const std::exception &falha) {
         logger().e(QStringLiteral("Falha no processo de atualização - ") + textoDaFalha(falha));
         erro() << QStringLiteral("Falha ao atualizar os dados. Verifique as pastas.") << Qt::endl
@@ -233,7 +242,10 @@ int importar(const QStringList &argumentos)
 void registrarComandosPacote(QList<Comando> &comandos)
 {
     comandos << Comando{QStringLiteral("atualizar"), QStringLiteral("[--excluir-nao-utilizados]"),
-                        QStringLiteral("ajusta as imagens e gera os pacotes para os terminais"), atualizar}
+                        QStringLiteral(
+                            "ajusta as imagens e gera os pacotes para os terminais (código 2 se alguma "
+                            "imagem ficar de fora)"),
+                        atualizar}
              << Comando{QStringLiteral("exportar"), QStringLiteral("PASTA"),
                         QStringLiteral("exporta a pasta de dados para PASTA/export.lvz"), exportar}
              << Comando{QStringLiteral("importar"), QStringLiteral("ARQUIVO [--sim]"),

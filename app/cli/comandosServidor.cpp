@@ -5,8 +5,7 @@
 #include "logs/LogOutputs.h"
 #include "main.h"
 #include "satisfacao/NivelSatisfacao.h"
-#include "satisfacao/RelatorioDia.h"
-#include "satisfacao/RelatorioHora.h"
+#include "satisfacao/RelatoriosSatisfacao.h"
 #include "satisfacao/exportarRelatorios.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/Excecao.h"
@@ -259,12 +258,11 @@ int relatorio(const QStringList &argumentos)
     if (!prepararComando())
         return 1;
     try {
-        const auto votos = DaoSatisfacaoEvento().getListFilteredByDate(QDateTime(inicio, QTime(0, 0, 0)),
-                                                                       QDateTime(fim, QTime(23, 59, 59)));
-        RelatorioDia dia;
-        RelatorioHora hora;
-        dia.updateConteudo(votos);
-        hora.updateConteudo(votos);
+        // Without a cancel flag the count always ends with a result.
+        const RelatoriosSatisfacao relatorios =
+            *calcularRelatoriosSatisfacao(QDateTime(inicio, QTime(0, 0, 0)), QDateTime(fim, QTime(23, 59, 59)));
+        const RelatorioDia &dia = relatorios.dia;
+        const RelatorioHora &hora = relatorios.hora;
         saida() << QStringLiteral("Período: ") << inicio.toString(QStringLiteral("dd/MM/yyyy")) << QStringLiteral(" a ")
                 << fim.toString(QStringLiteral("dd/MM/yyyy")) << Qt::endl << Qt::endl;
         imprimirTabela(dia, QStringLiteral("Dia"));

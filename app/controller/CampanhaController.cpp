@@ -19,6 +19,7 @@ template <typename Edicao> void CampanhaController::editar(Edicao edicao)
         return;
     edicao(*m_base);
     emit alterado();
+    listaCampanhasController().notificarEdicao();
 }
 
 void CampanhaController::setNomeCampanha(const QString &nome)
@@ -95,6 +96,7 @@ void CampanhaController::addAllToListMultimidia(const QList<Multimidia> &midias)
     m_base->listMultimidia.append(midias);
     atualizarAvisosMidiasAsync(); // detached: announces again when the check ends
     emit alterado();
+    listaCampanhasController().notificarEdicao();
 }
 
 QCoro::Task<> CampanhaController::atualizarAvisosMidiasAsync()

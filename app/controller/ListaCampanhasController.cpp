@@ -4,8 +4,13 @@
 #include "logs/loggers.h"
 #include "model/campanha/NomeInvalidoException.h"
 #include "model/campanha/modeloCampanhaCSV.h"
+#include "pacote/arquivosUtils.h"
+#include "pacote/csv/CSVHelper.h"
+#include "pacote/pastaDados.h"
+#include "pacote/tiposArquivos.h"
 #include "utils/Excecao.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QSet>
 
@@ -67,11 +72,70 @@ ListaCampanhasPtr ListaCampanhasController::removeFromList(const CampanhaPtr &ca
 QCoro::Task<> ListaCampanhasController::updateListUI()
 {
     QPointer<ListaCampanhasController> self(this);
-    ListaCampanhas lista = co_await carregarModelCampanhaDoCSV();
+    CampanhasLidas lidas;
+    std::optional<QString> pasta;
+    try {
+        pasta = getParametroPastaCSV();
+        lidas = co_await lerCampanhasDoCSV();
+    } catch (const std::exception &falha) {
+        if (self) {
+            m_erroCarregamento = textoDaFalha(falha);
+            emit estadoCarregamentoChanged();
+        }
+        throw;
+    }
     if (!self)
         co_return;
-    setNewList(std::make_shared<const ListaCampanhas>(std::move(lista)));
+    m_erroCarregamento.reset();
+    m_pastaCarregada = pasta;
+    m_avisosCarregamento = lidas.avisos;
+    setNewList(std::make_shared<const ListaCampanhas>(std::move(lidas.campanhas)));
     setIsAllSaved(true);
+    emit estadoCarregamentoChanged();
+}
+
+std::optional<QString> ListaCampanhasController::erroCarregamento() const
+{
+    if (m_erroCarregamento)
+        return m_erroCarregamento;
+    if (!m_pastaCarregada)
+        return QStringLiteral("As campanhas ainda não foram carregadas.");
+    if (getParametroPastaCSV() != m_pastaCarregada)
+        return QStringLiteral(
+            "A pasta de dados mudou desde que as campanhas foram carregadas; carregue-as de novo.");
+    return std::nullopt;
+}
+
+bool ListaCampanhasController::isSalvarBloqueado() const
+{
+    const std::optional<QString> pasta = getParametroPastaCSV();
+    if (!erroCarregamento() || !pasta)
+        return false;
+    for (const QString &nome : listaCSVCampanha()) {
+        // An empty file holds nothing to lose (a save of the image list creates them so).
+        if (QFileInfo(juntarPaths(*pasta, nome)).size() > 0)
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<> ListaCampanhasController::salvarNosArquivos()
+{
+    QPointer<ListaCampanhasController> self(this);
+    if (isSalvarBloqueado())
+        throw CSVException(
+            QStringLiteral("Nada foi salvo: as campanhas não foram carregadas dos arquivos e os "
+                           "substituiriam. ") +
+            *erroCarregamento());
+    const std::optional<QString> pasta = getParametroPastaCSV();
+    const ListaCampanhasPtr lista = m_lista;
+    co_await salvarModeloCampanhaParaCSV(*lista);
+    if (!self)
+        co_return;
+    m_erroCarregamento.reset();
+    m_pastaCarregada = pasta;
+    m_avisosCarregamento.clear();
+    emit estadoCarregamentoChanged();
 }
 
 void ListaCampanhasController::reprocessarAvisos()

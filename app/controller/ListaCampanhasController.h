@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // An installed list is never changed: adding or removing a campaign installs a modified copy,
 // so "a different list" is simply a different pointer. The campaigns inside are shared and
@@ -34,8 +35,27 @@ public:
     ListaCampanhasPtr removeFromList(const CampanhaPtr &campanha);
 
     // Loads the campaign files, installs them and sets the flag true. A load failure reaches
-    // the caller with the list and the flag untouched.
+    // the caller with the list and the flag untouched, and is kept as erroCarregamento.
     QCoro::Task<> updateListUI();
+    // Writes the installed list to the campaign files (salvarModeloCampanhaParaCSV). Refuses
+    // with CSVException, writing nothing, while erroCarregamento is set and a campaign file
+    // with content would be replaced: a list that was not read from the files must not
+    // overwrite them. After a save the list is what the files hold.
+    QCoro::Task<> salvarNosArquivos();
+
+    // Why the installed list is not the complete reading of the current data folder's
+    // campaign files: not loaded yet, the last load failed (its text), or the data folder
+    // changed since. None when it was read completely and without error (pending edits aside).
+    std::optional<QString> erroCarregamento() const;
+    bool isCarregadaSemErro() const { return !erroCarregamento(); }
+    // Whether salvarNosArquivos would refuse now.
+    bool isSalvarBloqueado() const;
+    // What the last successful load did not understand or could not pair (CampanhasLidas);
+    // emptied by a save, which removed those things from the files.
+    const QStringList &avisosCarregamento() const { return m_avisosCarregamento; }
+    // Called by the campaign editors after each change, so that views of the whole list (the
+    // preview) follow edits that do not replace the list.
+    void notificarEdicao() { emit campanhaEditada(); }
     // Checks every media file of every campaign again.
     void reprocessarAvisos();
     // Distinct media file names, in order of first appearance.
@@ -51,6 +71,9 @@ signals:
     void isAllSavedChanged(bool valor);
     // The last running list check ended.
     void verificacoesConcluidas();
+    // erroCarregamento or avisosCarregamento may have changed (a load or a save ended).
+    void estadoCarregamentoChanged();
+    void campanhaEditada();
 
 private:
     void instalar(ListaCampanhasPtr lista);
@@ -58,6 +81,10 @@ private:
 
     ListaCampanhasPtr m_lista;
     bool m_isAllSaved = true;
+    std::optional<QString> m_erroCarregamento;
+    // The csv folder the list was read from (or last saved to).
+    std::optional<QString> m_pastaCarregada;
+    QStringList m_avisosCarregamento;
     int m_verificacoes = 0;
 };
 

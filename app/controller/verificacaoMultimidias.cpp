@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFuture>
+#include <QHash>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -33,10 +34,12 @@ public:
     {
     }
 
-    void receber(const Multimidia &verificada)
+    // ocorrencia: how many entries of the same name came before it when the check started.
+    void receber(int ocorrencia, const Multimidia &verificada)
     {
+        int vistas = 0;
         for (Multimidia &midia : m_campanha->listMultimidia) {
-            if (midia.nomeArquivo == verificada.nomeArquivo) {
+            if (midia.nomeArquivo == verificada.nomeArquivo && vistas++ == ocorrencia) {
                 midia = verificada;
                 return;
             }
@@ -86,12 +89,12 @@ Multimidia ajustarAvisosMultimidia(Multimidia midia, const std::optional<QString
 }
 
 void _verificarLote(QList<Multimidia> lote, std::optional<QString> pasta,
-                    const std::function<void(const Multimidia &)> &enviar)
+                    const std::function<void(qsizetype indice, const Multimidia &)> &enviar)
 {
     try {
-        for (const Multimidia &midia : std::as_const(lote)) {
-            if (!midia.processado)
-                enviar(ajustarAvisosMultimidia(midia, pasta));
+        for (qsizetype i = 0; i < lote.size(); ++i) {
+            if (!lote.at(i).processado)
+                enviar(i, ajustarAvisosMultimidia(lote.at(i), pasta));
         }
     } catch (const std::exception &falha) {
         logger().w(QStringLiteral("Falha ao verificar arquivos multimídia: ") + textoDaFalha(falha));
@@ -104,17 +107,31 @@ QCoro::Task<QList<qsizetype>> processarMultimidias(CampanhaPtr campanha)
     const auto canal = std::make_unique<CanalVerificacao>(campanha);
     CanalVerificacao *receptor = canal.get();
 
+    // Which occurrence of its file name each entry is, in the batches' order.
+    QList<int> ocorrencias;
+    QHash<QString, int> vistas;
+    for (const Multimidia &midia : std::as_const(campanha->listMultimidia))
+        ocorrencias << vistas[midia.nomeArquivo]++;
+    const QList<QList<int>> ocorrenciasPorLote = separarLotes(ocorrencias);
+
     QList<qsizetype> tamanhos;
     std::vector<QFuture<void>> trabalhadores;
-    for (const QList<Multimidia> &lote : separarLotes(campanha->listMultimidia)) {
+    const QList<QList<Multimidia>> lotes = separarLotes(campanha->listMultimidia);
+    for (qsizetype l = 0; l < lotes.size(); ++l) {
+        const QList<Multimidia> &lote = lotes.at(l);
+        const QList<int> ocorrenciasLote = ocorrenciasPorLote.at(l);
         tamanhos << lote.size();
-        trabalhadores.push_back(QtConcurrent::run(&poolVerificacaoMultimidias(), [lote, pasta, receptor]() {
-            _verificarLote(lote, pasta, [receptor](const Multimidia &verificada) {
-                // Queued to the loop; dropped by Qt if the channel is already gone.
-                QMetaObject::invokeMethod(
-                    receptor, [receptor, verificada]() { receptor->receber(verificada); },
-                    Qt::QueuedConnection);
-            });
+        trabalhadores.push_back(QtConcurrent::run(&poolVerificacaoMultimidias(), [lote, ocorrenciasLote,
+                                                                                  pasta, receptor]() {
+            _verificarLote(
+                lote, pasta, [&ocorrenciasLote, receptor](qsizetype i, const Multimidia &verificada) {
+                    const int ocorrencia = ocorrenciasLote.at(i);
+                    // Queued to the loop; dropped by Qt if the channel is already gone.
+                    QMetaObject::invokeMethod(
+                        receptor,
+                        [receptor, ocorrencia, verificada]() { receptor->receber(ocorrencia, verificada); },
+                        Qt::QueuedConnection);
+                });
         }));
     }
     for (QFuture<void> &trabalhador : trabalhadores)

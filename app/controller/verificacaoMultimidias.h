@@ -18,14 +18,16 @@ Multimidia ajustarAvisosMultimidia(Multimidia midia, const std::optional<QString
 
 // Checks the entries of the campaign's media list that are not yet checked, on workers in
 // the batches of separarLotes, one worker per batch, all started at once. Each result
-// replaces, on the event loop and as it arrives, the first entry of the same file name; a
-// result whose entry was removed meanwhile is dropped. Finishes when every worker has ended;
+// replaces, on the event loop and as it arrives, the entry it was computed for: the n-th entry
+// of that file name, as it was the n-th when the check started (a file may be listed twice);
+// a result whose entry was removed meanwhile is dropped. Finishes when every worker has ended;
 // answers the sizes of the batches, one per worker started.
 QCoro::Task<QList<qsizetype>> processarMultimidias(CampanhaPtr campanha);
 
 // One worker's loop over its copy of a batch; a failure ends it, leaving the rest unchecked.
+// Each result is sent with its position in the batch.
 void _verificarLote(QList<Multimidia> lote, std::optional<QString> pasta,
-                    const std::function<void(const Multimidia &)> &enviar);
+                    const std::function<void(qsizetype indice, const Multimidia &)> &enviar);
 
 // Pool of the media checks, apart from the image preparation's, so that a long package build
 // never holds the warning icons back.

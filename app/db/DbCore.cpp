@@ -115,11 +115,12 @@ int FfiDb::getVersionTable(const QString &tabela)
     return linhas.first().value(colunaVersao).toInt();
 }
 
-void FfiDb::setVersionTable(const QString &tabela)
+void FfiDb::setVersionTable(const QString &tabela, int versao)
 {
     Executor &db = getDB();
     const auto linhas = db.query(tabelaVersao, {}, colunaChave + QStringLiteral(" = ?"), {tabela});
-    const ValoresColunas valores{{colunaChave, tabela}, {colunaVersao, 1}};
+    // The statement's own version: a table brought to version 2 must not run it at every start.
+    const ValoresColunas valores{{colunaChave, tabela}, {colunaVersao, versao}};
     if (linhas.isEmpty())
         db.insert(tabelaVersao, valores);
     else
@@ -147,7 +148,7 @@ void CreateUpdateCommandTable::execute(FfiDb &db) const
     loggerBanco().d(tabela + QStringLiteral(" terminado update"));
     loggerBanco().d(tabela + QStringLiteral(" executar salvar versão tabela"));
     try {
-        db.setVersionTable(tabela);
+        db.setVersionTable(tabela, versao);
     } catch (const FalhaBanco &) {
         loggerBanco().d(QStringLiteral("falha ao atualizar versão na tabela."));
     }

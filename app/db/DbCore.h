@@ -19,7 +19,7 @@ public:
     void initDB();
     QString fixDirectoryPath(const QString &nomeArquivo) const;
     int getVersionTable(const QString &tabela);
-    void setVersionTable(const QString &tabela);
+    void setVersionTable(const QString &tabela, int versao = 1);
     Executor &getDB();
 
     bool aberto() const { return m_aberto; }

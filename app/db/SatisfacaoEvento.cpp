@@ -37,6 +37,11 @@ QList<CreateUpdateCommandTable> DaoSatisfacaoEvento::getCreateUpdateTableList() 
 {
     return {{1,
              QStringLiteral("CREATE TABLE IF NOT EXISTS satisfacaoEvento(id INTEGER PRIMARY KEY, codigoBarra TEXT, notaAvaliada INT, dataEmitida DATETIME, horaCheia INT, terminalEmitida TEXT )"),
+             getNameTable()},
+            // The period query reads a few days out of years of votes; version 2 brings the
+            // index to databases made before it.
+            {2,
+             QStringLiteral("CREATE INDEX IF NOT EXISTS satisfacaoEvento_dataEmitida ON satisfacaoEvento(dataEmitida)"),
              getNameTable()}};
 }
 
@@ -46,6 +51,7 @@ void DaoSatisfacaoEvento::setInit(bool valor) { g_init = valor; }
 QList<SatisfacaoEvento> DaoSatisfacaoEvento::getListFilteredByDate(const QDateTime &inicio, const QDateTime &fim)
 {
     const QString formato = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    return getListWhere(QStringLiteral("dataEmitida BETWEEN datetime(?) AND datetime(?)"),
+    // Through the index rows would come in date order; callers expect the table's id order.
+    return getListWhere(QStringLiteral("dataEmitida BETWEEN datetime(?) AND datetime(?) ORDER BY id"),
                         {inicio.toString(formato), fim.toString(formato)});
 }

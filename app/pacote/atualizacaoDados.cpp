@@ -2,13 +2,14 @@
 
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
+#include "pacote/csv/CadastroImagemModel.h"
 #include "pacote/download/PacoteDownload.h"
 #include "pacote/gerenciarAlteracoes.h"
 #include "pacote/pastaDados.h"
 #include "utils/Excecao.h"
 #include "utils/progresso/PercentBarController.h"
 
-QCoro::Task<QStringList> adjustAndUpdateTask()
+QCoro::Task<ResultadoAtualizacao> adjustAndUpdateTask()
 {
     PercentBarController &progresso = progressAtualizacaoController();
     progresso.setShowPercentBar(true);
@@ -20,17 +21,22 @@ QCoro::Task<QStringList> adjustAndUpdateTask()
     progresso.progredirEtapa(QStringLiteral("Preparando dados..."));
     const QStringList arquivos = co_await prepareAdjust(*imagens, ajustadas, &progresso);
     progresso.progredirEtapa(QStringLiteral("Ajustando imagens..."));
-    co_await adjustImagesInBatches(ajustadas, arquivos, &progresso);
-    co_return co_await atualizarDados();
+    ResultadoAtualizacao resultado;
+    resultado.imagensIgnoradas = co_await adjustImagesInBatches(ajustadas, arquivos, &progresso);
+    QStringList foraDaLista;
+    for (const ImagemIgnorada &imagem : resultado.imagensIgnoradas)
+        foraDaLista << imagem.nome;
+    resultado.pacotesIgnorados = co_await atualizarDados(foraDaLista);
+    co_return resultado;
 }
 
-QCoro::Task<QStringList> atualizarDados()
+QCoro::Task<QStringList> atualizarDados(QStringList imagensForaDaLista)
 {
     PercentBarController &progresso = progressAtualizacaoController();
     logger().i(QStringLiteral("Chamada a função de atualização de dados"));
     logger().i(QStringLiteral("Iniciando processo de atualização."));
     progresso.progredirEtapa(QStringLiteral("Atualizando lista de imagens..."));
-    co_await atualizarListaImagens();
+    co_await atualizarListaImagens(imagensForaDaLista);
 
     QStringList ignorados;
     QStringList falhas;
@@ -102,4 +108,19 @@ QCoro::Task<QStringList> atualizarDados()
     if (!falhas.isEmpty())
         throw Excecao(QStringLiteral("Falha ao gerar os pacotes: ") + falhas.join(QStringLiteral(", ")));
     co_return ignorados;
+}
+
+QString textoImagensIgnoradas(const QList<ImagemIgnorada> &ignoradas, qsizetype maximo)
+{
+    if (ignoradas.isEmpty())
+        return {};
+    QString texto = QStringLiteral("%1 imagem(ns) não preparada(s), fora da lista de imagens e dos pacotes:")
+                        .arg(ignoradas.size());
+    for (qsizetype i = 0; i < ignoradas.size() && i < maximo; ++i) {
+        texto += QLatin1Char('\n') + nomeImagemLegivel(ignoradas.at(i).nome) + QStringLiteral(": ") +
+                 ignoradas.at(i).motivo;
+    }
+    if (ignoradas.size() > maximo)
+        texto += QStringLiteral("\n... e mais %1 (veja o app.log)").arg(ignoradas.size() - maximo);
+    return texto;
 }

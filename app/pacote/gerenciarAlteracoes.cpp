@@ -23,6 +23,8 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 qint64 segundosDesde(qint64 inicioMicros)
@@ -168,24 +170,32 @@ QCoro::Task<QStringList> prepareAdjust(QString pastaImagens, QString pastaAjusta
     co_return arquivos;
 }
 
-QCoro::Task<> adjustImagesInBatches(QString pastaAjustadas, QStringList arquivos,
-                                    PercentBarController *controlador)
+QCoro::Task<QList<ImagemIgnorada>> adjustImagesInBatches(QString pastaAjustadas, QStringList arquivos,
+                                                         PercentBarController *controlador)
 {
     const qint64 inicio = agoraMicros();
     const auto lotes = separarLotes(arquivos);
     QObject receptor;
+    QList<ImagemIgnorada> ignoradas;
     QList<QFuture<void>> futuros;
     const QString pasta = pastaAjustadas;
     for (const QStringList &lote : lotes) {
-        futuros << QtConcurrent::run(&poolImagens(), [pasta, lote, receptor = &receptor, controlador]() {
-            AjustadorImagens ajustador(pasta);
-            for (const QString &arquivo : lote) {
-                ajustador.ajustar(arquivo);
-                QMetaObject::invokeMethod(
-                    receptor, [controlador]() { atualizarUiProgressBar(*controlador); },
-                    Qt::QueuedConnection);
-            }
-        });
+        futuros << QtConcurrent::run(
+            &poolImagens(), [pasta, lote, receptor = &receptor, controlador, ignoradas = &ignoradas]() {
+                AjustadorImagens ajustador(pasta);
+                for (const QString &arquivo : lote) {
+                    const std::optional<QString> motivo = ajustador.ajustar(arquivo);
+                    const QString nome = getFileNameFromPath(arquivo);
+                    QMetaObject::invokeMethod(
+                        receptor,
+                        [controlador, ignoradas, nome, motivo]() {
+                            if (motivo)
+                                ignoradas->append({nome, *motivo});
+                            atualizarUiProgressBar(*controlador);
+                        },
+                        Qt::QueuedConnection);
+                }
+            });
     }
     std::exception_ptr falha;
     try {
@@ -200,22 +210,30 @@ QCoro::Task<> adjustImagesInBatches(QString pastaAjustadas, QStringList arquivos
     logger().i(QStringLiteral("Tempo para ajustar as imagens: ") + QString::number(segundosDesde(inicio)) +
                QStringLiteral(" segundos (") + QString::number(lotes.size()) + QStringLiteral(" workers)"));
     controlador->setTempoEstimado(0);
+    std::sort(ignoradas.begin(), ignoradas.end(),
+              [](const ImagemIgnorada &a, const ImagemIgnorada &b) { return a.nome < b.nome; });
+    co_return ignoradas;
 }
 
-QCoro::Task<bool> criarCsvCadastroImagem(QString pastaImagens, QString pastaAjustadas)
+QCoro::Task<bool> criarCsvCadastroImagem(QString pastaImagens, QString pastaAjustadas,
+                                         QStringList foraDaLista)
 {
     logger().i(QStringLiteral("Executando criarCsvCadastroImagem"));
-    const QList<CadastroImagemModel> linhas = co_await gerarMD5DasImagens(pastaImagens, pastaAjustadas);
+    QList<CadastroImagemModel> linhas = co_await gerarMD5DasImagens(pastaImagens, pastaAjustadas);
+    if (!foraDaLista.isEmpty()) {
+        const QSet<QString> fora(foraDaLista.begin(), foraDaLista.end());
+        linhas.removeIf([&fora](const CadastroImagemModel &m) { return fora.contains(m.nomeImagem); });
+    }
     salvarModeloCadastroImagemCSV(linhas);
     co_return true;
 }
 
-QCoro::Task<bool> atualizarListaImagens()
+QCoro::Task<bool> atualizarListaImagens(QStringList foraDaLista)
 {
     const auto csv = getParametroPastaCSV();
     const auto imagens = getParametroPastaImage();
     const QString ajustadas = getParametroPastaImagesAjustadasTemporary();
     if (!csv || !imagens || !QFileInfo(*csv).isDir() || !QFileInfo(*imagens).isDir())
         co_return false;
-    co_return co_await criarCsvCadastroImagem(*imagens, ajustadas);
+    co_return co_await criarCsvCadastroImagem(*imagens, ajustadas, foraDaLista);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pacote/csv/CadastroImagemModel.h"
+#include "pacote/redimensionarImagem.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
@@ -20,11 +21,15 @@ QCoro::Task<QStringList> prepareAdjust(QString pastaImagens, QString pastaAjusta
                                        PercentBarController *controlador);
 QCoro::Task<QStringList> _compareAndAddFilesDiff(QString pastaImagens, QString pastaAjustadas);
 
-// Resizes the pictures on workers; one progress step per file on the event loop.
-QCoro::Task<> adjustImagesInBatches(QString pastaAjustadas, QStringList arquivos,
-                                    PercentBarController *controlador);
+// Resizes the pictures on workers; one progress step per file on the event loop. Answers the
+// pictures that could not be prepared (already logged, their older copies removed), by name.
+// Throws when a worker fails (an older copy that cannot be removed).
+QCoro::Task<QList<ImagemIgnorada>> adjustImagesInBatches(QString pastaAjustadas, QStringList arquivos,
+                                                         PercentBarController *controlador);
 
-// Rewrites "listaImagens.csv" from the current pictures; false (nothing written) when the csv
-// or images folder is not set or missing.
-QCoro::Task<bool> atualizarListaImagens();
-QCoro::Task<bool> criarCsvCadastroImagem(QString pastaImagens, QString pastaAjustadas);
+// Rewrites "listaImagens.csv" from the current pictures, leaving out the named ones (pictures
+// the run could not prepare); false (nothing written) when the csv or images folder is not set
+// or missing.
+QCoro::Task<bool> atualizarListaImagens(QStringList foraDaLista = {});
+QCoro::Task<bool> criarCsvCadastroImagem(QString pastaImagens, QString pastaAjustadas,
+                                         QStringList foraDaLista = {});

@@ -1,7 +1,11 @@
 #include "pacote/redimensionarImagem.h"
 
 #include "logs/loggers.h"
+#include "pacote/ImagemNaoPreparadaException.h"
+#include "pacote/csv/CadastroImagemModel.h"
 #include "pacote/gifEscritor.h"
+#include "pacote/imagemUtils.h"
+#include "pacote/redimensionarImagemJpeg.h"
 #include "utils/Excecao.h"
 #include "utils/escritaArquivo.h"
 
@@ -14,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -40,6 +45,44 @@ QPoint paraBruto(int ox, int oy, QSize bruto, QImageIOHandler::Transformations t
 
 } // namespace
 
+QSize tamanhoAjustado(QSize bruto, QImageIOHandler::Transformations orientacao)
+{
+    const QSize orientado = tamanhoOrientado(bruto, orientacao);
+    const double largura = static_cast<double>(orientado.width()) / orientado.height() * kAlturaAjustada;
+    // A 1-pixel-high picture of a format without JPEG's size limit would overflow an int.
+    if (largura >= static_cast<double>(std::numeric_limits<int>::max()))
+        return {std::numeric_limits<int>::max(), kAlturaAjustada};
+    return {std::max(1, static_cast<int>(largura)), kAlturaAjustada};
+}
+
+MapaAmostragem mapaAmostragem(QSize bruto, QImageIOHandler::Transformations orientacao)
+{
+    MapaAmostragem mapa;
+    mapa.alvo = tamanhoAjustado(bruto, orientacao);
+    mapa.girado = orientacao.testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize orientado = tamanhoOrientado(bruto, orientacao);
+    const double escalaX = static_cast<double>(orientado.width()) / mapa.alvo.width();
+    const double escalaY = static_cast<double>(orientado.height()) / mapa.alvo.height();
+    const int w = mapa.alvo.width();
+    const int h = mapa.alvo.height();
+    if (!mapa.girado) {
+        mapa.linhaBruta.resize(h);
+        mapa.colunaBruta.resize(w);
+        for (int y = 0; y < h; ++y)
+            mapa.linhaBruta[y] = paraBruto(0, static_cast<int>(y * escalaY), bruto, orientacao).y();
+        for (int x = 0; x < w; ++x)
+            mapa.colunaBruta[x] = paraBruto(static_cast<int>(x * escalaX), 0, bruto, orientacao).x();
+    } else {
+        mapa.linhaBruta.resize(w);
+        mapa.colunaBruta.resize(h);
+        for (int x = 0; x < w; ++x)
+            mapa.linhaBruta[x] = paraBruto(static_cast<int>(x * escalaX), 0, bruto, orientacao).y();
+        for (int y = 0; y < h; ++y)
+            mapa.colunaBruta[y] = paraBruto(0, static_cast<int>(y * escalaY), bruto, orientacao).x();
+    }
+    return mapa;
+}
+
 QImage resizeImage(const QImage &entrada, QImageIOHandler::Transformations orientacao)
 {
     if (entrada.isNull())
@@ -49,17 +92,11 @@ QImage resizeImage(const QImage &entrada, QImageIOHandler::Transformations orien
         origem =
             origem.convertToFormat(origem.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 
-    const QSize bruto = origem.size();
-    const QSize orientado = tamanhoOrientado(bruto, orientacao);
-    const int alvoW = std::max(
-        1, static_cast<int>(static_cast<double>(orientado.width()) / orientado.height() * kAlturaAjustada));
-    const int alvoH = kAlturaAjustada;
-    if (orientado == QSize(alvoW, alvoH) && orientacao == QImageIOHandler::TransformationNone)
+    const MapaAmostragem mapa = mapaAmostragem(origem.size(), orientacao);
+    if (origem.size() == mapa.alvo && orientacao == QImageIOHandler::TransformationNone)
         return origem.copy();
 
-    const double escalaX = static_cast<double>(orientado.width()) / alvoW;
-    const double escalaY = static_cast<double>(orientado.height()) / alvoH;
-    QImage destino(alvoW, alvoH, origem.format());
+    QImage destino(mapa.alvo, origem.format());
     if (destino.isNull())
         throw Excecao(QStringLiteral("Falha ao alocar imagem"));
     destino.setColorTable(origem.colorTable());
@@ -69,18 +106,15 @@ QImage resizeImage(const QImage &entrada, QImageIOHandler::Transformations orien
     const int bpp = origem.depth() / 8;
     const uchar *bits = origem.constBits();
     const qsizetype linhaBytes = origem.bytesPerLine();
+    const int alvoW = mapa.alvo.width();
+    const int alvoH = mapa.alvo.height();
 
-    // The raw coordinates are separable: without rotation the raw column follows the target
-    // x and the raw row the target y; with rotation it is the other way round.
-    if (!orientacao.testFlag(QImageIOHandler::TransformationRotate90)) {
+    if (!mapa.girado) {
         std::vector<qsizetype> colunas(alvoW);
         for (int x = 0; x < alvoW; ++x)
-            colunas[x] =
-                static_cast<qsizetype>(paraBruto(static_cast<int>(x * escalaX), 0, bruto, orientacao).x()) *
-                bpp;
+            colunas[x] = static_cast<qsizetype>(mapa.colunaBruta[x]) * bpp;
         for (int y = 0; y < alvoH; ++y) {
-            const int linhaBruta = paraBruto(0, static_cast<int>(y * escalaY), bruto, orientacao).y();
-            const uchar *src = bits + linhaBruta * linhaBytes;
+            const uchar *src = bits + mapa.linhaBruta[y] * linhaBytes;
             uchar *dst = destino.scanLine(y);
             if (bpp == 4) {
                 auto *dst32 = reinterpret_cast<quint32 *>(dst);
@@ -94,12 +128,9 @@ QImage resizeImage(const QImage &entrada, QImageIOHandler::Transformations orien
     } else {
         std::vector<const uchar *> linhas(alvoW);
         for (int x = 0; x < alvoW; ++x)
-            linhas[x] =
-                bits + paraBruto(static_cast<int>(x * escalaX), 0, bruto, orientacao).y() * linhaBytes;
+            linhas[x] = bits + mapa.linhaBruta[x] * linhaBytes;
         for (int y = 0; y < alvoH; ++y) {
-            const qsizetype coluna =
-                static_cast<qsizetype>(paraBruto(0, static_cast<int>(y * escalaY), bruto, orientacao).x()) *
-                bpp;
+            const qsizetype coluna = static_cast<qsizetype>(mapa.colunaBruta[y]) * bpp;
             uchar *dst = destino.scanLine(y);
             if (bpp == 4) {
                 auto *dst32 = reinterpret_cast<quint32 *>(dst);
@@ -188,8 +219,41 @@ bool gravarImagemPorExtensao(const QImage &imagem, const QString &destino)
     return true;
 }
 
-AjustadorImagens::AjustadorImagens(QString pastaAjustadas)
+namespace {
+
+// A file whose extension names an image format is meant as a picture: when it cannot be read,
+// the operator must hear of it. Any other file (".version.txt") is skipped silently.
+bool extensaoDeImagem(const QString &arquivo)
+{
+    static const QList<QByteArray> formatos = QImageReader::supportedImageFormats();
+    const QByteArray ext = QFileInfo(arquivo).suffix().toLower().toLatin1();
+    return !ext.isEmpty() && formatos.contains(ext);
+}
+
+QString textoTamanho(QSize tamanho)
+{
+    return QString::number(tamanho.width()) + QLatin1Char('x') + QString::number(tamanho.height());
+}
+
+} // namespace
+
+void verificarTamanhoAjustado(QSize bruto, QImageIOHandler::Transformations orientacao)
+{
+    const QSize alvo = tamanhoAjustado(bruto, orientacao);
+    if (alvo.width() > kLarguraMaximaAjustada)
+        throw ImagemNaoPreparadaException(
+            QStringLiteral("proporção extrema: a cópia de %1 pixels de altura teria %2 pixels de largura "
+                           "(máximo %3)")
+                .arg(kAlturaAjustada)
+                .arg(alvo.width() == std::numeric_limits<int>::max() ? QStringLiteral("mais de 2 bilhões de")
+                                                                     : QString::number(alvo.width()))
+                .arg(kLarguraMaximaAjustada),
+            textoTamanho(bruto));
+}
+
+AjustadorImagens::AjustadorImagens(QString pastaAjustadas, int limiteDecodificacaoMB)
     : m_pastaAjustadas(std::move(pastaAjustadas))
+    , m_limiteMB(limiteDecodificacaoMB)
 {
 }
 
@@ -218,37 +282,86 @@ void AjustadorImagens::prepararBuffer(QSize tamanho, QImage::Format formato)
     m_buffer = QImage(m_bloco.get(), tamanho.width(), tamanho.height(), linha, formato);
 }
 
-void AjustadorImagens::ajustar(const QString &arquivo)
+std::optional<QString> AjustadorImagens::ajustar(const QString &arquivo)
+{
+    QString motivo;
+    QString detalhe;
+    try {
+        ajustarOuFalhar(arquivo);
+        return std::nullopt;
+    } catch (const ImagemNaoPreparadaException &falha) {
+        motivo = falha.mensagem();
+        detalhe = falha.detalhe();
+    } catch (const std::bad_alloc &) {
+        motivo = QStringLiteral("memória insuficiente para processar a imagem");
+    } catch (const std::exception &falha) {
+        motivo = QStringLiteral("falha ao preparar a cópia reduzida");
+        detalhe = textoDaFalha(falha);
+    }
+    const QString nome = QFileInfo(arquivo).fileName();
+    const QString copia = m_pastaAjustadas + QLatin1Char('/') + nome;
+    QFile antiga(copia);
+    if (antiga.exists() && !antiga.remove())
+        throw Excecao(QStringLiteral("Falha ao remover a cópia antiga da imagem ") + nomeImagemLegivel(nome) +
+                      QStringLiteral(", que não pôde ser preparada (") + motivo + QStringLiteral("): ") +
+                      antiga.errorString());
+    logger().w(QStringLiteral("Imagem não preparada, deixada fora da lista e dos pacotes: ") +
+               nomeImagemLegivel(arquivo) + QStringLiteral(" - ") + motivo +
+               (detalhe.isEmpty() ? QString() : QStringLiteral(" [") + detalhe + QLatin1Char(']')));
+    return motivo;
+}
+
+void AjustadorImagens::ajustarOuFalhar(const QString &arquivo)
 {
     QImageReader leitor(arquivo);
     leitor.setDecideFormatFromContent(true);
     leitor.setAutoTransform(false);
-    leitor.setAllocationLimit(kLimiteDecodificacaoMB);
-    if (!leitor.canRead())
-        return; // not a picture: skipped silently
-    const QSize tamanho = leitor.size();
-    if (tamanho.isValid() && static_cast<qint64>(tamanho.width()) * tamanho.height() * 4 >
-                                 qint64(kLimiteDecodificacaoMB) * 1024 * 1024) {
-        logger().w(QStringLiteral("Imagem ignorada por ser grande demais para processar: ") + arquivo +
-                   QStringLiteral(" (") + QString::number(tamanho.width()) + QLatin1Char('x') +
-                   QString::number(tamanho.height()) + QLatin1Char(')'));
-        return;
+    leitor.setAllocationLimit(m_limiteMB);
+    if (!leitor.canRead()) {
+        if (!extensaoDeImagem(arquivo))
+            return; // not a picture: skipped silently
+        throw ImagemNaoPreparadaException(
+            QStringLiteral("não foi possível ler a imagem (arquivo danificado ou formato não suportado)"),
+            leitor.errorString());
     }
-    const QImageIOHandler::Transformations orientacao = leitor.transformation();
-    prepararBuffer(tamanho, leitor.imageFormat());
-    if (!leitor.read(&m_buffer)) {
-        if (leitor.error() == QImageReader::InvalidDataError && tamanho.isValid())
-            logger().w(QStringLiteral("Imagem ignorada, falha ao decodificar: ") + arquivo +
-                       QStringLiteral(" - ") + leitor.errorString());
-        return;
-    }
-    QImage ajustada = resizeImage(m_buffer, orientacao);
     const QFileInfo info(arquivo);
-    if (info.suffix().toLower() == QLatin1String("gif")) {
-        gravarGifAjustado(ajustada, &leitor, m_pastaAjustadas + QLatin1Char('/') + info.fileName());
-        return;
+    if (!nomeCabeNaListaImagens(info.fileName()))
+        throw ImagemNaoPreparadaException(
+            QStringLiteral("o nome tem \";\", quebra de linha ou caractere nulo, que a lista de imagens não "
+                           "comporta; renomeie o arquivo"));
+
+    const QSize tamanho = leitor.size();
+    QImageIOHandler::Transformations orientacao = leitor.transformation();
+    if (orientacao == QImageIOHandler::TransformationNone &&
+        !leitor.supportsOption(QImageIOHandler::ImageTransformation))
+        orientacao = orientacaoExif(arquivo, leitor.format());
+    if (tamanho.isValid())
+        verificarTamanhoAjustado(tamanho, orientacao);
+
+    const QString destino = m_pastaAjustadas + QLatin1Char('/') + info.fileName();
+    QImage ajustada;
+    if (leitor.format() == "jpeg") {
+        // Line by line: a 108-megapixel phone photo is an ordinary picture, and the copy needs
+        // only 400 of its rows.
+        ajustada = ajustarJpegPorLinhas(arquivo, orientacao, size_t(m_limiteMB) * 1024 * 1024);
+    } else {
+        if (tamanho.isValid() &&
+            static_cast<qint64>(tamanho.width()) * tamanho.height() * 4 > qint64(m_limiteMB) * 1024 * 1024)
+            throw ImagemNaoPreparadaException(QStringLiteral("imagem grande demais para processar (") +
+                                              textoTamanho(tamanho) + QLatin1Char(')'));
+        prepararBuffer(tamanho, leitor.imageFormat());
+        if (!leitor.read(&m_buffer))
+            throw ImagemNaoPreparadaException(
+                QStringLiteral("não foi possível ler a imagem (arquivo danificado ou formato não suportado)"),
+                leitor.errorString());
+        verificarTamanhoAjustado(m_buffer.size(), orientacao);
+        ajustada = resizeImage(m_buffer, orientacao);
+        if (info.suffix().toLower() == QLatin1String("gif")) {
+            gravarGifAjustado(ajustada, &leitor, destino);
+            return;
+        }
     }
     if (info.absoluteFilePath().endsWith(QLatin1String(".jpg")))
         ajustada = compressJpgImage(ajustada);
-    gravarImagemPorExtensao(ajustada, m_pastaAjustadas + QLatin1Char('/') + info.fileName());
+    gravarImagemPorExtensao(ajustada, destino);
 }

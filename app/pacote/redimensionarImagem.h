@@ -6,14 +6,40 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <vector>
 
 inline constexpr int kAlturaAjustada = 400;
-// Decoded pictures above this size are skipped like undecodable files (decompression bombs).
+// Decoded pictures above this size are skipped (decompression bombs); JPEGs are decoded line by
+// line instead, and only libjpeg's own buffers (a progressive file keeps all its coefficients)
+// are held to it.
 inline constexpr int kLimiteDecodificacaoMB = 256;
+// JPEG cannot hold a wider picture; with the fixed height this also bounds every copy to
+// 26 megapixels, whatever the format.
+inline constexpr int kLarguraMaximaAjustada = 65500;
+
+// Which decoded pixel each pixel of the copy takes: the oriented W x H picture is sampled at
+// (trunc(x * (W / w)), trunc(y * (H / 400))), mapped back to the decoded (raw) picture. The two
+// coordinates are separable: without a quarter turn the raw row follows the copy's row and the
+// raw column its column; with one, the other way round.
+struct MapaAmostragem
+{
+    QSize alvo;
+    bool girado = false;
+    // Raw row of each copy row, or of each copy column when girado.
+    std::vector<int> linhaBruta;
+    // Raw column of each copy column, or of each copy row when girado.
+    std::vector<int> colunaBruta;
+};
+
+// Size of the copy: height 400, width W / H * 400 cut toward zero (at least 1).
+QSize tamanhoAjustado(QSize bruto, QImageIOHandler::Transformations orientacao);
+MapaAmostragem mapaAmostragem(QSize bruto, QImageIOHandler::Transformations orientacao);
+// Throws ImagemNaoPreparadaException when the copy would be wider than kLarguraMaximaAjustada.
+void verificarTamanhoAjustado(QSize bruto, QImageIOHandler::Transformations orientacao);
 
 // Nearest-neighbour resize to a height of 400 with the EXIF orientation folded into the
-// sampling: the result equals orienting the whole picture first and then taking source pixel
-// (trunc(x * (W / w)), trunc(y * (H / 400))) of the oriented W x H picture.
+// sampling: the result equals orienting the whole picture first and then sampling it.
 QImage resizeImage(const QImage &origem,
                    QImageIOHandler::Transformations orientacao = QImageIOHandler::TransformationNone);
 
@@ -25,15 +51,28 @@ QImage compressJpgImage(const QImage &imagem);
 // throws Excecao when writing fails.
 bool gravarImagemPorExtensao(const QImage &imagem, const QString &destino);
 
-// Resizes a list of pictures into the folder, one at a time, reusing one decode buffer.
-// Calls progresso() once per file, decoded or not. Throws on a write failure.
+// A picture that could not be prepared, with the reason in the operator's words.
+struct ImagemIgnorada
+{
+    QString nome;
+    QString motivo;
+    bool operator==(const ImagemIgnorada &) const = default;
+};
+
+// Resizes pictures into the folder, one at a time, reusing one decode buffer.
 class AjustadorImagens
 {
 public:
-    explicit AjustadorImagens(QString pastaAjustadas);
-    void ajustar(const QString &arquivo);
+    explicit AjustadorImagens(QString pastaAjustadas, int limiteDecodificacaoMB = kLimiteDecodificacaoMB);
+
+    // Answers why the picture could not be prepared, after removing its copy from an earlier
+    // run (a package must never ship an older picture under the name); absent when the copy
+    // was written or the file is no picture at all (skipped silently). Throws only when that
+    // older copy cannot be removed.
+    std::optional<QString> ajustar(const QString &arquivo);
 
 private:
+    void ajustarOuFalhar(const QString &arquivo);
     void prepararBuffer(QSize tamanho, QImage::Format formato);
 
     struct Liberar
@@ -41,6 +80,7 @@ private:
         void operator()(uchar *p) const { std::free(p); }
     };
     QString m_pastaAjustadas;
+    int m_limiteMB;
     std::unique_ptr<uchar, Liberar> m_bloco; // declared before the image that points into it
     size_t m_capacidade = 0;
     QImage m_buffer;

@@ -6,6 +6,14 @@
 #include "utils/Excecao.h"
 
 #include <map>
+#include <optional>
+
+// The log line of a stored vote that a report cannot place.
+inline QString linhaVotoIgnorado(std::optional<qint64> id, const QString &motivo)
+{
+    return QStringLiteral("Voto ignorado no relatório [id ") + (id ? QString::number(*id) : QStringLiteral("?"))
+           + QStringLiteral("]: ") + motivo;
+}
 
 // Counts of the votes of a period per key (weekday or hour) and level.
 template<typename Chave>
@@ -34,13 +42,27 @@ public:
                 chave = getTypeLogic(voto);
                 nivel = Niveis::getByValue(voto.notaAvaliada);
             } catch (const Excecao &falha) {
-                logger().w(QStringLiteral("Voto ignorado no relatório [id ")
-                           + (voto.id ? QString::number(*voto.id) : QStringLiteral("?")) + QStringLiteral("]: ")
-                           + falha.texto());
+                logger().w(linhaVotoIgnorado(voto.id, falha.texto()));
                 continue;
             }
             _updateEntries(chave, nivel);
             m_totais[nivel] += 1;
+        }
+    }
+
+    // Recounts from counts aggregated elsewhere (see contarVotos): the same content and totals
+    // as updateConteudo over the votes that were counted. A key absent from `contagens` had no vote.
+    void definirContagens(const std::map<Chave, ContagemNiveis> &contagens)
+    {
+        resetarConteudo();
+        for (const auto &[chave, niveis] : contagens) {
+            auto it = m_conteudo.find(chave);
+            if (it == m_conteudo.end())
+                it = m_conteudo.emplace(chave, DefaultChartMap()).first;
+            for (const auto &[nivel, contagem] : niveis) {
+                it->second[nivel] += contagem;
+                m_totais[nivel] += contagem;
+            }
         }
     }
 

@@ -1,5 +1,7 @@
 #include "screens/TelaConfiguracao.h"
 
+#include "controller/ListaCampanhasController.h"
+#include "controller/recarregarCampanhas.h"
 #include "logs/loggers.h"
 #include "pacote/pastaDados.h"
 #include "servidor/ServidorKVNRetaguarda.h"
@@ -408,6 +410,10 @@ void TelaConfiguracao::escolherPastaDados(const QString &pasta)
     }
     m_usandoPastaPadrao = isUsingPastaDefault(absoluta);
     m_pastaDados = absoluta;
+    // The campaigns shown are the new folder's; pending edits are never dropped for it (the
+    // campaign screen then offers to load the new folder's campaigns).
+    if (listaCampanhasController().getIsAllSaved())
+        recarregarListaCampanhas();
     redesenhar();
 }
 

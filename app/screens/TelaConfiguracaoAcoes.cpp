@@ -185,10 +185,15 @@ QCoro::Task<void> TelaConfiguracao::aoAtualizar()
     QPointer<TelaConfiguracao> tela(this);
     try {
         co_await excluirArquivosNaoUtilizados();
-        co_await adjustAndUpdateTask();
+        const ResultadoAtualizacao resultado = co_await adjustAndUpdateTask();
         if (tela)
             tela->atualizarStatusServidor();
-        displaySuccessToast(QStringLiteral("Dados atualizados com sucesso."));
+        if (resultado.imagensIgnoradas.isEmpty())
+            displaySuccessToast(QStringLiteral("Dados atualizados com sucesso."));
+        else
+            displayWarningToast(QStringLiteral("Dados atualizados com avisos"),
+                                textoImagensIgnoradas(resultado.imagensIgnoradas, 8),
+                                ToastDuration::TOAST_SUPER_LONG);
     } catch (const std::exception &falha) {
         displayErrorToast(QStringLiteral("Falha ao atualizar os dados. Verifique as pastas."));
         logger().e(QStringLiteral("Falha no processo de atualização - ") + textoDaFalha(falha));

@@ -70,6 +70,14 @@ void ServidorKVNRetaguarda::Servidor()
             despachar(req, std::move(responder));
         },
         LimitesHttp{}, this);
+    servidor->setAceitaCorpo([this](const RequisicaoHttp &req) {
+        const auto rota = m_roteador.encontrar(req.metodo, req.path);
+        return rota && rota->indice != m_indiceNaoEncontrado;
+    });
+    servidor->setAoRecusar([](int status, const QString &motivo, const QString &origem) {
+        logger().w(QStringLiteral("Requisição de ") + origem + QStringLiteral(" recusada com status ") +
+                   QString::number(status) + QStringLiteral(": ") + motivo + QLatin1Char('.'));
+    });
     try {
         servidor->escutar(QHostAddress::AnyIPv4, m_porta);
     } catch (...) {
@@ -104,7 +112,8 @@ void ServidorKVNRetaguarda::setEmExecucao(bool valor)
     emit emExecucaoAlterado(valor);
 }
 
-void ServidorKVNRetaguarda::adicionarRota(const QByteArray &metodo, const QString &padrao, HandlerRota handler)
+void ServidorKVNRetaguarda::adicionarRota(const QByteArray &metodo, const QString &padrao,
+                                          HandlerRota handler)
 {
     m_roteador.adicionar(metodo, padrao);
     m_handlers.append(std::move(handler));
@@ -112,10 +121,11 @@ void ServidorKVNRetaguarda::adicionarRota(const QByteArray &metodo, const QStrin
 
 namespace {
 // Adapts a handler that answers at once.
-template<typename F>
-auto simples(F f)
+template <typename F> auto simples(F f)
 {
-    return [f](const RequisicaoHttp &req, const QStringList &, const ContextoRespostaPtr &ctx) { ctx->enviar(f(req)); };
+    return [f](const RequisicaoHttp &req, const QStringList &, const ContextoRespostaPtr &ctx) {
+        ctx->enviar(f(req));
+    };
 }
 } // namespace
 
@@ -141,6 +151,7 @@ void ServidorKVNRetaguarda::montarRotas()
     adicionarRota(get, QStringLiteral("/atualizacaoKVN42"), simples(processar_atualizacao_equipamento_kvn42));
     // "<.*>" is a parameter named ".*" (one path segment); deeper paths fall through to the
     // same 404 "Falha" in despachar.
+    m_indiceNaoEncontrado = int(m_handlers.size());
     adicionarRota(QByteArray(), QStringLiteral("/<.*>"), simples([](const RequisicaoHttp &) {
                       return RespostaHttp::texto(404, QStringLiteral("Falha"));
                   }));
@@ -158,14 +169,16 @@ QString ServidorKVNRetaguarda::formatarDuracao(qint64 micros)
         .arg(micros % 1'000'000LL, 6, 10, QLatin1Char('0'));
 }
 
-void ServidorKVNRetaguarda::despachar(const RequisicaoHttp &requisicao, std::function<void(RespostaHttp)> responder)
+void ServidorKVNRetaguarda::despachar(const RequisicaoHttp &requisicao,
+                                      std::function<void(RespostaHttp)> responder)
 {
     // Request-logging stage: one line per answer, another form when the handler fails.
     const QString inicio = isoLocal(agoraMicros());
     auto cronometro = std::make_shared<QElapsedTimer>();
     cronometro->start();
     const QString metodo = QString::fromLatin1(requisicao.metodo);
-    const QString caminho = requisicao.query.isEmpty() ? requisicao.path : requisicao.path + QLatin1Char('?') + requisicao.query;
+    const QString caminho =
+        requisicao.query.isEmpty() ? requisicao.path : requisicao.path + QLatin1Char('?') + requisicao.query;
     auto respondido = std::make_shared<bool>(false);
 
     auto contexto = std::make_shared<ContextoResposta>();
@@ -174,10 +187,13 @@ void ServidorKVNRetaguarda::despachar(const RequisicaoHttp &requisicao, std::fun
             return;
         *respondido = true;
         const QString duracao = formatarDuracao(cronometro->nsecsElapsed() / 1000);
-        loggerMidWare(inicio + QLatin1Char(' ') + duracao.rightJustified(15, QLatin1Char(' ')) + QLatin1Char(' ')
-                          + metodo.leftJustified(7, QLatin1Char(' ')) + QStringLiteral(" [")
-                          + QString::number(resposta.status) + QStringLiteral("] ") + caminho,
+        loggerMidWare(inicio + QLatin1Char(' ') + duracao.rightJustified(15, QLatin1Char(' ')) +
+                          QLatin1Char(' ') + metodo.leftJustified(7, QLatin1Char(' ')) +
+                          QStringLiteral(" [") + QString::number(resposta.status) + QStringLiteral("] ") +
+                          caminho,
                       false);
+        // Whoever follows the downloads hooks here: the answer's part of the file (`faixa`) and
+        // its delivery (`aoConcluir`) are known, and the request's headers too.
         responder(std::move(resposta));
     };
     contexto->falhar = [=](const std::exception &falha) {
@@ -185,10 +201,12 @@ void ServidorKVNRetaguarda::despachar(const RequisicaoHttp &requisicao, std::fun
             return;
         *respondido = true;
         const QString duracao = formatarDuracao(cronometro->nsecsElapsed() / 1000);
-        loggerMidWare(inicio + QLatin1Char('\t') + duracao + QLatin1Char('\t') + metodo + QLatin1Char('\t') + caminho
-                          + QLatin1Char('\n') + textoDaFalha(falha) + QLatin1Char('\n') + tipoDaFalha(falha),
+        loggerMidWare(inicio + QLatin1Char('\t') + duracao + QLatin1Char('\t') + metodo + QLatin1Char('\t') +
+                          caminho + QLatin1Char('\n') + textoDaFalha(falha) + QLatin1Char('\n') +
+                          tipoDaFalha(falha),
                       true);
-        responder(RespostaHttp::texto(500, QStringLiteral("Internal Server Error")).com("content-type", "text/plain"));
+        responder(RespostaHttp::texto(500, QStringLiteral("Internal Server Error"))
+                      .com("content-type", "text/plain"));
     };
 
     try {
@@ -224,7 +242,8 @@ QString ServidorKVNRetaguarda::header2LogIndentificador(const RequisicaoHttp &re
     QString texto;
     for (const char *nome : {"nome", "nomeloja", "mac", "versaofirmware"}) {
         if (const auto valor = requisicao.cabecalho(nome))
-            texto += QLatin1Char(',') + QLatin1String(nome) + QStringLiteral(":[") + *valor + QLatin1Char(']');
+            texto +=
+                QLatin1Char(',') + QLatin1String(nome) + QStringLiteral(":[") + *valor + QLatin1Char(']');
     }
     if (texto.isEmpty())
         return QStringLiteral("não identificado");

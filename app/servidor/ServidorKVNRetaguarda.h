@@ -46,7 +46,8 @@ signals:
     void emExecucaoAlterado(bool emExecucao);
 
 private:
-    using HandlerRota = std::function<void(const RequisicaoHttp &, const QStringList &, const ContextoRespostaPtr &)>;
+    using HandlerRota =
+        std::function<void(const RequisicaoHttp &, const QStringList &, const ContextoRespostaPtr &)>;
 
     ServidorKVNRetaguarda();
     void montarRotas();
@@ -58,5 +59,6 @@ private:
     quint16 m_porta = kPortaPadrao;
     Roteador m_roteador;
     QList<HandlerRota> m_handlers;
+    int m_indiceNaoEncontrado = -1; // the route that answers 404 "Falha"
     ServidorHttp *m_servidorHttp = nullptr;
 };

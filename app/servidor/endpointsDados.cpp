@@ -5,6 +5,7 @@
 #include "pacote/download/StreamImagensDownload.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/dto/RequestBodyImagens.h"
+#include "servidor/http/RespostaArquivo.h"
 #include "utils/Excecao.h"
 
 RespostaHttp disponibilizarArquivo(const RequisicaoHttp &requisicao, const QString &label,
@@ -14,25 +15,48 @@ RespostaHttp disponibilizarArquivo(const RequisicaoHttp &requisicao, const QStri
     const QString equipamento = ServidorKVNRetaguarda::header2LogIndentificador(requisicao);
     if (fonte.exists()) {
         const QString versao = fonte.getControleVersao();
-        loggerServidor().i(QStringLiteral("Solicitação de ") + label + QStringLiteral(" do equipamento ") + equipamento
-                           + QStringLiteral(", baixado arquivo de [") + versao + QStringLiteral("]."));
-        logger().e(QStringLiteral("Retornando arquivo [") + fonte.getIdentificador() + QStringLiteral(" , ") + versao
-                   + QStringLiteral("]"));
-        // Opened only now, so a package rewritten meanwhile is sent whole in its new form.
+        // Opened now, so a package rewritten meanwhile is sent whole in its new form; the
+        // validators come from this open file, so they always match the bytes sent.
         std::shared_ptr<QIODevice> fluxo(fonte.getStream().release());
         if (!fluxo)
             throw Excecao(QStringLiteral("Não foi possível abrir ") + fonte.getIdentificador());
+        const CabecalhosHttp cabecalhos{{"Content-Type", "application/zip"}, {"Cache-Control", "no-store"}};
         RespostaHttp r;
-        r.status = 200;
-        r.fluxo = std::move(fluxo);
-        r.com("Content-Type", "application/zip").com("Cache-Control", "no-store");
+        auto tipo = DecisaoArquivo::Tipo::Inteiro;
+        auto arquivo = std::dynamic_pointer_cast<QFileDevice>(fluxo);
+        if (fonte.temValidadores() && arquivo) {
+            r = respostaArquivo(requisicao, std::move(arquivo), cabecalhos, &tipo);
+        } else {
+            r.cabecalhos = cabecalhos;
+            r.fluxo = std::move(fluxo);
+        }
+        const QString inicio =
+            QStringLiteral("Solicitação de ") + label + QStringLiteral(" do equipamento ") + equipamento;
+        switch (tipo) {
+        case DecisaoArquivo::Tipo::NaoModificado:
+            loggerServidor().i(inicio + QStringLiteral(", arquivo de [") + versao +
+                               QStringLiteral("] não modificado."));
+            break;
+        case DecisaoArquivo::Tipo::ForaDoArquivo:
+            loggerServidor().i(inicio + QStringLiteral(", intervalo pedido fora do arquivo de [") + versao +
+                               QStringLiteral("]."));
+            break;
+        case DecisaoArquivo::Tipo::Inteiro:
+        case DecisaoArquivo::Tipo::Parcial:
+            loggerServidor().i(inicio + QStringLiteral(", baixado arquivo de [") + versao +
+                               QStringLiteral("]."));
+            logger().e(QStringLiteral("Retornando arquivo [") + fonte.getIdentificador() +
+                       QStringLiteral(" , ") + versao + QStringLiteral("]"));
+            break;
+        }
         return r;
     }
-    logger().e(QStringLiteral("Arquivo para download não existe, retornando falha para função ") + label
-               + QStringLiteral("."));
-    loggerServidor().e(QStringLiteral("Solicitação de ") + label + QStringLiteral(" do equipamento ") + equipamento
-                       + QStringLiteral(" não pode ser respondida."));
-    return RespostaHttp::texto(500, QStringLiteral("Internal Server Error")).com("content-type", "text/plain");
+    logger().e(QStringLiteral("Arquivo para download não existe, retornando falha para função ") + label +
+               QStringLiteral("."));
+    loggerServidor().e(QStringLiteral("Solicitação de ") + label + QStringLiteral(" do equipamento ") +
+                       equipamento + QStringLiteral(" não pode ser respondida."));
+    return RespostaHttp::texto(500, QStringLiteral("Internal Server Error"))
+        .com("content-type", "text/plain");
 }
 
 RespostaHttp envioPacoteDados(const RequisicaoHttp &requisicao)
@@ -59,24 +83,28 @@ RespostaHttp ultimaAlteracao(const RequisicaoHttp &requisicao)
 {
     logger().i(QStringLiteral("Chamada no endpoint UltimaAlteracao"));
     const QString versao = PacoteGeral().getControleVersao();
-    logger().i(QStringLiteral("Respondendo para o equipamento ") + ServidorKVNRetaguarda::header2LogIndentificador(requisicao)
-               + QStringLiteral(" o valor [") + versao + QStringLiteral("]"));
+    logger().i(QStringLiteral("Respondendo para o equipamento ") +
+               ServidorKVNRetaguarda::header2LogIndentificador(requisicao) + QStringLiteral(" o valor [") +
+               versao + QStringLiteral("]"));
     return RespostaHttp::texto(200, versao).com("Cache-Control", "no-store");
 }
 
 namespace {
 // Prepares the bundle off the request's call stack and answers when it is ready. Parameters by
 // value: the coroutine outlives the caller.
-QCoro::Task<void> enviarImagensSelecionadas(RequisicaoHttp requisicao, QStringList nomes, ContextoRespostaPtr contexto)
+QCoro::Task<void> enviarImagensSelecionadas(RequisicaoHttp requisicao, QStringList nomes,
+                                            ContextoRespostaPtr contexto)
 {
     try {
         auto pacote = std::make_shared<StreamImagensDownload>(std::move(nomes));
         const bool encontrou = co_await pacote->prepararDados();
         if (!encontrou) {
-            contexto->enviar(RespostaHttp::texto(404, QStringLiteral("Imagens Solicitadas não encontradas.")));
+            contexto->enviar(
+                RespostaHttp::texto(404, QStringLiteral("Imagens Solicitadas não encontradas.")));
             co_return;
         }
-        contexto->enviar(disponibilizarArquivo(requisicao, QStringLiteral("Carga Imagem Selecionadas"), *pacote));
+        contexto->enviar(
+            disponibilizarArquivo(requisicao, QStringLiteral("Carga Imagem Selecionadas"), *pacote));
     } catch (const std::exception &falha) {
         contexto->falhar(falha);
     }
@@ -87,8 +115,8 @@ void envioBaixarImagensSobDemanda(const RequisicaoHttp &requisicao, const Contex
 {
     const RequestBodyImagens corpo = RequestBodyImagens::fromJson(requisicao.corpo);
     if (corpo.listaImagens.isEmpty()) {
-        logger().e(QStringLiteral("Request de imagem com parametro errado [") + QString::fromUtf8(requisicao.corpo)
-                   + QStringLiteral("]"));
+        logger().e(QStringLiteral("Request de imagem com parametro errado [") +
+                   QString::fromUtf8(requisicao.corpo) + QStringLiteral("]"));
         contexto->enviar(RespostaHttp::texto(400, QStringLiteral("Necessario passar lista de imagens.")));
         return;
     }

@@ -5,6 +5,7 @@
 #include "logs/loggers.h"
 #include "satisfacao/atualizarSatisfacaoEvento.h"
 #include "servidor/ServidorKVNRetaguarda.h"
+#include "servidor/http/RespostaArquivo.h"
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
@@ -55,12 +56,26 @@ RespostaHttp processar_atualizacao_equipamento_kvn42(const RequisicaoHttp &requi
     if (arquivo && QFileInfo(*arquivo).isFile()) {
         auto fluxo = std::make_shared<QFile>(*arquivo);
         if (fluxo->open(QIODevice::ReadOnly)) {
-            loggerServidor().i(QStringLiteral("Solicitação de atualização do equipamento ") + equipamento
-                               + QStringLiteral(", baixado atualização."));
-            logger().i(QStringLiteral("Retornando arquivo [") + *arquivo + QStringLiteral("]"));
-            RespostaHttp r;
-            r.fluxo = std::move(fluxo);
-            r.com("Content-Type", "application/zip").com("Cache-Control", "no-store").com("versaoupdate", versao);
+            auto tipo = DecisaoArquivo::Tipo::Inteiro;
+            RespostaHttp r = respostaArquivo(requisicao, std::move(fluxo),
+                                             {{"Content-Type", "application/zip"},
+                                              {"Cache-Control", "no-store"},
+                                              {"versaoupdate", versao}},
+                                             &tipo);
+            const QString inicio = QStringLiteral("Solicitação de atualização do equipamento ") + equipamento;
+            switch (tipo) {
+            case DecisaoArquivo::Tipo::NaoModificado:
+                loggerServidor().i(inicio + QStringLiteral(", atualização não modificada."));
+                break;
+            case DecisaoArquivo::Tipo::ForaDoArquivo:
+                loggerServidor().i(inicio + QStringLiteral(", intervalo pedido fora da atualização."));
+                break;
+            case DecisaoArquivo::Tipo::Inteiro:
+            case DecisaoArquivo::Tipo::Parcial:
+                loggerServidor().i(inicio + QStringLiteral(", baixado atualização."));
+                logger().i(QStringLiteral("Retornando arquivo [") + *arquivo + QStringLiteral("]"));
+                break;
+            }
             return r;
         }
     }

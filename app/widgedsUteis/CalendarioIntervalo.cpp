@@ -1,5 +1,6 @@
 #include "widgedsUteis/CalendarioIntervalo.h"
 
+#include <QPainter>
 #include <QTextCharFormat>
 
 CalendarioIntervalo::CalendarioIntervalo(QWidget *pai)
@@ -52,4 +53,19 @@ void CalendarioIntervalo::destacar()
     ponta.setFontWeight(QFont::Bold);
     for (QDate d = m_destacadoDe; d <= m_destacadoAte; d = d.addDays(1))
         setDateTextFormat(d, (d == m_destacadoDe || d == m_destacadoAte) ? ponta : meio);
+}
+
+void CalendarioIntervalo::paintCell(QPainter *pintor, const QRect &area, QDate dia) const
+{
+    if (dia >= minimumDate() && dia <= maximumDate()) {
+        QCalendarWidget::paintCell(pintor, area, dia);
+        return;
+    }
+    // A day that cannot be picked looks disabled: Qt draws it in the normal black and red on a
+    // grey close to the chosen range's fill, as if it could be chosen.
+    pintor->save();
+    pintor->fillRect(area, palette().brush(QPalette::Active, QPalette::Base));
+    pintor->setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    pintor->drawText(area, Qt::AlignCenter, locale().toString(dia.day()));
+    pintor->restore();
 }

@@ -18,6 +18,9 @@ public:
 signals:
     void intervaloMudou();
 
+protected:
+    void paintCell(QPainter *pintor, const QRect &area, QDate dia) const override;
+
 private:
     void destacar();
 

@@ -119,10 +119,20 @@ void CamadaAvisos::mostrarAviso(BannerUtil *banner, int segundos)
     }
     banner->ajustarLargura(alvo->width());
     m_aviso = new AvisoToast(banner, segundos, alvo);
+    // Told once the notice is really gone (it is deleted later, on a click or at its time).
+    connect(m_aviso, &QObject::destroyed, this, &CamadaAvisos::avisoMudou, Qt::QueuedConnection);
     m_aviso->adjustSize();
     posicionar();
     m_aviso->show();
     m_aviso->raise();
+    emit avisoMudou();
+}
+
+QRect CamadaAvisos::areaAviso() const
+{
+    if (!m_aviso || m_aviso->isHidden())
+        return QRect();
+    return m_aviso->geometry();
 }
 
 void CamadaAvisos::posicionar()
@@ -135,6 +145,7 @@ void CamadaAvisos::posicionar()
         const QSize tamanho = m_aviso->size();
         m_aviso->move((alvo->width() - tamanho.width()) / 2,
                       alvo->height() - tamanho.height() - kEspacoAbaixo);
+        emit avisoMudou();
     }
     for (const QPointer<QWidget> &espera : std::as_const(m_esperas)) {
         if (espera)

@@ -38,11 +38,17 @@ public:
 
     void mostrarAviso(BannerUtil *banner, int segundos);
     AvisoToast *avisoAtual() const { return m_aviso; }
+    // Where the notice on screen is, in the coordinates of janela(); empty when there is none.
+    QRect areaAviso() const;
 
     void mostrarEspera();
     // Removes every wait indicator on screen; notices stay.
     void removerEspera();
     bool esperaVisivel() const { return !m_esperas.isEmpty(); }
+
+signals:
+    // A notice appeared, moved or went away.
+    void avisoMudou();
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;

@@ -4,6 +4,7 @@
 #include "widgedsUteis/FiltroPadraoNome.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,9 +44,41 @@ QHBoxLayout *linhaBotoes(const QList<QPushButton *> &botoes)
     return linha;
 }
 
+// A dialog that grows to fit its content whenever the content changes (a validation error, a
+// longer text). Qt leaves a window's height alone when its layout has wrapped texts (height for
+// width), so the wrapped title used to be cut when the error line appeared.
+class DialogoAjustavel : public QDialog
+{
+public:
+    using QDialog::QDialog;
+
+protected:
+    bool event(QEvent *evento) override
+    {
+        const bool tratado = QDialog::event(evento);
+        if (evento->type() == QEvent::LayoutRequest)
+            crescerParaCaber();
+        return tratado;
+    }
+
+private:
+    void crescerParaCaber()
+    {
+        QLayout *l = layout();
+        if (!l || !isVisible())
+            return;
+        const int largura = qMax(width(), l->totalMinimumSize().width());
+        int altura = l->totalMinimumSize().height();
+        if (l->hasHeightForWidth())
+            altura = qMax(altura, l->totalHeightForWidth(largura));
+        if (largura > width() || altura > height())
+            resize(largura, qMax(altura, height()));
+    }
+};
+
 QDialog *novoDialogo(QWidget *contexto, const QString &titulo)
 {
-    auto *dialogo = new QDialog(contexto ? contexto->window() : nullptr);
+    auto *dialogo = new DialogoAjustavel(contexto ? contexto->window() : nullptr);
     dialogo->setAttribute(Qt::WA_DeleteOnClose, false);
     dialogo->setWindowTitle(titulo);
     dialogo->setModal(true);
@@ -125,7 +158,7 @@ QValidator *getFiltroPadraoNome(QObject *pai)
 void displayTextInputDialog(QWidget *contexto, const QString &titulo, const QString &rotulo,
                             std::function<void(const QString &)> aoSalvar,
                             std::function<std::optional<QString>(const QString &)> validador,
-                            std::optional<QString> initialValue)
+                            std::optional<QString> initialValue, QValidator *filtro)
 {
     std::unique_ptr<QDialog> dialogo(novoDialogo(contexto, titulo));
     dialogo->setObjectName(QStringLiteral("displayTextInputDialog"));
@@ -137,9 +170,18 @@ void displayTextInputDialog(QWidget *contexto, const QString &titulo, const QStr
     auto *campo = new QLineEdit(dialogo.get());
     campo->setObjectName(QStringLiteral("campoTexto"));
     campo->setMinimumWidth(280);
-    campo->setValidator(getFiltroPadraoNome(campo));
-    if (initialValue)
-        campo->setText(FiltroPadraoNome::filtrar(*initialValue));
+    if (filtro)
+        filtro->setParent(campo);
+    else
+        filtro = getFiltroPadraoNome(campo);
+    campo->setValidator(filtro);
+    if (initialValue) {
+        QString inicial = *initialValue;
+        int posicao = 0;
+        if (filtro->validate(inicial, posicao) == QValidator::Invalid)
+            inicial.clear();
+        campo->setText(inicial);
+    }
     auto *erro = new QLabel(dialogo.get());
     erro->setObjectName(QStringLiteral("erroValidacao"));
     erro->setWordWrap(true);
@@ -154,6 +196,8 @@ void displayTextInputDialog(QWidget *contexto, const QString &titulo, const QStr
     cancelar->setObjectName(QStringLiteral("botaoNegativo"));
     auto *ok = botaoTexto(QStringLiteral("OK"), true, dialogo.get());
     ok->setObjectName(QStringLiteral("botaoPositivo"));
+    // Enter in the field presses "OK".
+    ok->setDefault(true);
     QObject::connect(cancelar, &QPushButton::clicked, dialogo.get(), &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, dialogo.get(), [&] {
         const QString texto = campo->text();
@@ -161,6 +205,9 @@ void displayTextInputDialog(QWidget *contexto, const QString &titulo, const QStr
         if (falha) {
             erro->setText(*falha);
             erro->show();
+            // Typing corrects the text at once.
+            campo->setFocus();
+            campo->selectAll();
             return;
         }
         erro->hide();

@@ -20,12 +20,13 @@ bool displayActionDialog(QWidget *contexto, const QString &titulo, const QString
                          const QString &negativeLabel = QStringLiteral("Cancelar"),
                          std::function<void()> negativeOnPressed = {}, bool onlyOneButton = false);
 
-// Modal one-field form filtered by getFiltroPadraoNome(); validated only on "OK". An error text
-// from the validator keeps the dialog open; "Cancelar" saves nothing.
+// Modal one-field form filtered by getFiltroPadraoNome(), or by `filtro` when given (the field
+// takes it over); validated only on "OK". An error text from the validator keeps the dialog open;
+// "Cancelar" saves nothing.
 void displayTextInputDialog(QWidget *contexto, const QString &titulo, const QString &rotulo,
                             std::function<void(const QString &)> aoSalvar,
                             std::function<std::optional<QString>(const QString &)> validador,
-                            std::optional<QString> initialValue = std::nullopt);
+                            std::optional<QString> initialValue = std::nullopt, QValidator *filtro = nullptr);
 
 // Keeps only [a-zA-Z0-9]; any other typed or pasted character is dropped.
 QValidator *getFiltroPadraoNome(QObject *pai = nullptr);

@@ -29,8 +29,10 @@ private Q_SLOTS:
         QCOMPARE(versoes.size(), 3);
         QStringList tabelas;
         for (const Linha &l : versoes) {
-            tabelas << l.value(QStringLiteral("nome")).toString();
-            QCOMPARE(l.value(QStringLiteral("versao")).toInt(), 1);
+            const QString nome = l.value(QStringLiteral("nome")).toString();
+            tabelas << nome;
+            // The vote table's version 2 adds the index of its period query.
+            QCOMPARE(l.value(QStringLiteral("versao")).toInt(), nome == QLatin1String("satisfacaoEvento") ? 2 : 1);
         }
         tabelas.sort();
         QCOMPARE(tabelas, (QStringList{QStringLiteral("atualizacaocarregada"), QStringLiteral("parametros"),

@@ -7,6 +7,7 @@
 #include "logs/LogOutputs.h"
 #include "logs/loggers.h"
 #include "model/campanha/NomeInvalidoException.h"
+#include "model/campanha/conversaoWindows1252.h"
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
@@ -115,11 +116,15 @@ private slots:
         QTest::addColumn<CampanhaMarketAgendaModel>("esperada");
         QTest::addColumn<int>("errosDeHora");
         QTest::addColumn<QByteArray>("regravada");
+        // What the operator is told, after "CampanhaAgendamento.csv, linha 1 (Natal): ".
+        QTest::addColumn<QStringList>("avisos");
 
         CampanhaMarketAgendaModel vazia;
         vazia.nomeCampanha = u"Natal"_s;
-        QTest::newRow("campos vazios") << QByteArray("Natal;;;;") << vazia << 1 << QByteArray("Natal;;;;");
-        QTest::newRow("só o nome") << QByteArray("Natal") << vazia << 0 << QByteArray("Natal;;;;");
+        QTest::newRow("campos vazios")
+            << QByteArray("Natal;;;;") << vazia << 1 << QByteArray("Natal;;;;") << QStringList();
+        QTest::newRow("só o nome") << QByteArray("Natal") << vazia << 0 << QByteArray("Natal;;;;")
+                                   << QStringList();
 
         CampanhaMarketAgendaModel quatro = vazia;
         quatro.listRangeData = {RangeData{dia(2024, 12, 1), dia(2024, 12, 25)}};
@@ -127,7 +132,7 @@ private slots:
         quatro.listDiaSemana = {DiaSemana::seg};
         QTest::newRow("quatro campos, sem grupos")
             << QByteArray("Natal;01/12/2024-25/12/2024;08:00-12:00;seg") << quatro << 0
-            << QByteArray("Natal;01/12/2024-25/12/2024;08:00-12:00;seg;");
+            << QByteArray("Natal;01/12/2024-25/12/2024;08:00-12:00;seg;") << QStringList();
 
         CampanhaMarketAgendaModel dias = vazia;
         dias.listDiaSemana = {DiaSemana::seg, DiaSemana::sab};
@@ -138,13 +143,15 @@ private slots:
                 a.listRangeHora = {RangeHora{QTime(8, 0), std::nullopt}};
                 return a;
             }()
-            << 1 << QByteArray("Natal;;08:00-;seg,sab;");
+            << 1 << QByteArray("Natal;;08:00-;seg,sab;")
+            << QStringList{u"\"xyz\" não é um dia da semana; foi descartado."_s};
 
         CampanhaMarketAgendaModel grupos = vazia;
         grupos.listRangeHora = {RangeHora{QTime(8, 5), QTime(23, 0)}};
         grupos.listParametroGrupo = {u"loja1"_s, u"loja2"_s};
-        QTest::newRow("grupos com peças vazias") << QByteArray("Natal;;8:5-23:00;;loja1,,loja2,") << grupos
-                                                 << 0 << QByteArray("Natal;;08:05-23:00;;loja1,loja2");
+        QTest::newRow("grupos com peças vazias")
+            << QByteArray("Natal;;8:5-23:00;;loja1,,loja2,") << grupos << 0
+            << QByteArray("Natal;;08:05-23:00;;loja1,loja2") << QStringList();
 
         CampanhaMarketAgendaModel abertos = vazia;
         abertos.listRangeData = {RangeData{dia(2024, 12, 26), std::nullopt},
@@ -152,16 +159,40 @@ private slots:
         abertos.listRangeHora = {RangeHora{std::nullopt, QTime(18, 0)}};
         QTest::newRow("períodos e faixa abertos")
             << QByteArray("Natal;26/12/2024-,-06/01/2025;-18:00") << abertos << 1
-            << QByteArray("Natal;26/12/2024-,-06/01/2025;-18:00;;");
+            << QByteArray("Natal;26/12/2024-,-06/01/2025;-18:00;;") << QStringList();
 
         CampanhaMarketAgendaModel ilegiveis = vazia;
         ilegiveis.listRangeData = {RangeData{dia(2025, 1, 1), std::nullopt}};
-        QTest::newRow("peças ilegíveis descartadas") << QByteArray("Natal;abc-xyz,01/01/2025-;x-y")
-                                                     << ilegiveis << 2 << QByteArray("Natal;01/01/2025-;;;");
-        // "-" also splits ISO dates, so they cannot be read here.
+        QTest::newRow("peças ilegíveis descartadas")
+            << QByteArray("Natal;abc-xyz,01/01/2025-;x-y") << ilegiveis << 2
+            << QByteArray("Natal;01/01/2025-;;;")
+            << QStringList{u"não foi possível ler o período \"abc-xyz\"; a regra foi descartada."_s,
+                           u"não foi possível ler a faixa horária \"x-y\"; a regra foi descartada."_s};
+        // "-" also splits ISO dates, so they cannot be read here: the operator is told.
         CampanhaMarketAgendaModel iso = vazia;
         QTest::newRow("data ISO não lê")
-            << QByteArray("Natal;2025-01-01") << iso << 0 << QByteArray("Natal;;;;");
+            << QByteArray("Natal;2025-01-01-2025-03-31") << iso << 0 << QByteArray("Natal;;;;")
+            << QStringList{
+                   u"não foi possível ler o período \"2025-01-01-2025-03-31\"; a regra foi descartada."_s};
+        CampanhaMarketAgendaModel meioIso = vazia;
+        meioIso.listRangeData = {RangeData{dia(2025, 1, 1), std::nullopt}};
+        QTest::newRow("fim ISO vira período aberto")
+            << QByteArray("Natal;01/01/2025-2025-03-31") << meioIso << 0 << QByteArray("Natal;01/01/2025-;;;")
+            << QStringList{
+                   u"o período \"01/01/2025-2025-03-31\" foi lido só em parte, como \"01/01/2025-\"."_s};
+        CampanhaMarketAgendaModel semHifen = vazia;
+        semHifen.listRangeData = {RangeData{dia(2024, 12, 25), std::nullopt}};
+        semHifen.listRangeHora = {RangeHora{QTime(8, 0), std::nullopt}};
+        QTest::newRow("data ou hora sem \"-\" abre o período")
+            << QByteArray("Natal;25/12/2024;08:00") << semHifen << 0
+            << QByteArray("Natal;25/12/2024-;08:00-;;")
+            << QStringList{u"o período \"25/12/2024\" foi lido só em parte, como \"25/12/2024-\"."_s,
+                           u"a faixa horária \"08:00\" foi lida só em parte, como \"08:00-\"."_s};
+        CampanhaMarketAgendaModel campos = vazia;
+        campos.listParametroGrupo = {u"loja1"_s};
+        QTest::newRow("campos a mais")
+            << QByteArray("Natal;;;;loja1;loja2;x") << campos << 1 << QByteArray("Natal;;;;loja1")
+            << QStringList{u"campos depois do quinto ignorados: \"loja2;x\"."_s};
     }
     void linhaDeAgendamento()
     {
@@ -169,8 +200,15 @@ private slots:
         QFETCH(CampanhaMarketAgendaModel, esperada);
         QFETCH(int, errosDeHora);
         QFETCH(QByteArray, regravada);
+        QFETCH(QStringList, avisos);
         escreverCampanhas("Natal\n", linha + "\r\n");
-        const ListaCampanhas lidas = carregar();
+        const CampanhasLidas comAvisos = executarAteFim(lerCampanhasDoCSV());
+        QStringList esperados;
+        for (const QString &aviso : avisos)
+            esperados << u"CampanhaAgendamento.csv, linha 1 (Natal): "_s + aviso;
+        QCOMPARE(comAvisos.avisos, esperados);
+        QCOMPARE(linhasDoLog(u"warning"_s), esperados);
+        const ListaCampanhas &lidas = comAvisos.campanhas;
         QCOMPARE(lidas.size(), 1);
         QCOMPARE(lidas.first()->agenda, esperada);
         const QStringList erros = linhasDoLog(u"error"_s);
@@ -186,7 +224,14 @@ private slots:
     {
         escreverCampanhas("Natal;a.jpg\nOfertas\nNatal;b.jpg\n",
                           "Natal;;;;loja1\nNatal;;;;loja2\nOfertas;;;;loja3\n");
-        const ListaCampanhas lidas = carregar();
+        const CampanhasLidas comAvisos = executarAteFim(lerCampanhasDoCSV());
+        QCOMPARE(comAvisos.avisos,
+                 (QStringList{
+                     u"CampanhaArquivos.csv, linha 3 (Natal): campanha repetida; a linha é ignorada e será "
+                     "removida ao salvar."_s,
+                     u"CampanhaAgendamento.csv, linha 2 (Natal): agendamento repetido; a linha é ignorada e "
+                     "será removida ao salvar."_s}));
+        const ListaCampanhas &lidas = comAvisos.campanhas;
         QCOMPARE(lidas.size(), 2);
         QCOMPARE(lidas.at(0)->nomeCampanha, u"Natal"_s);
         QCOMPARE(lidas.at(0)->listMultimidia, QList<Multimidia>{Multimidia(u"a.jpg"_s)});
@@ -202,12 +247,91 @@ private slots:
 
     void pareamentoDiferenciaMaiusculas()
     {
-        escreverCampanhas("Natal\nnatal\n", "natal;;;;minusculo\nOutra;;;;orfa\n");
-        const ListaCampanhas lidas = carregar();
-        QCOMPARE(lidas.size(), 2);
+        escreverCampanhas("Natal\nnatal\nPascoa\n", "natal;;;;minusculo\nOutra;;;;orfa\npascoa;;;;loja1\n");
+        const CampanhasLidas comAvisos = executarAteFim(lerCampanhasDoCSV());
+        const ListaCampanhas &lidas = comAvisos.campanhas;
+        QCOMPARE(lidas.size(), 3);
         QVERIFY(lidas.at(0)->agenda.listParametroGrupo.isEmpty());
         QVERIFY(!lidas.at(0)->agenda.nomeCampanha);
         QCOMPARE(lidas.at(1)->agenda.listParametroGrupo, QStringList{u"minusculo"_s});
+        // A schedule line that pairs with no campaign is named before a save can delete it.
+        const QString perde =
+            u"; as regras não valem para nenhuma campanha e a linha será removida ao salvar."_s;
+        QCOMPARE(comAvisos.avisos,
+                 (QStringList{
+                     u"CampanhaAgendamento.csv, linha 2 (Outra): agendamento sem campanha de mesmo nome em "
+                     "CampanhaArquivos.csv"_s +
+                         perde,
+                     u"CampanhaAgendamento.csv, linha 3 (pascoa): agendamento sem campanha de mesmo nome em "
+                     "CampanhaArquivos.csv (existe \"Pascoa\": maiúsculas e minúsculas contam)"_s +
+                         perde}));
+    }
+
+    // A spreadsheet that saves in a Windows code page: never read with replacement characters
+    // (which the next save would write back), but refused with the file and line named.
+    void arquivoQueNaoEUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("arquivos");
+        QTest::addColumn<QByteArray>("agendamento");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("nome da campanha")
+            << QByteArray("Natal\nPromo\xe7\xe3o;a.jpg\n") << QByteArray("Natal;;;;\n")
+            << u"O arquivo 'CampanhaArquivos.csv' não está em UTF-8 (linha 2)."_s;
+        QTest::newRow("dia da semana")
+            << QByteArray("Natal\n") << QByteArray("Natal;;;seg;\r\nNatal;;;s\xe1\x62\x61\x64o,ter;\r\n")
+            << u"O arquivo 'CampanhaAgendamento.csv' não está em UTF-8 (linha 2)."_s;
+        QTest::newRow("sequência cortada no fim")
+            << QByteArray("Natal;a.jpg\xc3") << QByteArray("")
+            << u"O arquivo 'CampanhaArquivos.csv' não está em UTF-8 (linha 1)."_s;
+    }
+    void arquivoQueNaoEUtf8()
+    {
+        QFETCH(QByteArray, arquivos);
+        QFETCH(QByteArray, agendamento);
+        QFETCH(QString, mensagem);
+        escreverCampanhas(arquivos, agendamento);
+        try {
+            carregar();
+            QFAIL("leu um arquivo que não é UTF-8");
+        } catch (const CSVException &e) {
+            QVERIFY2(e.texto().startsWith(mensagem), qPrintable(e.texto()));
+        }
+        QVERIFY(arquivoCampanhaNaoUtf8());
+    }
+
+    void conversaoWindows1252()
+    {
+        QCOMPARE(deWindows1252("Promo\xe7\xe3o \x80 \x93x\x94 \x81"), u"Promoção € “x” \u0081"_s);
+        const QString caminho = csv(ArquivosCampanha::kArquivos);
+        escreverArquivo(caminho, "Natal;a.jpg\r\nPromo\xe7\xe3o;b.jpg\r\n");
+        escreverArquivo(csv(ArquivosCampanha::kAgendamento), "Natal;;;;\n");
+        const ConversaoWindows1252 conversao = prepararConversaoWindows1252(caminho);
+        QCOMPARE(conversao.linhasAlteradas, QStringList{u"linha 2: Promoção;b.jpg"_s});
+        gravarConversaoWindows1252(conversao);
+        QCOMPARE(lerArquivo(caminho), QByteArray("Natal;a.jpg\r\nPromoção;b.jpg\r\n"));
+        QCOMPARE(carregar().at(1)->nomeCampanha, u"Promoção"_s);
+    }
+
+    void marcaBomEEntradasVazias()
+    {
+        // "CSV UTF-8" from a spreadsheet: a byte-order mark, rows padded with ";", blank lines.
+        escreverCampanhas("\xef\xbb\xbfNatal;a.png;;b.png;;\n\n;perdido.jpg\nOfertas\n",
+                          "\xef\xbb\xbfNatal;;;;loja1\n\nOfertas;;;;\n");
+        const CampanhasLidas lidas = executarAteFim(lerCampanhasDoCSV());
+        QCOMPARE(lidas.campanhas.size(), 2);
+        QCOMPARE(lidas.campanhas.at(0)->nomeCampanha, u"Natal"_s);
+        QCOMPARE(lidas.campanhas.at(0)->listMultimidia,
+                 (QList<Multimidia>{Multimidia(u"a.png"_s), Multimidia(u"b.png"_s)}));
+        QCOMPARE(lidas.campanhas.at(0)->agenda.listParametroGrupo, QStringList{u"loja1"_s});
+        QCOMPARE(lidas.campanhas.at(1)->nomeCampanha, u"Ofertas"_s);
+        QCOMPARE(lidas.avisos,
+                 QStringList{u"CampanhaArquivos.csv, linha 3: linha sem nome de campanha ignorada: "
+                             "\";perdido.jpg\"."_s});
+        const QStringList avisosNoLog = linhasDoLog(u"warning"_s);
+        QVERIFY(avisosNoLog.contains(
+            u"CampanhaArquivos.csv, linha 1 (Natal): nome de arquivo vazio ignorado (campo 3)."_s));
+        QVERIFY(avisosNoLog.contains(u"CampanhaArquivos.csv, linha 2: linha vazia ignorada."_s));
+        QCOMPARE(avisosNoLog.filter(u"vazio ignorado"_s).size(), 3);
     }
 
     void arquivoFaltando()

@@ -14,6 +14,7 @@
 #include "model/campanha/Avisos.h"
 #include "model/campanha/NomeInvalidoException.h"
 #include "model/campanha/modeloCampanhaCSV.h"
+#include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
 
 #include <QDir>
@@ -156,7 +157,7 @@ private slots:
         QList<Multimidia> lote{Multimidia(u"a.jpg"_s), Multimidia(u"b.jpg"_s), Multimidia(u"c.jpg"_s)};
         lote[0].processado = true;
         QStringList enviados;
-        _verificarLote(lote, std::nullopt, [&](const Multimidia &m) {
+        _verificarLote(lote, std::nullopt, [&](qsizetype, const Multimidia &m) {
             enviados << m.nomeArquivo;
             throw Excecao(u"disco falhou"_s);
         });
@@ -179,6 +180,84 @@ private slots:
         QVERIFY(!controller.getListNameMultimidia().contains(u"m29.jpg"_s));
         for (const Multimidia &m : c->listMultimidia)
             QVERIFY(m.processado);
+    }
+
+    // A file listed twice: each entry gets its own result (the second never stays loading).
+    void arquivoRepetidoRecebeCadaResultado()
+    {
+        imagem(u"dup.png"_s, 200, 100);
+        const CampanhaPtr c = campanhaCom(u"C"_s, {u"dup.png"_s, u"x.jpg"_s, u"dup.png"_s});
+        c->listMultimidia[0].processado = true; // checked before; only the second is measured
+        executarAteFim(processarMultimidias(c));
+        QCOMPARE(c->listMultimidia.at(0).existeNaPasta, std::nullopt);
+        QCOMPARE(avisoDaMidia(c->listMultimidia.at(2)), std::optional(Avisos::AVISO_OK));
+        QCOMPARE(avisoDaMidia(c->listMultimidia.at(1)), std::optional(Avisos::AVISO_NOT_IN_PROPAGANDA));
+    }
+
+    // A list that did not come from the files never replaces them; once the files read, or
+    // once there is nothing to replace, saving works.
+    void listaQueNaoCarregouNaoESalva()
+    {
+        ListaCampanhasController controller;
+        QVERIFY(!controller.isCarregadaSemErro());
+        QCOMPARE(controller.erroCarregamento(), u"As campanhas ainda não foram carregadas."_s);
+        const QString arquivos = m_dados + u"/csv/CampanhaArquivos.csv"_s;
+        const QString agendamento = m_dados + u"/csv/CampanhaAgendamento.csv"_s;
+        const QByteArray planilha("Promo\xe7\xe3o;a.jpg\n");
+        escreverArquivo(arquivos, planilha);
+        escreverArquivo(agendamento, "Promo\xe7\xe3o;;;s\xe1\x62\x61\x64o;\n");
+        QSignalSpy estado(&controller, &ListaCampanhasController::estadoCarregamentoChanged);
+        QVERIFY_THROWS_EXCEPTION(CSVException, executarAteFim(controller.updateListUI()));
+        QCOMPARE(estado.size(), 1);
+        QVERIFY(controller.erroCarregamento()->contains(u"não está em UTF-8"_s));
+
+        controller.addToList(campanhaCom(u"Nova"_s, {}));
+        try {
+            executarAteFim(controller.salvarNosArquivos());
+            QFAIL("salvou uma lista que não foi carregada");
+        } catch (const CSVException &e) {
+            QVERIFY2(e.texto().startsWith(u"Nada foi salvo"_s), qPrintable(e.texto()));
+            QVERIFY(e.texto().contains(u"não está em UTF-8"_s));
+        }
+        QCOMPARE(lerArquivo(arquivos), planilha);
+
+        // Nothing to lose: empty files (a save of the image list makes them) may be replaced.
+        escreverArquivo(arquivos, "");
+        escreverArquivo(agendamento, "");
+        executarAteFim(controller.salvarNosArquivos());
+        QCOMPARE(lerArquivo(arquivos), QByteArray("Nova\n"));
+        QVERIFY(controller.isCarregadaSemErro());
+
+        // Another data folder: the list read from the first one must not go over its files.
+        const QString outra = m_amb->caminho(u"outra"_s);
+        QDir().mkpath(outra + u"/csv"_s);
+        escreverArquivo(outra + u"/csv/CampanhaArquivos.csv"_s, "Dela\n");
+        escreverArquivo(outra + u"/csv/CampanhaAgendamento.csv"_s, "Dela;;;;\n");
+        selecionarPastaDados(outra);
+        QCOMPARE(controller.erroCarregamento(),
+                 u"A pasta de dados mudou desde que as campanhas foram carregadas; carregue-as de novo."_s);
+        QVERIFY_THROWS_EXCEPTION(CSVException, executarAteFim(controller.salvarNosArquivos()));
+        QCOMPARE(lerArquivo(outra + u"/csv/CampanhaArquivos.csv"_s), QByteArray("Dela\n"));
+        selecionarPastaDados(m_dados);
+        QVERIFY(controller.isCarregadaSemErro());
+        QVERIFY(esperarVerificacoes(controller));
+    }
+
+    // What the files held and the list could not (a mistyped schedule name) is kept with the
+    // list until a save has removed it from the files.
+    void avisosDaCargaAteSalvar()
+    {
+        ListaCampanhasController controller;
+        escreverArquivo(m_dados + u"/csv/CampanhaArquivos.csv"_s, "Natal\n");
+        escreverArquivo(m_dados + u"/csv/CampanhaAgendamento.csv"_s, "Natal;;;;\nNtal;;;sab;\n");
+        executarAteFim(controller.updateListUI());
+        QCOMPARE(controller.avisosCarregamento().size(), 1);
+        QVERIFY(controller.avisosCarregamento().first().startsWith(
+            u"CampanhaAgendamento.csv, linha 2 (Ntal): "_s));
+        executarAteFim(controller.salvarNosArquivos());
+        QVERIFY(controller.avisosCarregamento().isEmpty());
+        QCOMPARE(lerArquivo(m_dados + u"/csv/CampanhaAgendamento.csv"_s), QByteArray("Natal;;;;\n"));
+        QVERIFY(esperarVerificacoes(controller));
     }
 
     void flagContinuaVerdadeiraAposUpdateListUI()

@@ -3,6 +3,7 @@
 #include "screens/TelaConfiguracao.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -12,16 +13,18 @@
 
 // Runs the step on the dialog as soon as it is open (a modal dialog or a popup), from inside
 // the dialog's own event loop.
-inline void quandoAbrirDialogo(std::function<void(QWidget *)> passo, int tentativas = 200)
+inline void quandoAbrirDialogo(std::function<void(QWidget *)> passo,
+                               QDeadlineTimer prazo = QDeadlineTimer(30000))
 {
-    QTimer::singleShot(10, [passo, tentativas] {
+    // A time limit, not a count of tries: on a loaded machine the dialog may take seconds to open.
+    QTimer::singleShot(10, [passo, prazo] {
         QWidget *dialogo = QApplication::activeModalWidget();
         if (!dialogo)
             dialogo = QApplication::activePopupWidget();
         if (dialogo && dialogo->isVisible())
             passo(dialogo);
-        else if (tentativas > 0)
-            quandoAbrirDialogo(passo, tentativas - 1);
+        else if (!prazo.hasExpired())
+            quandoAbrirDialogo(passo, prazo);
     });
 }
 

@@ -17,6 +17,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -164,6 +169,66 @@ private slots:
             m_janela.get(), QStringLiteral("T"), QStringLiteral("R"), [&](const QString &t) { salvos << t; },
             validador);
         QCOMPARE(salvos.size(), 1);
+    }
+
+    // In a window of the minimum size, a wrapped title or message is never cut: the dialog grows
+    // when the validation error appears (it used to keep its size and clip both title lines).
+    void dialogoCresceParaCaber_data()
+    {
+        QTest::addColumn<bool>("texto");
+        QTest::newRow("texto apos erro") << true;
+        QTest::newRow("acao com textos longos") << false;
+    }
+
+    void dialogoCresceParaCaber()
+    {
+        QFETCH(bool, texto);
+        m_janela->resize(800, 600);
+        const auto restaurar = qScopeGuard([this] { m_janela->resize(1000, 700); });
+        QStringList cortados;
+        QWidget *foco = nullptr;
+        QString selecionado;
+        auto verificar = [&](QWidget *d) {
+            QTest::qWait(50); // the layout request after the change
+            for (QLabel *rotulo : d->findChildren<QLabel *>()) {
+                // The message box of the action dialog scrolls; the labels outside it must fit.
+                if (!rotulo->isVisible() ||
+                    qobject_cast<QScrollArea *>(rotulo->parentWidget()->parentWidget()))
+                    continue;
+                const QRect area(rotulo->mapTo(d, QPoint(0, 0)), rotulo->size());
+                if (rotulo->height() < rotulo->heightForWidth(rotulo->width()) || !d->rect().contains(area))
+                    cortados << rotulo->text();
+            }
+        };
+        const QString titulo = QStringLiteral("Qual o nome da campanha?");
+        if (texto) {
+            quandoAbrirDialogo([&](QWidget *d) {
+                auto *campo = d->findChild<QLineEdit *>(QStringLiteral("campoTexto"));
+                campo->setText(QStringLiteral("NATAL"));
+                // Clicked with the mouse, the button takes the focus.
+                QTest::mouseClick(botaoDoDialogo(d, "botaoPositivo"), Qt::LeftButton);
+                verificar(d);
+                foco = d->focusWidget();
+                selecionado = campo->selectedText();
+                botaoDoDialogo(d, "botaoNegativo")->click();
+            });
+            displayTextInputDialog(m_janela.get(), titulo, QStringLiteral("Informe o nome da campanha"), {},
+                                   [](const QString &) -> std::optional<QString> {
+                                       return QStringLiteral(
+                                           "Já existe uma campanha com esse nome. Escolha outro nome para a "
+                                           "campanha e tente de novo.");
+                                   });
+            QCOMPARE(foco ? foco->objectName() : QString(), QStringLiteral("campoTexto"));
+            QCOMPARE(selecionado, QStringLiteral("NATAL"));
+        } else {
+            quandoAbrirDialogo([&](QWidget *d) {
+                verificar(d);
+                botaoDoDialogo(d, "botaoPositivo")->click();
+            });
+            displayActionDialog(m_janela.get(), titulo.repeated(4),
+                                QStringLiteral("Arquivo 'a.mp4'. ").repeated(60), {});
+        }
+        QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(QLatin1Char('|'))));
     }
 
     void calendarioEmIntervalo()
@@ -351,16 +416,102 @@ private slots:
         QVERIFY(log.contains("Nenhuma pasta escolhida."));
     }
 
+    // The view shows a log's newest part, read off the event loop: the access log gains a line
+    // per terminal request and reaches hundreds of MB.
     void visaoDeLog()
     {
         escreverArquivo(m_ambiente->caminho(QStringLiteral("vazio.log")), QByteArray());
         escreverArquivo(m_ambiente->caminho(QStringLiteral("cheio.log")), QByteArray("linha 1\nlinha 2\n"));
-        QCOMPARE(LogViewTV(m_ambiente->caminho(QStringLiteral("vazio.log"))).toPlainText(),
-                 QStringLiteral("Sem logs."));
-        QCOMPARE(LogViewTV(m_ambiente->caminho(QStringLiteral("faltando.log"))).toPlainText(), QString());
-        LogViewTV cheio(m_ambiente->caminho(QStringLiteral("cheio.log")));
-        QCOMPARE(cheio.toPlainText(), QStringLiteral("linha 1\nlinha 2\n"));
-        QVERIFY(cheio.isReadOnly());
+        auto vazio = abrirLog(QStringLiteral("vazio.log"));
+        QCOMPARE(vazio->toPlainText(), QStringLiteral("Sem logs."));
+        QCOMPARE(abrirLog(QStringLiteral("faltando.log"))->toPlainText(), QString());
+        auto cheio = abrirLog(QStringLiteral("cheio.log"));
+        QCOMPARE(cheio->toPlainText(), QStringLiteral("linha 1\nlinha 2\n"));
+        QVERIFY(cheio->caixaTexto()->isReadOnly());
+        for (LogViewTV *v : {vazio.get(), cheio.get()})
+            QVERIFY(v->avisoLinhasAntigas()->isHidden());
+    }
+
+    void visaoDeLogGrandeMostraOFim()
+    {
+        // 30,000 lines of about 120 bytes: 3.6 MB, past both limits.
+        QByteArray conteudo;
+        for (int i = 1; i <= 30'000; ++i)
+            conteudo += QStringLiteral("2026-05-10T10:00:00.000000|info|Solicitação de pacote geral do "
+                                       "equipamento [loja-%1], baixado arquivo de [v].\n")
+                            .arg(i, 6, 10, QLatin1Char('0'))
+                            .toUtf8();
+        const QString nome = QStringLiteral("servidorAcesso.log");
+        escreverArquivo(m_ambiente->caminho(nome), conteudo);
+        // A view closed while it reads (Voltar at once) gets nothing, and nothing fails.
+        delete new LogViewTV(m_ambiente->caminho(nome), m_janela.get());
+        auto log = abrirLog(nome);
+        const QString texto = log->toPlainText();
+        QVERIFY(texto.toUtf8().size() <= LogViewTV::kMaxBytes);
+        const QStringList linhas = texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(linhas.size() <= LogViewTV::kMaxLinhas);
+        QVERIFY(linhas.first().startsWith(QStringLiteral("2026-05-10T"))); // a whole line
+        QVERIFY(linhas.last().contains(QStringLiteral("[loja-030000]")));
+        QVERIFY(!texto.contains(QStringLiteral("[loja-000001]")));
+        // Scrolled to the end, under a grey line that says where the older lines are.
+        QPlainTextEdit *caixa = log->caixaTexto();
+        QCOMPARE(caixa->textCursor().position(), texto.size());
+        QTRY_VERIFY(caixa->viewport()->rect().contains(caixa->cursorRect()));
+        QVERIFY(caixa->verticalScrollBar()->value() > 0);
+        QVERIFY(log->avisoLinhasAntigas()->isVisible());
+        const QString aviso = log->avisoLinhasAntigas()->text();
+        QVERIFY2(aviso.contains(QFileInfo(m_ambiente->caminho(nome)).absoluteFilePath()), qPrintable(aviso));
+        QVERIFY2(aviso.contains(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(linhas.size())),
+                 qPrintable(aviso));
+    }
+
+    void fimDoLog_data()
+    {
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<int>("maxBytes");
+        QTest::addColumn<int>("maxLinhas");
+        QTest::addColumn<QString>("esperado");
+        QTest::addColumn<bool>("cortado");
+        QTest::newRow("inteiro") << QByteArray("a\nb\nc\n") << 100 << 3 << QStringLiteral("a\nb\nc\n")
+                                 << false;
+        QTest::newRow("ultimas linhas")
+            << QByteArray("a\nb\nc\n") << 100 << 2 << QStringLiteral("b\nc\n") << true;
+        QTest::newRow("sem quebra no fim")
+            << QByteArray("a\nb\nc") << 100 << 2 << QStringLiteral("b\nc") << true;
+        QTest::newRow("bytes cortam no meio de uma linha")
+            << QByteArray("aaaa\nbb\ncc\n") << 5 << 10 << QStringLiteral("cc\n") << true;
+        QTest::newRow("bytes cortam numa quebra")
+            << QByteArray("aaaa\nbb\ncc\n") << 7 << 10 << QStringLiteral("bb\ncc\n") << true;
+        // One line longer than the limit: its end, from a whole character.
+        QTest::newRow("linha maior que o limite")
+            << QStringLiteral("ééééé").toUtf8() << 5 << 10 << QStringLiteral("éé") << true;
+    }
+
+    void fimDoLog()
+    {
+        QFETCH(QByteArray, conteudo);
+        QFETCH(int, maxBytes);
+        QFETCH(int, maxLinhas);
+        QFETCH(QString, esperado);
+        QFETCH(bool, cortado);
+        const QString arquivo = m_ambiente->caminho(QStringLiteral("pequeno.log"));
+        escreverArquivo(arquivo, conteudo);
+        const LogViewTV::Trecho trecho = LogViewTV::lerFim(arquivo, maxBytes, maxLinhas);
+        QCOMPARE(trecho.texto, esperado);
+        QCOMPARE(trecho.cortado, cortado);
+        QCOMPARE(trecho.tamanhoArquivo, conteudo.size());
+    }
+
+private:
+    // A log view on the test window, once its content is there.
+    std::unique_ptr<LogViewTV> abrirLog(const QString &nome)
+    {
+        auto view = std::make_unique<LogViewTV>(m_ambiente->caminho(nome), m_janela.get());
+        view->resize(800, 400);
+        view->show();
+        if (!QTest::qWaitFor([&] { return view->carregado(); }))
+            qWarning("log view never loaded");
+        return view;
     }
 };
 

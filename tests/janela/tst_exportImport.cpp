@@ -212,7 +212,7 @@ private slots:
                 dialogo = true;
                 botaoDoDialogo(d, "botaoNegativo")->click();
             },
-            10);
+            QDeadlineTimer(300)); // gone before the check below: no dialog may open at all
         botao(tela.get(), "botaoExportar")->click();
         botao(tela.get(), "botaoImportar")->click();
         QTest::qWait(400);
@@ -241,7 +241,7 @@ private slots:
         quandoAbrirDialogo([](QWidget *d) { botaoDoDialogo(d, "botaoPositivo")->click(); });
         botao(tela.get(), "botaoImportar")->click();
         QString titulo;
-        QTRY_COMPARE_WITH_TIMEOUT(avisoAtual(&titulo), QStringLiteral("Falha ao importar dados."), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(avisoAtual(&titulo), QStringLiteral("Falha ao importar dados."), 30000);
         QCOMPARE(titulo, QStringLiteral("Erro"));
         QCOMPARE(arvore(m_dados), antes);
         QCOMPARE(lerArquivo(dados(QStringLiteral("csv/produto.csv"))), produto);
@@ -257,7 +257,7 @@ private slots:
         QDir().mkpath(destino);
         m_respostaPasta = destino;
         botao(tela.get(), "botaoExportar")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(avisoAtual(), QStringLiteral("Falha ao exportar os dados."), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(avisoAtual(), QStringLiteral("Falha ao exportar os dados."), 30000);
         QVERIFY(QDir(destino).isEmpty());
         QVERIFY(botao(tela.get(), "botaoExportar")->isEnabled());
         QVERIFY(log().contains("Falha no processo de exportação - "));

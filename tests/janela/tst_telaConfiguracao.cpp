@@ -231,8 +231,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(propaganda + QStringLiteral("/c.png")), 10000);
         QVERIFY(!QFile::exists(propaganda + QStringLiteral("/a.mp4")));
         QVERIFY(QFile::exists(propaganda + QStringLiteral("/.version.txt")));
-        QTRY_VERIFY_WITH_TIMEOUT(!progressAtualizacaoController().getShowPercentBar(), 20000);
+        // The bar shows only once the deletion is done: the run has ended when the coordinator is free.
+        QTRY_VERIFY_WITH_TIMEOUT(!CoordenadorOperacoes::instancia().verificar(OperacaoDados::atualizacao), 20000);
+        QVERIFY(!progressAtualizacaoController().getShowPercentBar());
         QTRY_VERIFY_WITH_TIMEOUT(!CamadaAvisos::instancia().esperaVisivel(), 5000);
+    }
+
+    // A picture that cannot be prepared turns the success notice into a warning naming it.
+    void atualizarComImagemIgnorada()
+    {
+        const QString pasta = m_ambiente->caminho(QStringLiteral("dadosImagemRuim"));
+        QDir().mkpath(pasta);
+        getParametroPastaUnificada().setParametro(pasta);
+        criarSubPastas();
+        escreverArquivo(pasta + QStringLiteral("/images/quebrada.png"), "não é uma imagem");
+        std::unique_ptr<TelaConfiguracao> tela(abrirTela());
+        tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"))->click();
+        // A notice of an earlier test's run may still come first.
+        QString titulo;
+        QTRY_COMPARE_WITH_TIMEOUT(
+            avisoAtual(&titulo),
+            QStringLiteral("1 imagem(ns) não preparada(s), fora da lista de imagens e dos "
+                           "pacotes:\nquebrada.png: não foi possível ler a imagem (arquivo "
+                           "danificado ou formato não suportado)"),
+            20000);
+        QCOMPARE(titulo, QStringLiteral("Dados atualizados com avisos"));
+        QTRY_VERIFY_WITH_TIMEOUT(!progressAtualizacaoController().getShowPercentBar(), 5000);
     }
 
     void arquivosOferecidos()
@@ -269,7 +293,7 @@ private slots:
         QVERIFY(tela->mostrandoLog());
         auto *log = tela->findChild<LogViewTV *>();
         QVERIFY(log);
-        QCOMPARE(log->toPlainText(), QStringLiteral("Sem logs."));
+        QTRY_COMPARE(log->toPlainText(), QStringLiteral("Sem logs."));
         QVERIFY(textos(tela.get()).contains(QStringLiteral("Log Acesso Servidor.")));
         QVERIFY(!tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"))->isVisible());
         tela->findChild<QPushButton *>(QStringLiteral("botaoVoltar"))->click();

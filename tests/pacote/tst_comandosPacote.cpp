@@ -1,5 +1,7 @@
 #include "AmbienteTeste.h"
+#include "lerZip.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -80,6 +82,68 @@ private slots:
         QCOMPARE(r.codigo, 0);
         QVERIFY(!QFile::exists(dados + QStringLiteral("/csv/extra.csv")));
         QVERIFY(QFile::exists(dados + QStringLiteral("/infosPacote.txt")));
+    }
+
+    // Pictures that cannot be prepared never fail the run nor ship an older copy: each is named
+    // on standard error, left out of the image list and the packages, exit code 2; the other
+    // pictures and the packages are done. A later run warns again instead of taking it as done.
+    void imagensQueFicamDeFora()
+    {
+        const QString dados = m_amb->caminho(QStringLiteral("dadosRuins"));
+        QDir().mkpath(dados);
+        QCOMPARE(rodar({"pasta-dados", dados}).codigo, 0);
+        const QString imagens = dados + QStringLiteral("/images");
+        const QString ajustadas =
+            m_amb->localAppData() + QStringLiteral("/Norvel/Lumivox/images_ajustadas/images");
+        QDir(ajustadas).removeRecursively();
+        QImage img(300, 200, QImage::Format_RGB32);
+        img.fill(Qt::darkGreen);
+        QVERIFY(img.save(imagens + QStringLiteral("/boa.png")));
+        QVERIFY(img.save(imagens + QStringLiteral("/foto.jpg")));
+        auto r = rodar({"atualizar"});
+        QCOMPARE(r.codigo, 0);
+        QVERIFY(r.saida.contains(QStringLiteral("Dados atualizados com sucesso.")));
+        QVERIFY(QFile::exists(ajustadas + QStringLiteral("/foto.jpg")));
+
+        // The product photo is replaced by a file that does not decode; and new odd pictures come.
+        escreverArquivo(imagens + QStringLiteral("/foto.jpg"), "não é mais uma foto");
+        QVERIFY(img.scaled(200, 1).save(imagens + QStringLiteral("/fina.jpg")));
+        QVERIFY(img.scaled(4000, 2).save(imagens + QStringLiteral("/fina.png")));
+        QVERIFY(img.save(imagens + QStringLiteral("/nome;com;ponto.jpg")));
+        QVERIFY(img.save(imagens + QStringLiteral("/duas\nlinhas.png")));
+        for (int vez = 0; vez < 2; ++vez) {
+            r = rodar({"atualizar"});
+            QCOMPARE(r.codigo, 2);
+            QVERIFY2(r.erro.contains(
+                         QStringLiteral("Aviso: 5 imagem(ns) não preparada(s), fora da lista de imagens "
+                                        "e dos pacotes:")),
+                     qPrintable(r.erro));
+            for (const QString &linha : {QStringLiteral("\nduas\\nlinhas.png: o nome tem"),
+                                         QStringLiteral("\nfina.jpg: proporção extrema"),
+                                         QStringLiteral("\nfina.png: proporção extrema"),
+                                         QStringLiteral("\nfoto.jpg: não foi possível ler a imagem"),
+                                         QStringLiteral("\nnome;com;ponto.jpg: o nome tem")})
+                QVERIFY2(r.erro.contains(linha), qPrintable(linha + QStringLiteral(" em ") + r.erro));
+            QVERIFY(r.saida.contains(QStringLiteral("Dados atualizados com avisos.")));
+            QVERIFY(!r.saida.contains(QStringLiteral("com sucesso")));
+
+            QCOMPARE(QDir(ajustadas).entryList(QDir::Files), QStringList{"boa.png"});
+            const QByteArray md5 =
+                QCryptographicHash::hash(lerArquivo(ajustadas + QStringLiteral("/boa.png")),
+                                         QCryptographicHash::Md5)
+                    .toHex();
+            const QByteArray md5Original =
+                QCryptographicHash::hash(lerArquivo(imagens + QStringLiteral("/boa.png")),
+                                         QCryptographicHash::Md5)
+                    .toHex();
+            QCOMPARE(lerArquivo(dados + QStringLiteral("/csv/listaImagens.csv")),
+                     "boa.png;" + md5Original + ";" + md5 + "\n");
+            QStringList entradas;
+            for (const EntradaZip &e :
+                 lerZip(m_amb->caminho(QStringLiteral("selecionados/pacote_produto_imagens.zip"))))
+                entradas << e.nome;
+            QCOMPARE(entradas, QStringList{"images/boa.png"});
+        }
     }
 };
 

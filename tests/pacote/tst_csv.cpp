@@ -88,9 +88,11 @@ private slots:
         QCOMPARE(lista[2].nomeImagem, QStringLiteral("x"));
         QCOMPARE(lista[2].hashImagem, std::optional<QString>(QStringLiteral("y")));
 
-        // A field holding the separator is not escaped: it reads back as two fields.
-        salvarModeloCadastroImagemCSV({{"a;b", "1", "2"}});
-        QCOMPARE(csvParaLista(QString::fromUtf8(lerArquivo(csv(kListaImagensCsv))).trimmed()).size(), 4);
+        // A field holding the separator is not escaped: it reads back as two fields. So the
+        // image list leaves out a name it cannot hold rather than shift the hashes.
+        QCOMPARE(csvParaLista(listaParaCSV(QStringList{"a;b", "1", "2"})).size(), 4);
+        salvarModeloCadastroImagemCSV({{"a;b", "1", "2"}, {"c\nd", "1", "2"}, {"e", "3", "4"}});
+        QCOMPARE(lerArquivo(csv(kListaImagensCsv)), QByteArray("e;3;4\n"));
     }
 
     void guardaArquivoAberto()

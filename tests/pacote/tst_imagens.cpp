@@ -1,4 +1,5 @@
 #include "AmbienteTeste.h"
+#include "jpegTeste.h"
 
 #include "db/iniciarTabelas.h"
 #include "pacote/FalhaProcessarImagemException.h"
@@ -6,10 +7,11 @@
 #include "pacote/csv/CadastroImagemModel.h"
 #include "pacote/gerenciarAlteracoes.h"
 #include "pacote/gifEscritor.h"
+#include "pacote/imagemUtils.h"
 #include "pacote/pastaDados.h"
 #include "pacote/redimensionarImagem.h"
-#include "utils/tarefas.h"
 #include "utils/progresso/PercentBarController.h"
+#include "utils/tarefas.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -52,17 +54,38 @@ QImage referencia(const QImage &bruta, QImageIOHandler::Transformations t)
     return r;
 }
 
+// A TIFF header with one directory holding the orientation tag (and a tag before it).
+QByteArray tiffComOrientacao(quint16 orientacao, bool intel)
+{
+    QByteArray t(8 + 2 + 2 * 12 + 4, '\0');
+    char *d = t.data();
+    const auto u16 = [&](int pos, quint16 v) {
+        intel ? qToLittleEndian(v, d + pos) : qToBigEndian(v, d + pos);
+    };
+    const auto u32 = [&](int pos, quint32 v) {
+        intel ? qToLittleEndian(v, d + pos) : qToBigEndian(v, d + pos);
+    };
+    t[0] = t[1] = intel ? 'I' : 'M';
+    u16(2, 42);
+    u32(4, 8);
+    u16(8, 2);
+    u16(10, 0x010F); // Make, ASCII, 4 bytes in place
+    u16(12, 2);
+    u32(14, 4);
+    u16(22, 0x0112);
+    u16(24, 3);
+    u32(26, 1);
+    u16(30, orientacao);
+    return t;
+}
+
 QByteArray jpegComOrientacao(const QImage &img, quint16 orientacao)
 {
     QByteArray jpeg;
     QBuffer b(&jpeg);
     b.open(QIODevice::WriteOnly);
     img.save(&b, "JPEG", 95);
-    QByteArray tiff("MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01", 18);
-    tiff += char(orientacao >> 8);
-    tiff += char(orientacao & 0xFF);
-    tiff += QByteArray(6, '\0');
-    const QByteArray carga = QByteArray("Exif\0\0", 6) + tiff;
+    const QByteArray carga = QByteArray("Exif\0\0", 6) + tiffComOrientacao(orientacao, false);
     QByteArray app1("\xFF\xE1", 2);
     app1 += char((carga.size() + 2) >> 8);
     app1 += char((carga.size() + 2) & 0xFF);
@@ -78,6 +101,45 @@ QByteArray chunkPng(const QByteArray &tipo, const QByteArray &dados)
     qToBigEndian<quint32>(crc32(0, reinterpret_cast<const Bytef *>(corpo.constData()), corpo.size()),
                           crc.data());
     return c + corpo + crc;
+}
+
+QByteArray codificar(const QImage &img, const char *formato)
+{
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, formato);
+    return bytes;
+}
+
+// PNG with an "eXIf" chunk right after the header chunk.
+QByteArray pngComOrientacao(const QImage &img, quint16 orientacao)
+{
+    const QByteArray png = codificar(img, "PNG");
+    const qsizetype depoisDoIhdr = 8 + 4 + 4 + 13 + 4;
+    return png.left(depoisDoIhdr) + chunkPng("eXIf", tiffComOrientacao(orientacao, false)) +
+           png.mid(depoisDoIhdr);
+}
+
+// WebP in the extended form: a "VP8X" chunk that announces EXIF, the image, then "EXIF".
+QByteArray webpComOrientacao(const QImage &img, quint16 orientacao)
+{
+    const QByteArray simples = codificar(img, "WEBP");
+    QByteArray vp8x("VP8X\x0a\0\0\0\x08\0\0\0", 12);
+    QByteArray tela(6, '\0');
+    qToLittleEndian<quint32>(img.width() - 1, tela.data());
+    qToLittleEndian<quint16>(quint16(img.height() - 1), tela.data() + 3);
+    tela[5] = char((img.height() - 1) >> 16);
+    QByteArray exif = QByteArray("Exif\0\0", 6) + tiffComOrientacao(orientacao, true);
+    QByteArray cabecalhoExif("EXIF", 4);
+    cabecalhoExif += QByteArray(4, '\0');
+    qToLittleEndian<quint32>(exif.size(), cabecalhoExif.data() + 4);
+    if (exif.size() % 2)
+        exif += '\0';
+    const QByteArray corpo = QByteArray("WEBP") + vp8x + tela + simples.mid(12) + cabecalhoExif + exif;
+    QByteArray riff("RIFF\0\0\0\0", 8);
+    qToLittleEndian<quint32>(corpo.size(), riff.data() + 4);
+    return riff + corpo;
 }
 
 } // namespace
@@ -284,23 +346,135 @@ private slots:
         }
     }
 
-    // A picture whose header announces more pixels than the limit is skipped with no copy.
-    void bombaDeDescompressao()
+    // With the decoded-size limit lowered to 1 MB, a 1200x900 JPEG stands for a 108-megapixel
+    // phone photo: it is decoded line by line and its copy is the very file the whole-picture
+    // decode gave, EXIF orientation and quality-50 pass included.
+    void jpegAcimaDoLimiteDecodificadoPorLinhas()
     {
+        const QImage cena = imagemPosicional(1200, 900);
+        const QString arquivo = m_amb->caminho(QStringLiteral("grandes/grande.jpg"));
+        escreverArquivo(arquivo, jpegComOrientacao(cena, 6));
+        QImageReader leitor(arquivo);
+        leitor.setAutoTransform(false);
+        const QImage bruta = leitor.read();
+        QCOMPARE(bruta.size(), QSize(1200, 900));
+        const QString ref = m_amb->caminho(QStringLiteral("grandes/ref.jpg"));
+        gravarImagemPorExtensao(compressJpgImage(resizeImage(bruta, QImageIOHandler::TransformationRotate90)),
+                                ref);
+
+        const QString saida = m_amb->caminho(QStringLiteral("grandesSaida"));
+        QCOMPARE(AjustadorImagens(saida, 1).ajustar(arquivo), std::nullopt);
+        QCOMPARE(lerArquivo(saida + QStringLiteral("/grande.jpg")), lerArquivo(ref));
+    }
+
+    // A picture that cannot be prepared answers why and loses the copy an earlier run left, so
+    // no package ships an older picture under its name; a file that is no picture is skipped
+    // silently. Decoded-size limit lowered to 1 MB.
+    void imagensQueNaoPodemSerPreparadas_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QByteArray>("conteudo");
+        QTest::addColumn<QString>("motivo"); // empty: no reason expected
+
         QByteArray ihdr(13, '\0');
         qToBigEndian<quint32>(30000, ihdr.data());
         qToBigEndian<quint32>(30000, ihdr.data() + 4);
         ihdr[8] = 8;
         ihdr[9] = 6;
-        const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunkPng("IHDR", ihdr) +
-                               chunkPng("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
-                               chunkPng("IEND", {});
-        const QString arquivo = m_amb->caminho(QStringLiteral("bomba/b.png"));
-        escreverArquivo(arquivo, png);
-        AjustadorImagens aj(m_amb->caminho(QStringLiteral("bombaSaida")));
-        aj.ajustar(arquivo);
-        aj.ajustar(m_amb->caminho(QStringLiteral("nao/existe.png")));
-        QVERIFY(!QFile::exists(m_amb->caminho(QStringLiteral("bombaSaida/b.png"))));
+        const QByteArray bomba = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunkPng("IHDR", ihdr) +
+                                 chunkPng("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+                                 chunkPng("IEND", {});
+        OpcoesJpeg progressivo;
+        progressivo.progressivo = true;
+
+        QTest::newRow("danificada") << "danificada.jpg" << QByteArray("isto não é uma imagem")
+                                    << "não foi possível ler a imagem";
+        QTest::newRow("marcador") << ".version.txt" << QByteArray("v01.02.00") << QString();
+        QTest::newRow("JPEG 200x1") << "fina.jpg" << codificar(imagemPosicional(200, 1), "JPEG")
+                                    << "proporção extrema: a cópia de 400 pixels de altura teria 80000 "
+                                       "pixels de largura (máximo 65500)";
+        QTest::newRow("PNG 4000x2") << "fina.png" << codificar(imagemPosicional(4000, 2), "PNG")
+                                    << "teria 800000 pixels de largura";
+        QTest::newRow("nome com ;") << "nome;com;ponto.jpg" << codificar(imagemPosicional(60, 50), "JPEG")
+                                    << "o nome tem \";\"";
+        QTest::newRow("nome com quebra de linha")
+            << "duas\nlinhas.png" << codificar(imagemPosicional(60, 50), "PNG") << "o nome tem";
+        QTest::newRow("PNG acima do limite") << "grande.png" << codificar(imagemPosicional(1200, 900), "PNG")
+                                             << "imagem grande demais para processar (1200x900)";
+        QTest::newRow("bomba") << "bomba.png" << bomba << "imagem grande demais para processar (30000x30000)";
+        QTest::newRow("JPEG progressivo acima do limite")
+            << "progressiva.jpg" << codificarJpeg(imagemFotografica(1200, 900), progressivo)
+            << "imagem grande demais para processar (1200x900, JPEG progressivo)";
+    }
+    void imagensQueNaoPodemSerPreparadas()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QByteArray, conteudo);
+        QFETCH(QString, motivo);
+        const QString origem = m_amb->caminho(QStringLiteral("ruins/") + nome);
+        const QString saida = m_amb->caminho(QStringLiteral("ruinsSaida"));
+        const QString copia = saida + QLatin1Char('/') + nome;
+        escreverArquivo(origem, conteudo);
+        escreverArquivo(copia, "cópia de uma execução anterior");
+
+        const std::optional<QString> obtido = AjustadorImagens(saida, 1).ajustar(origem);
+        if (motivo.isEmpty()) {
+            QCOMPARE(obtido, std::nullopt);
+            QVERIFY(QFile::exists(copia));
+        } else {
+            QVERIFY(obtido);
+            QVERIFY2(obtido->contains(motivo), qPrintable(*obtido));
+            QVERIFY(!QFile::exists(copia));
+        }
+    }
+
+    // PNG and WebP keep the EXIF orientation in chunks of their own, which Qt's readers ignore:
+    // a 600x400 picture turned by orientation 6 becomes 266x400.
+    void orientacaoExifDePngEWebp()
+    {
+        const QImage src = imagemPosicional(600, 400);
+        const QString pasta = m_amb->caminho(QStringLiteral("exifOutros"));
+        escreverArquivo(pasta + QStringLiteral("/foto.png"), pngComOrientacao(src, 6));
+        escreverArquivo(pasta + QStringLiteral("/foto.webp"), webpComOrientacao(src, 6));
+        const QString saida = pasta + QStringLiteral("/saida");
+        AjustadorImagens ajustador(saida);
+        QCOMPARE(ajustador.ajustar(pasta + QStringLiteral("/foto.png")), std::nullopt);
+        QCOMPARE(ajustador.ajustar(pasta + QStringLiteral("/foto.webp")), std::nullopt);
+
+        const QImage png(saida + QStringLiteral("/foto.png"));
+        QCOMPARE(png.size(), QSize(266, 400));
+        QCOMPARE(png.convertToFormat(QImage::Format_RGB32),
+                 referencia(src, QImageIOHandler::TransformationRotate90));
+
+        const QImage webpBruta(pasta + QStringLiteral("/foto.webp"));
+        QCOMPARE(webpBruta.size(), QSize(600, 400));
+        gravarImagemPorExtensao(referencia(webpBruta.convertToFormat(QImage::Format_RGB32),
+                                           QImageIOHandler::TransformationRotate90),
+                                pasta + QStringLiteral("/ref.webp"));
+        QCOMPARE(QImageReader(saida + QStringLiteral("/foto.webp")).size(), QSize(266, 400));
+        QCOMPARE(lerArquivo(saida + QStringLiteral("/foto.webp")),
+                 lerArquivo(pasta + QStringLiteral("/ref.webp")));
+    }
+
+    void orientacaoDoBlocoExif_data()
+    {
+        QTest::addColumn<QByteArray>("bloco");
+        QTest::addColumn<int>("esperado");
+        QTest::newRow("Motorola") << tiffComOrientacao(8, false)
+                                  << int(QImageIOHandler::TransformationRotate270);
+        QTest::newRow("Intel com prefixo") << QByteArray("Exif\0\0", 6) + tiffComOrientacao(5, true)
+                                           << int(QImageIOHandler::TransformationFlipAndRotate90);
+        QTest::newRow("fora da faixa")
+            << tiffComOrientacao(9, true) << int(QImageIOHandler::TransformationNone);
+        QTest::newRow("cortado") << tiffComOrientacao(6, true).left(30)
+                                 << int(QImageIOHandler::TransformationNone);
+        QTest::newRow("vazio") << QByteArray() << int(QImageIOHandler::TransformationNone);
+    }
+    void orientacaoDoBlocoExif()
+    {
+        QFETCH(QByteArray, bloco);
+        QFETCH(int, esperado);
+        QCOMPARE(int(::orientacaoDoBlocoExif(bloco)), esperado);
     }
 
     void deteccaoDeMudancas()

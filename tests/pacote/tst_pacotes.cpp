@@ -38,7 +38,7 @@ class TstPacotes : public QObject
     QStringList rodarAtualizacao()
     {
         progressAtualizacaoController().initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
-        return executarAteFim(adjustAndUpdateTask());
+        return executarAteFim(adjustAndUpdateTask()).pacotesIgnorados;
     }
 
 private slots:

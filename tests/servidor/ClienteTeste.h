@@ -14,6 +14,7 @@ struct RespostaTeste
     int status = 0;
     QList<QPair<QByteArray, QByteArray>> cabecalhos;
     QByteArray corpo;
+    QByteArray bruto; // status line and header block as received, up to the blank line
 
     QByteArray cabecalho(const QByteArray &nome) const
     {
@@ -60,6 +61,7 @@ public:
             if (!esperar(t, msLimite))
                 return r;
         }
+        r.bruto = m_buffer.left(fim + 4);
         const QList<QByteArray> linhas = m_buffer.left(fim).split('\n');
         const QList<QByteArray> status = linhas.first().trimmed().split(' ');
         r.status = status.value(1).toInt();
@@ -114,7 +116,8 @@ private:
 
 // One request, one answer, on a new connection.
 inline RespostaTeste pedir(quint16 porta, const QByteArray &metodo, const QByteArray &alvo,
-                           const QList<QPair<QByteArray, QByteArray>> &cabecalhos = {}, const QByteArray &corpo = {})
+                           const QList<QPair<QByteArray, QByteArray>> &cabecalhos = {},
+                           const QByteArray &corpo = {})
 {
     ClienteTeste c(porta);
     QByteArray req = metodo + ' ' + alvo + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";

@@ -15,29 +15,51 @@ class TstConexaoHttp : public QObject
     std::unique_ptr<ServidorHttp> m_srv;
     quint16 m_porta = 0;
     QByteArray m_grande;
+    qint64 m_despachadas = 0;
+    QList<bool> m_downloadsConcluidos; // aoConcluir of each /grande answer
+    QList<int> m_recusas;              // status of each refusal reported by the layer
 
     void iniciar(LimitesHttp limites)
     {
+        m_despachadas = 0;
+        m_downloadsConcluidos.clear();
+        m_recusas.clear();
         m_srv = std::make_unique<ServidorHttp>(
             [this](const RequisicaoHttp &req, std::function<void(RespostaHttp)> responder) {
+                ++m_despachadas;
                 if (req.path == QLatin1String("/grande")) {
                     auto buffer = std::make_shared<QBuffer>();
                     buffer->setData(m_grande);
                     buffer->open(QIODevice::ReadOnly);
                     RespostaHttp r;
                     r.fluxo = buffer;
+                    r.aoConcluir = [this](bool entregue) { m_downloadsConcluidos << entregue; };
                     responder(r);
                     return;
                 }
-                responder(RespostaHttp::texto(200, QStringLiteral("eco ") + req.path + QLatin1Char(' ')
-                                                       + QString::number(req.corpo.size())));
+                if (req.path == QLatin1String("/bloco")) { // a small answer, sent in one call
+                    responder(RespostaHttp::texto(200, QString(16 * 1024, QLatin1Char('k'))));
+                    return;
+                }
+                responder(RespostaHttp::texto(200, QStringLiteral("eco ") + req.path + QLatin1Char(' ') +
+                                                       QString::number(req.corpo.size()) + QLatin1Char(' ') +
+                                                       QString::fromLatin1(req.corpo.left(16))));
             },
             limites);
+        m_srv->setAceitaCorpo([](const RequisicaoHttp &req) { return req.path != QLatin1String("/recusa"); });
+        m_srv->setAoRecusar([this](int status, const QString &, const QString &) { m_recusas << status; });
         m_srv->escutar(QHostAddress::LocalHost, 0);
         m_porta = m_srv->porta();
     }
 
-    bool aindaServe() { return pedir(m_porta, "GET", "/ok").corpo == "eco /ok 0"; }
+    static void rodarLaco(int ms)
+    {
+        QEventLoop laco;
+        QTimer::singleShot(ms, &laco, &QEventLoop::quit);
+        laco.exec();
+    }
+
+    bool aindaServe() { return pedir(m_porta, "GET", "/ok").corpo == "eco /ok 0 "; }
 
 private slots:
     void initTestCase()
@@ -66,11 +88,21 @@ private slots:
         QTest::newRow("linha sem versao") << QByteArray("GET /ok\r\n\r\n") << 400;
         QTest::newRow("lixo") << QByteArray("\x01\x02\x03 \xff\xfe x\r\n\r\n") << 400;
         QTest::newRow("versao 2") << QByteArray("GET /ok HTTP/2.0\r\n\r\n") << 505;
-        QTest::newRow("cabecalho sem dois pontos") << QByteArray("GET /ok HTTP/1.1\r\nsem separador\r\n\r\n") << 400;
-        QTest::newRow("content-length invalido") << QByteArray("POST /ok HTTP/1.1\r\nContent-Length: abc\r\n\r\n") << 400;
+        QTest::newRow("cabecalho sem dois pontos")
+            << QByteArray("GET /ok HTTP/1.1\r\nsem separador\r\n\r\n") << 400;
+        QTest::newRow("content-length invalido")
+            << QByteArray("POST /ok HTTP/1.1\r\nContent-Length: abc\r\n\r\n") << 400;
         QTest::newRow("content-length divergente")
             << QByteArray("POST /ok HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab") << 400;
-        QTest::newRow("chunked") << QByteArray("POST /ok HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n") << 501;
+        QTest::newRow("chunked malformado")
+            << QByteArray("POST /ok HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcd\r\n") << 400;
+        QTest::newRow("chunked e content-length")
+            << QByteArray("POST /ok HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: "
+                          "chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n")
+            << 400;
+        QTest::newRow("codificacao desconhecida")
+            << QByteArray("POST /ok HTTP/1.1\r\nTransfer-Encoding: gzip, chunked\r\n\r\n") << 501;
+        QTest::newRow("CR solto") << QByteArray("GET /ok HTTP/1.1\rHost: x\r\n\r\n") << 400;
     }
 
     void requisicoesMalformadas()
@@ -81,6 +113,7 @@ private slots:
         c.enviar(bytes);
         QCOMPARE(c.ler().status, status);
         QVERIFY(c.fechadoPeloServidor());
+        QCOMPARE(m_recusas, QList<int>{status});
         QVERIFY(aindaServe());
     }
 
@@ -97,7 +130,7 @@ private slots:
     void corpoNoLimiteEAceito()
     {
         const RespostaTeste r = pedir(m_porta, "POST", "/ok", {}, QByteArray(1024 * 1024, 'b'));
-        QCOMPARE(r.corpo, QByteArray("eco /ok 1048576"));
+        QCOMPARE(r.corpo, QByteArray("eco /ok 1048576 bbbbbbbbbbbbbbbb"));
     }
 
     void meiaRequisicaoEDerrubadaSemTravarOsOutros()
@@ -117,20 +150,174 @@ private slots:
         QVERIFY(c.fechadoPeloServidor(3000));
     }
 
-    void limiteDeConexoes()
+    void linhaLongaERecusadaUmaVez_data()
     {
-        std::vector<std::unique_ptr<ClienteTeste>> abertas;
-        for (int i = 0; i < 4; ++i) {
-            abertas.push_back(std::make_unique<ClienteTeste>(m_porta));
-            abertas.back()->enviar("GET /ok HTTP/1.1\r\n\r\n");
-            QCOMPARE(abertas.back()->ler().status, 200);
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("status");
+        QTest::newRow("linha de requisicao") << QByteArray("GET /" + QByteArray(20000, 'a')) << 414;
+        QTest::newRow("uma linha de cabecalho")
+            << QByteArray("GET /ok HTTP/1.1\r\nX: " + QByteArray(20000, 'b')) << 431;
+    }
+
+    void linhaLongaERecusadaUmaVez()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        ClienteTeste c(m_porta);
+        // Sent in small pieces: the refusal comes once, as soon as the line is too long.
+        for (qsizetype i = 0; i < bytes.size() && c.conectado(); i += 512) {
+            c.enviar(bytes.mid(i, 512));
+            QTest::qWait(1);
         }
-        QCOMPARE(m_srv->conexoesAbertas(), 4);
+        QCOMPARE(c.ler().status, status);
+        QVERIFY(c.fechadoPeloServidor());
+        QCOMPARE(m_recusas, QList<int>{status});
+    }
+
+    void corpoChunkedELinhasSoComLF()
+    {
+        ClienteTeste c(m_porta);
+        c.enviar("POST /ok HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n4;x=y\r\nabcd\r\n");
+        QTest::qWait(20);
+        c.enviar("3\r\nefg\r\n0\r\nTrailer: 1\r\n\r\nGET /lf HTTP/1.1\nHost: x\n\n");
+        QCOMPARE(c.ler().corpo, QByteArray("eco /ok 7 abcdefg"));
+        QCOMPARE(c.ler().corpo, QByteArray("eco /lf 0 "));
+        QVERIFY(c.conectado());
+    }
+
+    void expect100Continue()
+    {
+        // Accepted: "100 Continue" before the body, then the answer.
+        ClienteTeste c(m_porta);
+        c.enviar("POST /ok HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
+        const RespostaTeste continuar = c.ler(true, 2000);
+        QCOMPARE(continuar.bruto, QByteArray("HTTP/1.1 100 Continue\r\n\r\n"));
+        c.enviar("hello");
+        QCOMPARE(c.ler().corpo, QByteArray("eco /ok 5 hello"));
+
+        // No handler takes it: its final answer at once, and the connection closes.
+        ClienteTeste recusa(m_porta);
+        recusa.enviar("POST /recusa HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
+        const RespostaTeste r = recusa.ler(false, 2000);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.corpo, QByteArray("eco /recusa 0 "));
+        QCOMPARE(r.cabecalho("Connection"), QByteArray("close"));
+        QVERIFY(recusa.fechadoPeloServidor());
+
+        // Announced body over the limit: 413 at once.
+        ClienteTeste grande(m_porta);
+        grande.enviar("POST /ok HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 2000000\r\n\r\n");
+        QCOMPARE(grande.ler(false, 2000).status, 413);
+        QVERIFY(grande.fechadoPeloServidor());
+    }
+
+    // A client that pipelines requests without reading the answers: once its queued answers
+    // pass the limit, the server stops taking its requests; it goes on when the client reads,
+    // and cuts the client when the queue stops moving.
+    void pipelineSemLeitura_data()
+    {
+        QTest::addColumn<bool>("clienteLe");
+        QTest::newRow("cliente passa a ler") << true;
+        QTest::newRow("cliente nunca le") << false;
+    }
+
+    void pipelineSemLeitura()
+    {
+        QFETCH(bool, clienteLe);
+        constexpr qint64 pedidos = 3000; // 48 MB of answers: far more than the kernel's buffers hold
+        ClienteTeste c(m_porta);
+        c.enviar("GET /bloco HTTP/1.1\r\n\r\n");
+        const RespostaTeste primeira = c.ler();
+        const QByteArray resposta = primeira.bruto + primeira.corpo;
+        c.socket().setReadBufferSize(4096); // the client stops taking answers
+        c.socket().write(QByteArray("GET /bloco HTTP/1.1\r\n\r\n").repeated(pedidos));
+        // Until the server stops taking requests (an event loop without qWait's sleeps, so
+        // both ends run at full speed).
+        qint64 anterior = -1;
+        while (anterior != m_despachadas) {
+            anterior = m_despachadas;
+            rodarLaco(100);
+        }
+        QVERIFY2(m_despachadas < pedidos / 2, qPrintable(QString::number(m_despachadas)));
+        if (!clienteLe) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_srv->conexoesAbertas(), 0, 5000);
+            return;
+        }
+        c.socket().setReadBufferSize(0);
+        QByteArray recebido;
+        QEventLoop laco;
+        connect(&c.socket(), &QTcpSocket::readyRead, &laco, [&] {
+            recebido += c.socket().readAll();
+            if (recebido.size() >= resposta.size() * pedidos)
+                laco.quit();
+        });
+        QTimer::singleShot(30'000, &laco, &QEventLoop::quit);
+        recebido += c.socket().readAll();
+        laco.exec();
+        QVERIFY(recebido == resposta.repeated(pedidos));
+        QCOMPARE(m_despachadas, pedidos + 1);
+    }
+
+    void limiteDeConexoesDaVezAoNovo()
+    {
+        LimitesHttp limites;
+        limites.maxConexoes = 4;
+        iniciar(limites);
+        const auto ocioso = [this] {
+            auto c = std::make_unique<ClienteTeste>(m_porta);
+            c->enviar("GET /ok HTTP/1.1\r\n\r\n");
+            c->ler();
+            return c;
+        };
+        const auto lento = [this] {
+            auto c = std::make_unique<ClienteTeste>(m_porta);
+            c->enviar("GET /ok HTTP/1.1\r\nHo");
+            return c;
+        };
+        const auto novoEAtendido = [this] { return pedir(m_porta, "GET", "/novo").corpo == "eco /novo 0 "; };
+        // A new connection that has sent nothing yet is not idle: it is about to send its head.
+        auto lento1 = std::make_unique<ClienteTeste>(m_porta);
+        QTest::qWait(30);
+        auto ocioso1 = ocioso();
+        QTest::qWait(30);
+        auto lento2 = lento();
+        QTest::qWait(30);
+        auto ocioso2 = ocioso();
+        QTRY_COMPARE(m_srv->conexoesAbertas(), 4);
+
+        // The idle ones make room first, the longest idle before the other.
+        QVERIFY(novoEAtendido());
+        QVERIFY(ocioso1->fechadoPeloServidor());
+        auto lento3 = lento();
+        QTRY_COMPARE(m_srv->conexoesAbertas(), 4);
+        QVERIFY(ocioso2->conectado() && lento1->conectado());
+        QVERIFY(novoEAtendido());
+        QVERIFY(ocioso2->fechadoPeloServidor());
+        auto lento4 = lento();
+        QTRY_COMPARE(m_srv->conexoesAbertas(), 4);
+        // Then the one that has been sending its request head longest.
+        QVERIFY(novoEAtendido());
+        QVERIFY(lento1->fechadoPeloServidor());
+        QVERIFY(lento2->conectado() && lento3->conectado() && lento4->conectado());
+
+        // A download in progress is never cut for a newcomer: with every place taken by one,
+        // the newcomer is refused.
+        std::vector<std::unique_ptr<ClienteTeste>> baixando;
+        lento2.reset();
+        lento3.reset();
+        lento4.reset();
+        QTRY_COMPARE(m_srv->conexoesAbertas(), 0);
+        const qint64 antes = m_despachadas;
+        for (int i = 0; i < 4; ++i) {
+            baixando.push_back(std::make_unique<ClienteTeste>(m_porta));
+            baixando.back()->socket().setReadBufferSize(16 * 1024);
+            baixando.back()->enviar("GET /grande HTTP/1.1\r\n\r\n");
+        }
+        QTRY_COMPARE(m_despachadas, antes + 4);
         ClienteTeste excedente(m_porta);
         QVERIFY(excedente.fechadoPeloServidor());
-        abertas.clear();
-        QTRY_COMPARE(m_srv->conexoesAbertas(), 0);
-        QVERIFY(aindaServe());
+        for (const auto &b : baixando)
+            QVERIFY(b->conectado());
     }
 
     void downloadLentoQueProgrideNaoECortado()
@@ -153,6 +340,7 @@ private slots:
         const qsizetype fim = recebido.indexOf("\r\n\r\n");
         QVERIFY(fim > 0);
         QVERIFY(recebido.mid(fim + 4) == m_grande);
+        QTRY_COMPARE(m_downloadsConcluidos, QList<bool>{true});
     }
 
     void downloadParadoECortado()
@@ -163,6 +351,7 @@ private slots:
         QTRY_COMPARE(m_srv->conexoesAbertas(), 1);
         // The client reads nothing more: the server drops it after the no-progress limit.
         QTRY_COMPARE_WITH_TIMEOUT(m_srv->conexoesAbertas(), 0, 5000);
+        QCOMPARE(m_downloadsConcluidos, QList<bool>{false});
     }
 
     void pararDerrubaConexoes()

@@ -234,6 +234,95 @@ private slots:
         QCOMPARE(v.horaCheia, data.time().hour());
     }
 
+    // Raw requests as other clients send them, against the real routes.
+    void requisicoesBrutas_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("depois");           // sent after "100 Continue"
+        QTest::addColumn<QByteArrayList>("statusLinhas"); // in order of arrival
+        QTest::addColumn<QByteArray>("corpo");            // of the last answer
+        QTest::addColumn<QString>("terminal");            // null: no vote stored
+        QTest::addColumn<QString>("identificacao");       // null: not checked in the access log
+
+        const QByteArray imagens = "POST /update/imagensLista HTTP/1.1\r\nHost: x\r\n";
+        const QByteArray vazia = R"({"listaImagens":[]})";
+        const QByteArray semLista = "Necessario passar lista de imagens.";
+        const QByteArrayList ok400{"HTTP/1.1 400 Bad Request"};
+        QTest::newRow("chunked") << QByteArray(imagens + "Transfer-Encoding: chunked\r\n\r\n13\r\n" + vazia +
+                                               "\r\n0\r\n\r\n")
+                                 << QByteArray() << ok400 << semLista << QString() << QString();
+        QTest::newRow("chunked em partes com extensao e campo final")
+            << QByteArray(imagens +
+                          "Transfer-Encoding: "
+                          "chunked\r\n\r\n9;p=1\r\n{\"listaIm\r\nA\r\nagens\":[]}\r\n0\r\nX: 1\r\n\r\n")
+            << QByteArray() << ok400 << semLista << QString() << QString();
+        QTest::newRow("chunked malformado")
+            << QByteArray(imagens + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}XX\r\n") << QByteArray()
+            << ok400 << QByteArray("Bad Request") << QString() << QString();
+        QTest::newRow("Content-Length com Transfer-Encoding")
+            << QByteArray(imagens + "Content-Length: 19\r\nTransfer-Encoding: chunked\r\n\r\n13\r\n" + vazia +
+                          "\r\n0\r\n\r\n")
+            << QByteArray() << ok400 << QByteArray("Bad Request") << QString() << QString();
+        QTest::newRow("expect pequeno")
+            << QByteArray(imagens + "Expect: 100-continue\r\nContent-Length: 19\r\n\r\n") << vazia
+            << QByteArrayList{"HTTP/1.1 100 Continue", "HTTP/1.1 400 Bad Request"} << semLista << QString()
+            << QString();
+        QTest::newRow("expect acima do limite")
+            << QByteArray(imagens + "Expect: 100-continue\r\nContent-Length: 1048577\r\n\r\n") << QByteArray()
+            << QByteArrayList{"HTTP/1.1 413 Payload Too Large"} << QByteArray("Payload Too Large")
+            << QString() << QString();
+        QTest::newRow("expect sem rota")
+            << QByteArray("POST /update/status HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n")
+            << QByteArray() << QByteArrayList{"HTTP/1.1 404 Not Found"} << QByteArray("Falha") << QString()
+            << QString();
+        QTest::newRow("voto terminal latin-1")
+            << QByteArray("GET /satisfacao/1/5 HTTP/1.1\r\nterminal: Caixa \xe7\xe3o\r\n\r\n") << QByteArray()
+            << QByteArrayList{"HTTP/1.1 200 OK"} << QByteArray("Voto Processado.")
+            << QStringLiteral("Caixa ção") << QString();
+        QTest::newRow("voto terminal utf-8")
+            << QByteArray("GET /satisfacao/1/4 HTTP/1.1\r\nterminal: Caixa \xc3\xa7\xc3\xa3o\r\n\r\n")
+            << QByteArray() << QByteArrayList{"HTTP/1.1 200 OK"} << QByteArray("Voto Processado.")
+            << QStringLiteral("Caixa ção") << QString();
+        QTest::newRow("identificacao latin-1 e utf-8")
+            << QByteArray("GET /update/propagandas HTTP/1.1\r\nnome: Caixa \xe7\xe3o\r\nnomeloja: S\xc3\xa3o "
+                          "Jo\xc3\xa3o\r\n\r\n")
+            << QByteArray() << QByteArrayList{"HTTP/1.1 500 Internal Server Error"}
+            << QByteArray("Internal Server Error") << QString()
+            << QStringLiteral(
+                   "do equipamento {nome:[Caixa ção],nomeloja:[São João]} não pode ser respondida.");
+    }
+
+    void requisicoesBrutas()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, depois);
+        QFETCH(QByteArrayList, statusLinhas);
+        QFETCH(QByteArray, corpo);
+        QFETCH(QString, terminal);
+        QFETCH(QString, identificacao);
+        removerPacotes();
+        DaoSatisfacaoEvento dao;
+        const qsizetype votos = dao.getList().size();
+        ClienteTeste c(m_porta);
+        c.enviar(bytes);
+        RespostaTeste ultima;
+        for (const QByteArray &linha : statusLinhas) {
+            const bool continuar = linha.contains(" 100 ");
+            const RespostaTeste r = c.ler(continuar, 3000);
+            QCOMPARE(r.bruto.left(r.bruto.indexOf("\r\n")), linha);
+            if (continuar)
+                c.enviar(depois);
+            ultima = r;
+        }
+        QCOMPARE(ultima.corpo, corpo);
+        QCOMPARE(dao.getList().size(), votos + (terminal.isNull() ? 0 : 1));
+        if (!terminal.isNull())
+            QCOMPARE(dao.getList().last().terminalEmitida, terminal);
+        if (!identificacao.isNull())
+            QVERIFY2(log("servidorAcesso.log").contains(identificacao),
+                     qPrintable(log("servidorAcesso.log").right(500)));
+    }
+
     void votoNoUltimoInstanteDoDia()
     {
         const QDateTime quase(QDate(2024, 5, 10), QTime(23, 59, 59, 999));

@@ -161,6 +161,23 @@ private slots:
         QCOMPARE(pedir(m_porta, "GET", "/ping/").status, 200);
     }
 
+    void recusaLogadaUmaVez()
+    {
+        // A request line that grows without end, a piece at a time: one 414 and one log line.
+        ClienteTeste c(m_porta);
+        c.enviar("GET /");
+        for (int i = 0; i < 40 && c.conectado(); ++i) {
+            c.enviar(QByteArray(512, 'a'));
+            QTest::qWait(1);
+        }
+        QCOMPARE(c.ler().status, 414);
+        QVERIFY(c.fechadoPeloServidor());
+        QCOMPARE(appLog().count(
+                     QStringLiteral("|warning|Requisição de 127.0.0.1 recusada com status 414: linha de "
+                                    "requisição maior que 8192 bytes.")),
+                 1);
+    }
+
     void identificacaoDoEquipamento_data()
     {
         QTest::addColumn<CabecalhosHttp>("cabecalhos");

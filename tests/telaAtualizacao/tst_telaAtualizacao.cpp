@@ -13,6 +13,9 @@
 #include "widgedsUteis/CamadaAvisos.h"
 #include "widgedsUteis/seletores_uteis.h"
 
+#include <QApplication>
+#include <QLineEdit>
+
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 // The vendor's server, answering each request only after a pause so a download stays running.
@@ -50,6 +54,18 @@ public:
         listen(QHostAddress::LocalHost, 0);
     }
 };
+
+// Runs the step on the modal dialog once it is open, from inside its own event loop.
+void quandoAbrir(std::function<void(QWidget *)> passo, int tentativas = 300)
+{
+    QTimer::singleShot(10, [passo, tentativas] {
+        QWidget *dialogo = QApplication::activeModalWidget();
+        if (dialogo && dialogo->isVisible())
+            passo(dialogo);
+        else if (tentativas > 0)
+            quandoAbrir(passo, tentativas - 1);
+    });
+}
 
 class TstTelaAtualizacao : public QObject
 {
@@ -264,6 +280,91 @@ private slots:
         catalogo().atualizar();
         QCOMPARE(botao->text(), QStringLiteral("Baixar última atualização do servidor"));
         QVERIFY(!QFile::exists(ControleAtualizacaoKVN42::nomeArquivoTemporario()));
+    }
+
+    // A new install has no vendor host: the screen says so, lets it be set with the text dialog
+    // (validated as the command validates it) and every failed download tells why.
+    void servidorDeAtualizacaoNaTela()
+    {
+        ControleAtualizacaoKVN42::definirHost(QString());
+        auto tela = abrirTela();
+        QCOMPARE(tela->rotuloHost()->text(), QStringLiteral("Configure o servidor de atualização"));
+        QSignalSpy fim(&catalogo(), &ControleAtualizacaoKVN42::downloadTerminado);
+        QTest::mouseClick(tela->botaoDownload(), Qt::LeftButton);
+        QTRY_COMPARE(fim.count(), 1);
+        QCOMPARE(tela->botaoDownload()->text(), QStringLiteral("Falha no Download"));
+        QString titulo;
+        QCOMPARE(avisoAtual(&titulo), QStringLiteral("Servidor de atualização não configurado."));
+        QCOMPARE(titulo, QStringLiteral("Erro"));
+
+        QString digitado, erro, tituloDialogo;
+        bool abertoAposErro = false;
+        quandoAbrir([&](QWidget *d) {
+            tituloDialogo = d->windowTitle();
+            auto *campo = d->findChild<QLineEdit *>(QStringLiteral("campoTexto"));
+            // A scheme, a port or a path cannot even be typed.
+            QTest::keyClicks(campo, QStringLiteral("http://loja:80/x"));
+            digitado = campo->text();
+            campo->setText(QStringLiteral("-loja.com"));
+            d->findChild<QPushButton *>(QStringLiteral("botaoPositivo"))->click();
+            erro = d->findChild<QLabel *>(QStringLiteral("erroValidacao"))->text();
+            abertoAposErro = d->isVisible();
+            campo->setText(QStringLiteral("192.168.0.10"));
+            d->findChild<QPushButton *>(QStringLiteral("botaoPositivo"))->click();
+        });
+        tela->botaoEditarHost()->click();
+        QTRY_COMPARE(tela->rotuloHost()->text(), QStringLiteral("Servidor de atualização: 192.168.0.10"));
+        QCOMPARE(tituloDialogo, QStringLiteral("Qual o servidor de atualização?"));
+        QCOMPARE(digitado, QStringLiteral("httploja80x"));
+        QCOMPARE(erro, QStringLiteral("Endereço do servidor de atualização inválido."));
+        QVERIFY(abertoAposErro);
+        QCOMPARE(ControleAtualizacaoKVN42::parametroHost().getParametro(),
+                 std::optional<QString>(QStringLiteral("192.168.0.10")));
+        // A screen made later shows it too.
+        tela.reset();
+        QCOMPARE(abrirTela()->rotuloHost()->text(), QStringLiteral("Servidor de atualização: 192.168.0.10"));
+    }
+
+    void motivoDaFalhaDoDownload_data()
+    {
+        QTest::addColumn<QByteArray>("resposta"); // empty: nobody listens on the port
+        QTest::addColumn<QString>("motivo");
+        const QByteArray corpo(4096, 'f');
+        QTest::newRow("sem servidor")
+            << QByteArray()
+            << QStringLiteral("Não foi possível conectar ao servidor de atualização "
+                              "'127.0.0.1'.");
+        QTest::newRow("404") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnada")
+                             << QStringLiteral(
+                                    "O servidor de atualização respondeu com o código 404 em vez de 200.");
+        QTest::newRow("incompleto")
+            << "HTTP/1.1 200 OK\r\nnome-pacote: KVN42_7.0.1.sig\r\nContent-Length: 4096\r\n\r\n" +
+                   corpo.left(100)
+            << QStringLiteral("Arquivo de atualização incompleto: recebidos 100 de 4096 bytes.");
+        QTest::newRow("nome fora do padrao")
+            << "HTTP/1.1 200 OK\r\nnome-pacote: setup.sig\r\nContent-Length: 4096\r\n\r\n" + corpo
+            << QStringLiteral("O servidor enviou um arquivo com nome fora do padrão: 'setup.sig'.");
+        QTest::newRow("sem nome") << "HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + corpo
+                                  << QStringLiteral("Download não contem os dados necessarios.");
+    }
+
+    void motivoDaFalhaDoDownload()
+    {
+        QFETCH(QByteArray, resposta);
+        QFETCH(QString, motivo);
+        ServidorLento servidor(0);
+        servidor.resposta = resposta;
+        ControleAtualizacaoKVN42::definirHost(QStringLiteral("127.0.0.1"));
+        catalogo().setPortaServidorParaTestes(servidor.serverPort());
+        if (resposta.isEmpty())
+            servidor.close();
+        QSignalSpy fim(&catalogo(), &ControleAtualizacaoKVN42::downloadTerminado);
+        auto tela = abrirTela();
+        QTest::mouseClick(tela->botaoDownload(), Qt::LeftButton);
+        QVERIFY(fim.wait(10000));
+        QCOMPARE(tela->botaoDownload()->text(), QStringLiteral("Falha no Download"));
+        QCOMPARE(avisoAtual(), motivo);
+        QVERIFY(tela->entradas().isEmpty());
     }
 };
 

@@ -1,39 +1,49 @@
 #include "AmbienteTeste.h"
+#include "AvisosTeste.h"
 
 #include "controller/ListaCampanhasController.h"
 #include "controller/valoresTelaCampanha.h"
 #include "db/iniciarTabelas.h"
+#include "model/campanha/Avisos.h"
 #include "model/campanha/Multimidia.h"
 #include "model/campanha/modeloCampanhaCSV.h"
+#include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
 #include "screens/KVNRetaguarda.h"
 #include "screens/TelaPrincipal.h"
+#include "screens/campanha/AvisoCarregamento.h"
 #include "screens/campanha/CaixaMidias.h"
+#include "screens/campanha/FaixaAviso.h"
 #include "screens/campanha/LinhaChips.h"
 #include "screens/campanha/LinhaMidia.h"
+#include "screens/campanha/LinhaTempoSemana.h"
+#include "screens/campanha/PainelPreVisualizacao.h"
 #include "screens/campanha/RotuloElidido.h"
 #include "screens/campanha/TelaCampanha.h"
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "utils/tarefas.h"
-#include "model/campanha/Avisos.h"
 #include "widgedsUteis/AvisoTooltipUtil.h"
 #include "widgedsUteis/BannerUtil.h"
 #include "widgedsUteis/CalendarioIntervalo.h"
-#include "widgedsUteis/RotateButtonUtil.h"
 #include "widgedsUteis/CamadaAvisos.h"
+#include "widgedsUteis/RotateButtonUtil.h"
+#include "widgedsUteis/toast_uteis.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -44,17 +54,28 @@
 
 namespace {
 
-// Runs the step on the modal dialog as soon as it is open, from inside its own event loop.
-void quandoAbrirDialogo(std::function<void(QWidget *)> passo, int tentativas = 300)
+// Bumped when a test ends: a step still waiting for its dialog then gives up instead of acting
+// on the next test's dialog.
+int &geracaoDosPassos()
 {
-    QTimer::singleShot(10, [passo, tentativas] {
+    static int geracao = 0;
+    return geracao;
+}
+
+// Runs the step on the modal dialog as soon as it is open, from inside its own event loop.
+void quandoAbrirDialogo(std::function<void(QWidget *)> passo, int tentativas = 300,
+                        int geracao = geracaoDosPassos())
+{
+    QTimer::singleShot(10, [passo, tentativas, geracao] {
+        if (geracao != geracaoDosPassos())
+            return;
         QWidget *dialogo = QApplication::activeModalWidget();
         if (!dialogo)
             dialogo = QApplication::activePopupWidget(); // the date range picker
         if (dialogo && dialogo->isVisible())
             passo(dialogo);
         else if (tentativas > 0)
-            quandoAbrirDialogo(passo, tentativas - 1);
+            quandoAbrirDialogo(passo, tentativas - 1, geracao);
     });
 }
 
@@ -83,7 +104,8 @@ QString duracaoAviso()
 
 bool logTemErro(const QString &texto)
 {
-    return QString::fromUtf8(lerArquivo(QStringLiteral("app.log"))).contains(QStringLiteral("|error|") + texto);
+    return QString::fromUtf8(lerArquivo(QStringLiteral("app.log")))
+        .contains(QStringLiteral("|error|") + texto);
 }
 
 // The button of the card whose tooltip is exactly this text (chips and media lines).
@@ -153,7 +175,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_tela.get()));
     }
 
-    void cleanup() { m_tela.reset(); }
+    void cleanup()
+    {
+        ++geracaoDosPassos();
+        m_tela.reset();
+    }
 
     void estadoInicialSemPendencias()
     {
@@ -162,6 +188,11 @@ private slots:
         QVERIFY(!m_tela->botaoDescartar()->isEnabled());
         QCOMPARE(m_tela->caixaBanner()->maximumHeight(), 0);
         QCOMPARE(m_tela->banner()->textoTitulo(), QStringLiteral("Campanhas Pendentes"));
+        // An empty list says how to begin.
+        QVERIFY(m_tela->dicaListaVazia()->isVisible());
+        QCOMPARE(
+            m_tela->dicaListaVazia()->text(),
+            QStringLiteral("Nenhuma campanha cadastrada. Use \"Adicionar Campanha\" para criar a primeira."));
         QCOMPARE(m_tela->timerVerificacao()->interval(), 300 * 1000);
         QVERIFY(m_tela->timerVerificacao()->isActive());
     }
@@ -192,6 +223,140 @@ private slots:
         QCOMPARE(mensagemAviso(),
                  QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações."));
         QVERIFY(listaCampanhasController().getIsAllSaved());
+    }
+
+    // The first edit opens the banner: a second click at the same spot must reach the same
+    // control (it used to land on a chip's remove button about 60 units lower), while the banner
+    // grows, once it is open, and again when saving closes it.
+    void bannerNaoMoveOQueEstaSobOPonteiro_data()
+    {
+        QTest::addColumn<int>("campanhas");
+        QTest::addColumn<bool>("rolar");
+        QTest::newRow("lista curta no topo") << 1 << false;
+        QTest::newRow("lista longa rolada") << 8 << true;
+    }
+
+    void bannerNaoMoveOQueEstaSobOPonteiro()
+    {
+        QFETCH(int, campanhas);
+        QFETCH(bool, rolar);
+        QList<CampanhaPtr> lista;
+        for (int i = 0; i < campanhas; ++i)
+            lista << std::make_shared<CampanhaMarketModel>(QStringLiteral("Campanha%1").arg(i));
+        // Read from the folder first, as at start-up: the strip that says the files were not read
+        // would otherwise go at the save and move the cards by its own height.
+        const QString csv = *getParametroPastaCSV() + QLatin1Char('/');
+        for (const QString &nome : {ArquivosCampanha::kArquivos, ArquivosCampanha::kAgendamento})
+            escreverArquivo(csv + nome, "");
+        executarAteFim(listaCampanhasController().updateListUI());
+        QVERIFY(!listaCampanhasController().erroCarregamento());
+        instalarLista(lista);
+        QScrollBar *barra = m_tela->coluna()->verticalScrollBar();
+        if (rolar) {
+            QTRY_VERIFY(barra->maximum() > 200);
+            barra->setValue(barra->maximum() / 2);
+        }
+        QTest::qWait(50);
+        // A weekday box in sight, and the spot the pointer is on.
+        QCheckBox *alvo = nullptr;
+        for (TileCampanha *t : m_tela->tiles()) {
+            auto *caixa = t->findChild<QCheckBox *>(QStringLiteral("dia_qua"));
+            const QPoint centro = caixa->mapTo(m_tela->coluna()->viewport(), caixa->rect().center());
+            if (caixa->isVisible() && m_tela->coluna()->viewport()->rect().contains(centro)) {
+                alvo = caixa;
+                break;
+            }
+        }
+        QVERIFY(alvo);
+        const QPoint ponto = alvo->mapTo(m_tela.get(), alvo->rect().center());
+        QCOMPARE(m_tela->childAt(ponto), alvo);
+        const int valorAntes = barra->value();
+
+        auto esperarBanner = [&](bool aberto) {
+            // Checked at every step of the animation, not only at its end.
+            QElapsedTimer relogio;
+            relogio.start();
+            while (relogio.elapsed() < 1000) {
+                QTest::qWait(5);
+                QCOMPARE(m_tela->childAt(ponto), alvo);
+                const bool chegou =
+                    aberto ? m_tela->caixaBanner()->height() > 40 : m_tela->caixaBanner()->height() == 0;
+                if (chegou && relogio.elapsed() > TelaCampanha::kAnimacaoBannerMs + 50)
+                    break;
+            }
+        };
+        QTest::mouseClick(alvo, Qt::LeftButton);
+        QVERIFY(!alvo->isChecked());
+        QVERIFY(!listaCampanhasController().getIsAllSaved());
+        esperarBanner(true);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_tela->caixaBanner()->height() > 40);
+        QCOMPARE(barra->value(), valorAntes);
+
+        QTest::mouseClick(m_tela->botaoSalvar(), Qt::LeftButton);
+        QTRY_VERIFY(listaCampanhasController().getIsAllSaved());
+        esperarBanner(false);
+        QCOMPARE(m_tela->caixaBanner()->height(), 0);
+    }
+
+    void adicionarRolaAteONovoCardInteiro()
+    {
+        QList<CampanhaPtr> lista;
+        for (int i = 0; i < 4; ++i)
+            lista << std::make_shared<CampanhaMarketModel>(QStringLiteral("Campanha%1").arg(i));
+        instalarLista(lista);
+        // Saved: the banner opens while the column scrolls to the new card.
+        QTest::mouseClick(m_tela->botaoAdicionar(), Qt::LeftButton);
+        QCOMPARE(m_tela->tiles().size(), 5);
+        TileCampanha *novo = tile(4);
+        QWidget *viewport = m_tela->coluna()->viewport();
+        auto inteiroEmVista = [&] {
+            const QRect area(novo->mapTo(viewport, QPoint(0, 0)), novo->size());
+            return viewport->rect().contains(area);
+        };
+        // Once the bouncing scroll is over (40 ms + 1 s), the card is whole in sight and the column
+        // at its end; it used to end about 40 units short.
+        QTest::qWait(1300);
+        QTRY_VERIFY(inteiroEmVista());
+        QCOMPARE(m_tela->coluna()->verticalScrollBar()->value(),
+                 m_tela->coluna()->verticalScrollBar()->maximum());
+    }
+
+    // In a small window a 14-second notice covered the last card's buttons: the column can now be
+    // scrolled until they are above it, and nothing jumps when the notice goes.
+    void colunaRolaAlemDoAviso()
+    {
+        m_tela->resize(700, 500);
+        QList<CampanhaPtr> lista;
+        for (int i = 0; i < 4; ++i)
+            lista << std::make_shared<CampanhaMarketModel>(QStringLiteral("Campanha%1").arg(i));
+        instalarLista(lista);
+        QScrollBar *barra = m_tela->coluna()->verticalScrollBar();
+        QTRY_VERIFY(barra->maximum() > 0);
+        const int maximoSemAviso = barra->maximum();
+        barra->setValue(maximoSemAviso);
+        displayWarningToast(
+            QStringLiteral("Arquivo(s) fora da proporção recomendada"),
+            QStringLiteral("Arquivo(s) selecionado(s) estão fora da proporção recomendada (2:1) e "
+                           "podem ser distorcidos no KVN."),
+            ToastDuration::TOAST_SUPER_LONG);
+        QTRY_VERIFY(barra->maximum() > maximoSemAviso);
+        barra->setValue(barra->maximum());
+        auto *apagar = tile(3)->findChild<QToolButton *>(QStringLiteral("apagarCampanha"));
+        QTRY_VERIFY(apagar->mapTo(m_tela.get(), QPoint(0, apagar->height())).y() <=
+                    CamadaAvisos::instancia().areaAviso().top());
+
+        const int valor = barra->value();
+        const QPoint ponto = apagar->mapTo(m_tela.get(), apagar->rect().center());
+        QTest::mouseClick(CamadaAvisos::instancia().avisoAtual(), Qt::LeftButton);
+        QTRY_VERIFY(!CamadaAvisos::instancia().avisoAtual());
+        QTest::qWait(50);
+        QCOMPARE(barra->value(), valor);
+        QCOMPARE(m_tela->childAt(ponto), apagar);
+        // Scrolled back, the column gives the room up.
+        barra->setValue(0);
+        QTRY_COMPARE(barra->maximum(), maximoSemAviso);
     }
 
     void validacoesDeNome_data()
@@ -357,6 +522,7 @@ private slots:
         QCOMPARE(mensagemAviso(), QStringLiteral("Campanha apagada."));
         QVERIFY(!listaCampanhasController().getIsAllSaved());
         QTRY_VERIFY(m_tela->tiles().isEmpty());
+        QVERIFY(m_tela->dicaListaVazia()->isVisible());
 
         quandoAbrirDialogo([](QWidget *dialogo) { clicarNoDialogo(dialogo, "botaoPositivo"); });
         QTest::mouseClick(m_tela->botaoDescartar(), Qt::LeftButton);
@@ -364,6 +530,7 @@ private slots:
         QTRY_VERIFY(listaCampanhasController().getIsAllSaved());
         QCOMPARE(mensagemAviso(), QStringLiteral("Alterações descartadas."));
         QCOMPARE(m_tela->tiles().size(), 1);
+        QVERIFY(!m_tela->dicaListaVazia()->isVisible());
         QVERIFY(!m_tela->botaoSalvar()->isEnabled());
     }
 
@@ -438,7 +605,8 @@ private slots:
         instalarLista({campanha});
         QPair<QDate, QDate> inicial;
         quandoAbrirDialogo([&](QWidget *dialogo) {
-            auto *calendario = dialogo->findChild<CalendarioIntervalo *>(QStringLiteral("calendarioIntervalo"));
+            auto *calendario =
+                dialogo->findChild<CalendarioIntervalo *>(QStringLiteral("calendarioIntervalo"));
             inicial = {calendario->inicio(), calendario->fim()};
             // A click on the range's start begins a new range.
             calendario->escolher(inicio);
@@ -470,7 +638,8 @@ private slots:
         instalarLista({campanha});
         QTRY_COMPARE(listaCampanhasController().verificacoesEmAndamento(), 0);
 
-        QToolButton *chip = botaoComDica(tile(0), QStringLiteral("removerChip"), QStringLiteral("Remover 'Loja1'"));
+        QToolButton *chip =
+            botaoComDica(tile(0), QStringLiteral("removerChip"), QStringLiteral("Remover 'Loja1'"));
         QVERIFY(chip);
         chip->click();
         QCOMPARE(campanha->agenda.listParametroGrupo, QStringList{QStringLiteral("Loja2")});
@@ -478,7 +647,8 @@ private slots:
         QCOMPARE(tile(0)->findChild<LinhaChips *>()->textos(), QStringList{QStringLiteral("Loja2")});
 
         listaCampanhasController().setIsAllSaved(true);
-        QToolButton *midia = botaoComDica(tile(0), QStringLiteral("removerMidia"), QStringLiteral("Remover 'a.png'"));
+        QToolButton *midia =
+            botaoComDica(tile(0), QStringLiteral("removerMidia"), QStringLiteral("Remover 'a.png'"));
         QVERIFY(midia);
         midia->click();
         QCOMPARE(campanha->listMultimidia.size(), 1);
@@ -531,10 +701,12 @@ private slots:
         QTest::addColumn<QString>("aviso");
         QTest::addColumn<QString>("log");
         QTest::addColumn<int>("duracao");
-        const QString semPasta = QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações.");
+        const QString semPasta =
+            QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações.");
         QTest::newRow("sem pasta de dados") << QStringLiteral("semPasta") << semPasta << semPasta << 6000;
-        const QString aberto = QStringLiteral("Falha ao salvar, pois o arquivo 'CampanhaAgendamento.csv' está aberto "
-                                              "em outro programa. Feche o programa e tente novamente.");
+        const QString aberto =
+            QStringLiteral("Falha ao salvar, pois o arquivo 'CampanhaAgendamento.csv' está aberto "
+                           "em outro programa. Feche o programa e tente novamente.");
         QTest::newRow("arquivo aberto") << QStringLiteral("aberto") << aberto << aberto << 6000;
         QTest::newRow("outra falha") << QStringLiteral("nome")
                                      << QStringLiteral("Falha ao carregar parametros do arquivos CSV.")
@@ -551,7 +723,8 @@ private slots:
         instalarLista({campanha});
         tile(0)->findChild<QCheckBox *>(QStringLiteral("dia_dom"))->click();
         QVERIFY(!listaCampanhasController().getIsAllSaved());
-        const QString agendamento = *getParametroPastaCSV() + QLatin1Char('/') + ArquivosCampanha::kAgendamento;
+        const QString agendamento =
+            *getParametroPastaCSV() + QLatin1Char('/') + ArquivosCampanha::kAgendamento;
         if (caso == QLatin1String("semPasta"))
             definirPastaDados(false);
         else if (caso == QLatin1String("aberto")) {
@@ -559,8 +732,7 @@ private slots:
             QFile::remove(agendamento);
             QFile::remove(*getParametroPastaCSV() + QLatin1Char('/') + ArquivosCampanha::kArquivos);
             QVERIFY(QDir().mkpath(agendamento));
-        }
-        else
+        } else
             campanha->nomeCampanha = QStringLiteral("Na;tal"); // the files cannot hold it
 
         QTest::mouseClick(m_tela->botaoSalvar(), Qt::LeftButton);
@@ -651,6 +823,164 @@ private slots:
         QTRY_COMPARE(tile(15)->height(), altura);
     }
 
+    // The preview answers for the campaigns as they are on screen and follows a card's edits.
+    void preVisualizacaoSegueEdicoesDosCards()
+    {
+        auto campanha = std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal"));
+        campanha->agenda.listDiaSemana = {DiaSemana::seg};
+        campanha->agenda.listParametroGrupo = {QStringLiteral("Loja1")};
+        instalarLista({campanha, std::make_shared<CampanhaMarketModel>(QStringLiteral("Ofertas"))});
+        QVERIFY(!m_tela->painelPreVisualizacao());
+        QTest::mouseClick(m_tela->botaoPreVisualizar(), Qt::LeftButton);
+        PainelPreVisualizacao *painel = m_tela->painelPreVisualizacao();
+        QVERIFY(painel && painel->isVisible());
+        QVERIFY(!painel->isModal());
+        QVERIFY(painel->avisoPendente()->isHidden());
+
+        painel->dataHora()->setDateTime(QDateTime(QDate(2026, 12, 26), QTime(10, 0))); // a Saturday
+        QComboBox *grupo = painel->grupo();
+        QCOMPARE(grupo->count(), 2);
+        QCOMPARE(grupo->itemText(0), QStringLiteral("sem grupo"));
+        grupo->setCurrentIndex(1);
+        // Both changes are evaluated together on the next turn of the loop.
+        QTRY_COMPARE(painel->linhaTempo()->dias().at(0).data, QDate(2026, 12, 26));
+        QCOMPARE(painel->situacao(0), QStringLiteral("Inativa — dia da semana não marcado"));
+        QCOMPARE(painel->situacao(1), QStringLiteral("Ativa"));
+        QCOMPARE(painel->linhaTempo()->dias().size(), 7);
+        QCOMPARE(painel->linhaTempo()->dias().at(0).barras.size(), 1); // Ofertas only
+        QCOMPARE(painel->linhaTempo()->dias().at(2).barras.size(), 2); // Monday: both
+
+        // Ticking Saturday on the card: the answer changes, marked as not saved yet.
+        tile(0)->findChild<QCheckBox *>(QStringLiteral("dia_sab"))->click();
+        QTRY_COMPARE(painel->situacao(0), QStringLiteral("Ativa"));
+        QVERIFY(!painel->avisoPendente()->isHidden());
+        QCOMPARE(painel->linhaTempo()->dias().at(0).barras.size(), 2);
+        QCOMPARE(painel->linhaTempo()->dicaEm(QPoint(painel->linhaTempo()->width() / 2, 30)),
+                 QStringLiteral("Natal — sab 26/12, 00:00 às 24:00"));
+
+        // A group added on a card is offered; the group letter case does not matter.
+        tile(0)->controller().addToAgendaListParametroGrupo(QStringLiteral("loja2"));
+        QTRY_COMPARE(grupo->count(), 3);
+        QCOMPARE(grupo->currentText(), QStringLiteral("Loja1"));
+        grupo->setCurrentIndex(0);
+        QTRY_COMPARE(painel->situacao(0), QStringLiteral("Inativa — grupo não incluído"));
+
+        // Saved: the mark goes; the button brings the same panel back to the front.
+        QTest::mouseClick(m_tela->botaoSalvar(), Qt::LeftButton);
+        QTRY_VERIFY(painel->avisoPendente()->isHidden());
+        QTest::mouseClick(m_tela->botaoPreVisualizar(), Qt::LeftButton);
+        QCOMPARE(m_tela->painelPreVisualizacao(), painel);
+        painel->close();
+        QTRY_VERIFY(!m_tela->painelPreVisualizacao());
+    }
+
+    void cardDeCampanhaQueNaoVoltaAvisa()
+    {
+        auto encerrada = std::make_shared<CampanhaMarketModel>(QStringLiteral("Natal2020"));
+        const RangeData periodo{QDateTime(QDate(2020, 12, 1), QTime(0, 0)),
+                                QDateTime(QDate(2020, 12, 25), QTime(0, 0))};
+        encerrada->agenda.listRangeData = {periodo};
+        instalarLista({std::make_shared<CampanhaMarketModel>(QStringLiteral("Sempre")), encerrada});
+        QVERIFY(tile(0)->avisoEncerrada()->isHidden());
+        FaixaAviso *aviso = tile(1)->avisoEncerrada();
+        QVERIFY(aviso->isVisible());
+        QCOMPARE(aviso->texto(),
+                 QStringLiteral("Esta campanha não será mais exibida: todos os períodos já terminaram."));
+        QTRY_COMPARE(tile(1)->height(), tile(0)->height() + TileCampanha::alturaAvisoEncerrada());
+        tile(1)->controller().removeFromAgendaListRangeData(periodo);
+        QVERIFY(aviso->isHidden());
+    }
+
+    // A campaign file from a spreadsheet in a Windows code page: the screen says why nothing
+    // was loaded, refuses to save over the file, and loads it once it is mended.
+    void listaQueNaoCarregouDizPorQueENaoSalva()
+    {
+        const QString csv = *getParametroPastaCSV() + QLatin1Char('/');
+        const QByteArray planilha("Promo\xe7\xe3o;a.jpg\n");
+        escreverArquivo(csv + ArquivosCampanha::kArquivos, planilha);
+        escreverArquivo(csv + ArquivosCampanha::kAgendamento, "Promo\xe7\xe3o;;;;\n");
+        try {
+            executarAteFim(listaCampanhasController().updateListUI());
+            QFAIL("carregou um arquivo que não é UTF-8");
+        } catch (const CSVException &) {
+        }
+        AvisoCarregamento *aviso = m_tela->avisoCarregamento();
+        QVERIFY(aviso->isVisible());
+        QVERIFY2(aviso->texto().contains(
+                     QStringLiteral("O arquivo 'CampanhaArquivos.csv' não está em UTF-8 (linha 1)")),
+                 qPrintable(aviso->texto()));
+        QVERIFY(aviso->texto().contains(QStringLiteral("Salvar fica bloqueado")));
+
+        QTest::mouseClick(m_tela->botaoAdicionar(), Qt::LeftButton);
+        QTest::mouseClick(m_tela->botaoSalvar(), Qt::LeftButton);
+        QTRY_VERIFY(mensagemAviso().startsWith(QStringLiteral("Nada foi salvo")));
+        QCOMPARE(lerArquivo(csv + ArquivosCampanha::kArquivos), planilha);
+        QVERIFY(!listaCampanhasController().getIsAllSaved());
+
+        escreverArquivo(csv + ArquivosCampanha::kArquivos, "Promoção;a.jpg\n");
+        escreverArquivo(csv + ArquivosCampanha::kAgendamento, "Promoção;;;;\n");
+        quandoAbrirDialogo([](QWidget *dialogo) { clicarNoDialogo(dialogo, "botaoPositivo"); });
+        QVERIFY(aviso->botaoConverter()->isVisible());
+        aviso->botaoRecarregar()->click();
+        QTRY_COMPARE(nomesDaLista(), QStringList{QStringLiteral("Promoção")});
+        QTRY_COMPARE(mensagemAviso(), QStringLiteral("Campanhas carregadas."));
+        QVERIFY(aviso->isHidden());
+        QVERIFY(listaCampanhasController().getIsAllSaved());
+    }
+
+    // Both files from a spreadsheet in Windows-1252: each is shown converted, then written in
+    // UTF-8 once confirmed, and the campaigns load with their accented weekdays.
+    void conversaoDeWindows1252()
+    {
+        const QString csv = *getParametroPastaCSV() + QLatin1Char('/');
+        escreverArquivo(csv + ArquivosCampanha::kArquivos, "Promo\xe7\xe3o;a.jpg\r\n");
+        escreverArquivo(csv + ArquivosCampanha::kAgendamento, "Promo\xe7\xe3o;;;s\xe1\x62\x61\x64o,ter;\r\n");
+        QVERIFY_THROWS_EXCEPTION(CSVException, executarAteFim(listaCampanhasController().updateListUI()));
+        AvisoCarregamento *aviso = m_tela->avisoCarregamento();
+        QVERIFY(aviso->botaoConverter()->isVisible());
+
+        QString mensagem;
+        auto confirmar = [&](QWidget *dialogo) {
+            mensagem = dialogo->findChild<QLabel *>(QStringLiteral("mensagemDialogo"))->text();
+            clicarNoDialogo(dialogo, "botaoPositivo");
+        };
+        quandoAbrirDialogo(confirmar);
+        aviso->botaoConverter()->click();
+        QVERIFY2(mensagem.contains(QStringLiteral("linha 1: Promoção;a.jpg")), qPrintable(mensagem));
+        QCOMPARE(lerArquivo(csv + ArquivosCampanha::kArquivos), QByteArray("Promoção;a.jpg\r\n"));
+        QTRY_VERIFY(aviso->texto().contains(QStringLiteral("'CampanhaAgendamento.csv' não está em UTF-8")));
+
+        quandoAbrirDialogo(confirmar);
+        aviso->botaoConverter()->click();
+        QVERIFY(mensagem.contains(QStringLiteral("linha 1: Promoção;;;sábado,ter;")));
+        QTRY_COMPARE(nomesDaLista(), QStringList{QStringLiteral("Promoção")});
+        QCOMPARE(listaCampanhasController().getListaCampanhas()->first()->agenda.listDiaSemana,
+                 (QList<DiaSemana>{DiaSemana::sab, DiaSemana::ter}));
+        QVERIFY(aviso->isHidden());
+    }
+
+    void trechosNaoEntendidosSaoAvisadosAoAbrir()
+    {
+        const QString csv = *getParametroPastaCSV() + QLatin1Char('/');
+        escreverArquivo(csv + ArquivosCampanha::kArquivos, "Natal\n");
+        escreverArquivo(csv + ArquivosCampanha::kAgendamento, "Natal;2025-01-01-2025-03-31;;;\n");
+        executarAteFim(listaCampanhasController().updateListUI());
+        limparAviso();
+        m_tela = std::make_unique<TelaCampanha>();
+        m_tela->show();
+        QString titulo;
+        QTRY_VERIFY(!avisoAtual(&titulo).isEmpty());
+        QCOMPARE(titulo, QStringLiteral("Arquivos de campanha com trechos não entendidos"));
+        QVERIFY2(avisoAtual().contains(
+                     QStringLiteral("CampanhaAgendamento.csv, linha 1 (Natal): não foi possível ler o "
+                                    "período \"2025-01-01-2025-03-31\"")),
+                 qPrintable(avisoAtual()));
+        // The next tests start from files the list reads completely.
+        escreverArquivo(csv + ArquivosCampanha::kAgendamento, "Natal;;;;\n");
+        executarAteFim(listaCampanhasController().updateListUI());
+        limparAviso();
+    }
+
     // Screen captures for a person to look at, of the sample folder made by the build, in the
     // main window; only when LUMIVOX_CAPTURAS names a folder.
     void capturas()
@@ -659,11 +989,13 @@ private slots:
         if (destino.isEmpty())
             QSKIP("LUMIVOX_CAPTURAS not set");
         const QString exemplo = QStringLiteral(LUMIVOX_BIN_DIR "/Exemplo");
-        QVERIFY2(QFile::exists(exemplo + QStringLiteral("/csv/CampanhaArquivos.csv")), "build the exemplo target");
+        QVERIFY2(QFile::exists(exemplo + QStringLiteral("/csv/CampanhaArquivos.csv")),
+                 "build the exemplo target");
         const QString copia = m_ambiente->caminho(QStringLiteral("exemplo"));
         for (const QString &sub : {QStringLiteral("csv"), QStringLiteral("propaganda")}) {
             QDir().mkpath(copia + QLatin1Char('/') + sub);
-            for (const QString &nome : QDir(exemplo + QLatin1Char('/') + sub).entryList(QDir::Files | QDir::Hidden))
+            for (const QString &nome :
+                 QDir(exemplo + QLatin1Char('/') + sub).entryList(QDir::Files | QDir::Hidden))
                 QFile::copy(exemplo + QLatin1Char('/') + sub + QLatin1Char('/') + nome,
                             copia + QLatin1Char('/') + sub + QLatin1Char('/') + nome);
         }

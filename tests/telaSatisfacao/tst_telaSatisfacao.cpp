@@ -18,16 +18,23 @@
 #include "widgedsUteis/toast_uteis.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMutex>
 #include <QPieSlice>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <QtMath>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <unistd.h>
@@ -47,6 +54,35 @@ void gravarVoto(int nota, const QString &data)
     v.horaCheia = QDateTime::fromString(data, u"yyyy-MM-dd HH:mm:ss"_s).time().hour();
     v.terminalEmitida = u"kvn-01"_s;
     DaoSatisfacaoEvento().save(v);
+}
+
+// Votes in one statement: `quantos` of them one `passo` seconds apart from `primeiro` on, grades 1 to 5 in
+// turn.
+void gravarMuitos(int quantos, const QDateTime &primeiro, int passo)
+{
+    DbCore::instance().getDB().execute(
+        u"WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ? - 1)"
+        " INSERT INTO satisfacaoEvento(notaAvaliada, dataEmitida, horaCheia, terminalEmitida)"
+        " SELECT 1 + i % 5, d, CAST(substr(d, 12, 2) AS INTEGER), 'kvn-01'"
+        " FROM (SELECT i, datetime(?, '+' || (i * ?) || ' seconds') AS d FROM n)"_s,
+        {quantos, primeiro.toString(u"yyyy-MM-dd HH:mm:ss"_s), passo});
+}
+
+bool esperarCalculo(TelaSatisfacao *tela)
+{
+    return QTest::qWaitFor([tela] { return !tela->calculando(); }, 30000);
+}
+
+// Picks a period in the "Filtrar Período" dialog.
+void filtrar(TelaSatisfacao *tela, const QDate &de, const QDate &ate)
+{
+    quandoAbrirDialogo([de, ate](QWidget *dialogo) {
+        auto *calendario = dialogo->findChild<CalendarioIntervalo *>();
+        calendario->escolher(de);
+        calendario->escolher(ate);
+        botaoDoDialogo(dialogo, "botaoPositivo")->click();
+    });
+    tela->botaoFiltrar()->click();
 }
 
 QStringList legenda(TelaSatisfacao *tela, QList<bool> *destaques = nullptr)
@@ -76,11 +112,13 @@ class TstTelaSatisfacao : public QObject
     std::unique_ptr<AmbienteTeste> m_ambiente;
     std::unique_ptr<QWidget> m_janela;
 
+    // The screen filling the window, once its first count is shown.
     std::unique_ptr<TelaSatisfacao> abrirTela()
     {
         auto tela = std::make_unique<TelaSatisfacao>(m_janela.get());
         tela->resize(m_janela->size());
         tela->show();
+        esperarCalculo(tela.get());
         return tela;
     }
 
@@ -97,6 +135,8 @@ private slots:
 
     void init()
     {
+        TelaSatisfacao::definirCalculo({});
+        m_janela->resize(1280, 800);
         limparAviso();
         substituirSeletorPasta({});
         TelaSatisfacao::definirRelogio([] { return kAgora; });
@@ -110,7 +150,8 @@ private slots:
         QCOMPARE(*tela->fim(), QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59)));
         QCOMPARE(tela->rotuloPeriodo()->text(), u"Exibindo dados de 07/05/2024 até 10/05/2024."_s);
         QString titulo;
-        QCOMPARE(avisoAtual(&titulo), u"Os dados dos relatórios são atualizados automaticamente a cada 5 minutos."_s);
+        QCOMPARE(avisoAtual(&titulo),
+                 u"Os dados dos relatórios são atualizados automaticamente a cada 5 minutos."_s);
         QCOMPARE(titulo, u"Atualização de Dados Automática"_s);
         QCOMPARE(CamadaAvisos::instancia().avisoAtual()->duracaoMs(), 3000);
         QVERIFY(tela->timerAtualizacao()->isActive());
@@ -169,7 +210,8 @@ private slots:
         QString titulo;
         QCOMPARE(avisoAtual(&titulo), u"Há campanhas pendentes a serem salvas."_s);
         delete CamadaAvisos::instancia().avisoAtual();
-        QTRY_COMPARE(avisoAtual(&titulo), u"Os dados dos relatórios são atualizados automaticamente a cada 5 minutos."_s);
+        QTRY_COMPARE(avisoAtual(&titulo),
+                     u"Os dados dos relatórios são atualizados automaticamente a cada 5 minutos."_s);
         QCOMPARE(titulo, u"Atualização de Dados Automática"_s);
     }
 
@@ -208,13 +250,16 @@ private slots:
         // larger; leaving the chart releases it.
         tela->carrossel()->irPara(2);
         GraficoSatisfacao *grafico = tela->grafico();
-        QVERIFY(QTest::qWaitFor([grafico] { return grafico->isVisible() && grafico->chart()->plotArea().width() > 0; }));
+        QVERIFY(QTest::qWaitFor(
+            [grafico] { return grafico->isVisible() && grafico->chart()->plotArea().width() > 0; }));
         QCOMPARE(grafico->raioExterno(true) - grafico->raioExterno(false),
                  (GraficoSatisfacao::kRaioSecaoTocada - GraficoSatisfacao::kRaioSecao) * grafico->escala());
         // "Ruim" spans the last third of the turn, clockwise from 12 o'clock: its middle is at 300°.
         const QPointF centro = grafico->chart()->mapToScene(grafico->chart()->plotArea().center());
-        const qreal raio = (GraficoSatisfacao::kRaioCentro * grafico->escala() + grafico->raioExterno(false)) / 2;
-        const QPointF ruim = centro + QPointF(raio * std::sin(qDegreesToRadians(300.0)), -raio * std::cos(qDegreesToRadians(300.0)));
+        const qreal raio =
+            (GraficoSatisfacao::kRaioCentro * grafico->escala() + grafico->raioExterno(false)) / 2;
+        const QPointF ruim = centro + QPointF(raio * std::sin(qDegreesToRadians(300.0)),
+                                              -raio * std::cos(qDegreesToRadians(300.0)));
         QTest::mouseMove(grafico->viewport(), grafico->mapFromScene(ruim));
         QTRY_COMPARE(grafico->secaoTocada(), 1);
         QList<bool> destaques;
@@ -283,6 +328,7 @@ private slots:
             botaoDoDialogo(dialogo, "botaoPositivo")->click();
         });
         tela->botaoFiltrar()->click();
+        QVERIFY(esperarCalculo(tela.get()));
         QCOMPARE(ultimoDia, kAgora.date());
         QCOMPARE(preSelecionado, std::make_pair(QDate(2024, 5, 7), QDate(2024, 5, 10)));
         QCOMPARE(*tela->inicio(), QDateTime(QDate(2024, 5, 1), QTime(0, 0, 0)));
@@ -335,6 +381,131 @@ private slots:
             QFile::setPermissions(alvo, QFile::ReadOwner | QFile::WriteOwner);
             QCOMPARE(avisoAtual(), u"O arquivo está aberto em outro programa. Feche-o e tente novamente."_s);
         }
+    }
+    // A year of votes is counted on the worker: the loop keeps answering. The count waits at its
+    // start until the loop has ticked five times, so on the loop it would never see a tick.
+    void anoContadoSemPrenderOLaco()
+    {
+        gravarMuitos(60000, QDateTime(QDate(2023, 5, 11), QTime(0, 0)), 525);
+        auto tela = abrirTela();
+        std::atomic_int ticksContando{0};
+        TelaSatisfacao::definirCalculo(
+            [&](const QDateTime &de, const QDateTime &ate, const std::atomic_bool *cancelar) {
+                QElapsedTimer espera;
+                espera.start();
+                while (ticksContando.load() < 5 && espera.elapsed() < 5000)
+                    QThread::msleep(1);
+                return calcularRelatoriosSatisfacao(de, ate, cancelar);
+            });
+        QElapsedTimer relogio;
+        relogio.start();
+        qint64 ultimo = -1;
+        qint64 maiorIntervalo = 0;
+        QTimer sonda;
+        sonda.setTimerType(Qt::PreciseTimer);
+        sonda.setInterval(5);
+        connect(&sonda, &QTimer::timeout, this, [&] {
+            if (!tela->calculando())
+                return;
+            const qint64 agora = relogio.elapsed();
+            if (ultimo >= 0)
+                maiorIntervalo = std::max(maiorIntervalo, agora - ultimo);
+            ultimo = agora;
+            ++ticksContando;
+        });
+        sonda.start();
+
+        filtrar(tela.get(), QDate(2023, 5, 11), QDate(2024, 5, 10));
+        QVERIFY(tela->calculando());
+        QVERIFY(esperarCalculo(tela.get()));
+        sonda.stop();
+        QVERIFY2(ticksContando.load() >= 5, "o laço de eventos não respondeu durante a contagem");
+        QVERIFY2(maiorIntervalo < 50, qPrintable(QString::number(maiorIntervalo) + u" ms sem resposta"_s));
+        QCOMPARE(tela->relatorioDia().getTotal(), 60000);
+        QCOMPARE(tela->rotuloTotal()->text(), u"Total de Avaliações: 60000"_s);
+        QVERIFY(!tela->marcaCarregando()->isVisible());
+    }
+
+    // One count at a time; a count whose period was replaced meanwhile is never shown, and a
+    // refresh of the period under count starts nothing.
+    void resultadoSuperadoNaoAparece()
+    {
+        gravarVoto(5, u"2024-05-08 10:00:00"_s);
+        gravarVoto(1, u"2024-04-02 10:00:00"_s);
+        QSemaphore liberar;
+        QMutex trava;
+        QList<QDate> periodos;
+        std::atomic_int emCurso{0};
+        std::atomic_int maximoEmCurso{0};
+        TelaSatisfacao::definirCalculo(
+            [&](const QDateTime &de, const QDateTime &ate, const std::atomic_bool *) {
+                maximoEmCurso = std::max(maximoEmCurso.load(), ++emCurso);
+                {
+                    QMutexLocker l(&trava);
+                    periodos << de.date();
+                }
+                liberar.tryAcquire(1, 10000);
+                --emCurso;
+                // Deaf to the cancel flag on purpose: the screen itself must drop the old result.
+                return calcularRelatoriosSatisfacao(de, ate, nullptr);
+            });
+        auto tela = std::make_unique<TelaSatisfacao>(m_janela.get());
+        tela->resize(m_janela->size());
+        tela->show();
+        QVERIFY(tela->calculando());
+        QTRY_VERIFY(tela->marcaCarregando()->isVisible());
+
+        tela->timerAtualizacao()->setInterval(5);
+        QTest::qWait(50);
+        tela->timerAtualizacao()->stop();
+        tela->configFilter(QDateTime(QDate(2024, 4, 1), QTime(0, 0)),
+                           QDateTime(QDate(2024, 4, 30), QTime(0, 0)));
+        liberar.release(2);
+        QVERIFY(esperarCalculo(tela.get()));
+
+        QCOMPARE(periodos, (QList<QDate>{QDate(2024, 5, 7), QDate(2024, 4, 1)}));
+        QCOMPARE(maximoEmCurso.load(), 1);
+        QCOMPARE(tela->atualizacoes(), 1);
+        QCOMPARE(legenda(tela.get()), QStringList{u"Péssimo"_s});
+        QVERIFY(!tela->marcaCarregando()->isVisible());
+    }
+
+    // The hour table's "Total" row stays in sight: below all 24 rows when the window is tall
+    // enough, fixed under the scrolling rows when it is not.
+    void totalDaTabelaDeHorasSempreVisivel_data()
+    {
+        QTest::addColumn<QSize>("janela");
+        QTest::addColumn<bool>("rolaLinhas");
+        QTest::newRow("800x600") << QSize(800, 600) << true;
+        QTest::newRow("1280x1200") << QSize(1280, 1200) << false;
+    }
+
+    void totalDaTabelaDeHorasSempreVisivel()
+    {
+        QFETCH(QSize, janela);
+        QFETCH(bool, rolaLinhas);
+        gravarMuitos(24, QDateTime(QDate(2024, 5, 8), QTime(0, 30)), 3600);
+        m_janela->resize(janela);
+        auto tela = abrirTela();
+        tela->carrossel()->irPara(1);
+        TabelaRelatorio *hora = tela->tabelaHora();
+        QTRY_VERIFY(hora->rodape()->isVisible());
+        QCOMPARE(hora->tabela()->rowCount(), 25);
+        QCOMPARE(hora->textosDaLinha(24), QStringList({u"Total"_s, u"4"_s, u"5"_s, u"5"_s, u"5"_s, u"5"_s}));
+
+        // The footer shows that row, inside the carousel's page and the screen's visible part.
+        QTableView *rodape = hora->rodape();
+        QCOMPARE(rodape->rowAt(rodape->viewport()->height() / 2), 24);
+        QVERIFY(hora->tabela()->isRowHidden(24));
+        const QRect naTela(rodape->mapTo(tela.get(), QPoint(0, 0)), rodape->size());
+        QVERIFY2(
+            tela->rect().contains(naTela),
+            qPrintable(
+                u"%1,%2 %3x%4"_s.arg(naTela.x()).arg(naTela.y()).arg(naTela.width()).arg(naTela.height())));
+        QCOMPARE(rodape->columnWidth(0), hora->tabela()->columnWidth(0));
+        QCOMPARE(hora->tabela()->verticalScrollBar()->isVisible(), rolaLinhas);
+        if (!rolaLinhas)
+            QVERIFY(tela->carrossel()->height() > int(janela.height() * 0.6));
     }
 };
 

@@ -6,8 +6,10 @@
 #include "pacote/arquivosUtils.h"
 #include "pacote/csv/CSVHelper.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
 
 using namespace Qt::StringLiterals;
 
@@ -15,30 +17,75 @@ namespace {
 
 const QString kSeparadorLista = u","_s;
 const QString kSeparadorRange = u"-"_s;
+const QChar kMarcaBom(0xFEFF);
+
+// The warnings of one line, prefixed with where they come from.
+class AvisosLinha
+{
+public:
+    AvisosLinha(QStringList &destino, const QString &arquivo, int linha, const QString &campanha)
+        : m_destino(destino)
+        , m_onde(u"%1, linha %2"_s.arg(arquivo).arg(linha) +
+                 (campanha.isEmpty() ? QString() : u" ("_s + campanha + u")"_s))
+    {
+    }
+    void operator()(const QString &texto) { m_destino << m_onde + u": "_s + texto; }
+
+private:
+    QStringList &m_destino;
+    QString m_onde;
+};
+
+// How a warning names a kind of range: "o período" / "a faixa horária", read "lido" / "lida".
+struct NomeRegra
+{
+    QString comArtigo;
+    QString lido;
+};
 
 // Each piece of a list field split at "-": the first part gives the start, the second the
-// end, further parts are ignored; a piece with neither end readable is dropped.
-template <typename Range, typename Ler> QList<Range> lerRanges(const QString &campo, Ler ler)
+// end, further parts are ignored; a piece with neither end readable is dropped. A piece that
+// is not read as written (a part that does not read, more than two parts, no "-" at all) is
+// reported with what it became.
+template <typename Range, typename Ler, typename Escrever>
+QList<Range> lerRanges(const QString &campo, Ler ler, Escrever escrever, const NomeRegra &regra,
+                       AvisosLinha &avisar)
 {
     QList<Range> ranges;
     for (const QString &peca : csvParaLista(campo, kSeparadorLista)) {
         const QStringList partes = peca.split(kSeparadorRange);
+        const QString textoInicio = partes.at(0).trimmed();
+        const QString textoFim = partes.size() > 1 ? partes.at(1).trimmed() : QString();
         Range range;
-        range.inicio = ler(partes.at(0).trimmed());
+        range.inicio = ler(textoInicio);
         if (partes.size() > 1)
-            range.fim = ler(partes.at(1).trimmed());
-        if (range.inicio || range.fim)
+            range.fim = ler(textoFim);
+        const bool lidoComoEscrito = partes.size() == 2 && (textoInicio.isEmpty() || range.inicio) &&
+                                     (textoFim.isEmpty() || range.fim);
+        if (range.inicio || range.fim) {
             ranges << range;
+            if (!lidoComoEscrito)
+                avisar(regra.comArtigo + u" \""_s + peca + u"\" foi "_s + regra.lido +
+                       u" só em parte, como \""_s + escrever(range) + u"\"."_s);
+        } else if (!peca.isEmpty()) {
+            avisar(u"não foi possível ler "_s + regra.comArtigo + u" \""_s + peca +
+                   u"\"; a regra foi descartada."_s);
+        }
     }
     return ranges;
 }
 
-QList<DiaSemana> lerDias(const QString &campo)
+QList<DiaSemana> lerDias(const QString &campo, AvisosLinha &avisar)
 {
     QList<DiaSemana> dias;
     for (const QString &peca : csvParaLista(campo, kSeparadorLista)) {
         const auto dia = StringToDiaSemana(peca);
-        if (dia && !dias.contains(*dia))
+        if (!dia) {
+            if (!peca.isEmpty())
+                avisar(u"\""_s + peca + u"\" não é um dia da semana; foi descartado."_s);
+            continue;
+        }
+        if (!dias.contains(*dia))
             dias << *dia;
     }
     return dias;
@@ -51,20 +98,26 @@ QStringList lerGrupos(const QString &campo)
     return grupos;
 }
 
-CampanhaMarketAgendaModel lerAgenda(const QStringList &campos)
+CampanhaMarketAgendaModel lerAgenda(const QStringList &campos, AvisosLinha &avisar)
 {
     CampanhaMarketAgendaModel agenda;
     agenda.nomeCampanha = campos.at(0);
     if (campos.size() >= 2)
-        agenda.listRangeData =
-            lerRanges<RangeData>(campos.at(1), [](const QString &t) { return stringToDate(t); });
+        agenda.listRangeData = lerRanges<RangeData>(
+            campos.at(1), [](const QString &t) { return stringToDate(t); },
+            [](const RangeData &r) { return toCSV_RangeData(r); }, NomeRegra{u"o período"_s, u"lido"_s},
+            avisar);
     if (campos.size() >= 3)
-        agenda.listRangeHora =
-            lerRanges<RangeHora>(campos.at(2), [](const QString &t) { return stringToHora(t); });
+        agenda.listRangeHora = lerRanges<RangeHora>(
+            campos.at(2), [](const QString &t) { return stringToHora(t); },
+            [](const RangeHora &r) { return toCSV_RangeHora(r); }, NomeRegra{u"a faixa horária"_s, u"lida"_s},
+            avisar);
     if (campos.size() >= 4)
-        agenda.listDiaSemana = lerDias(campos.at(3));
+        agenda.listDiaSemana = lerDias(campos.at(3), avisar);
     if (campos.size() >= 5)
         agenda.listParametroGrupo = lerGrupos(campos.at(4));
+    if (campos.size() > 5)
+        avisar(u"campos depois do quinto ignorados: \""_s + campos.mid(5).join(u';') + u"\"."_s);
     return agenda;
 }
 
@@ -72,6 +125,33 @@ void exigirArquivo(const QString &caminho)
 {
     if (!QFileInfo(caminho).isFile())
         throw Excecao(u"Arquivo não encontrado: "_s + caminho);
+}
+
+// Line (from 1) of the first byte sequence that is not UTF-8; none for valid text. A line feed
+// byte never occurs inside a multi-byte sequence, so the lines can be checked one by one.
+std::optional<int> linhaNaoUtf8(const QByteArray &bytes)
+{
+    int numero = 1;
+    for (qsizetype inicio = 0; inicio <= bytes.size(); ++numero) {
+        qsizetype fim = bytes.indexOf('\n', inicio);
+        if (fim < 0)
+            fim = bytes.size();
+        QStringDecoder decodificador(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+        const QString texto = decodificador.decode(QByteArrayView(bytes).sliced(inicio, fim - inicio));
+        if (decodificador.hasError())
+            return numero;
+        inicio = fim + 1;
+    }
+    return std::nullopt;
+}
+
+// A spreadsheet saving "CSV UTF-8" starts the file with a byte-order mark; it is no part of
+// the first campaign's name.
+QStringList semMarcaBom(QStringList campos, bool primeiraLinha)
+{
+    if (primeiraLinha && !campos.isEmpty() && campos.first().startsWith(kMarcaBom))
+        campos.first() = campos.first().mid(1).trimmed();
+    return campos;
 }
 
 // The files have no quoting: a name holding a separator or a line break would shift every
@@ -102,39 +182,84 @@ QStringList linhaAgendamento(const CampanhaMarketModel &campanha)
             listaParaCSV(agenda.listParametroGrupo, true, kSeparadorLista)};
 }
 
-} // namespace
-
-QCoro::Task<ListaCampanhas> carregarModelCampanhaDoCSV()
+ListaCampanhas lerArquivos(QStringList &avisos)
 {
-    CSVHelperImport leitorArquivos(ArquivosCampanha::kArquivos, {});
-    CSVHelperImport leitorAgendamento(ArquivosCampanha::kAgendamento, {});
-    exigirArquivo(leitorArquivos.localFile());
-    exigirArquivo(leitorAgendamento.localFile());
-
+    const QString arquivo = ArquivosCampanha::kArquivos;
     ListaCampanhas campanhas;
     QSet<QString> nomes;
-    CSVHelperImport(ArquivosCampanha::kArquivos, [&](const QStringList &campos) {
+    int linha = 0;
+    CSVHelperImport(arquivo, [&](const QStringList &lidos) {
+        const QStringList campos = semMarcaBom(lidos, ++linha == 1);
         auto campanha = std::make_shared<CampanhaMarketModel>(campos.at(0));
+        AvisosLinha avisar(avisos, arquivo, linha, campanha->nomeCampanha);
+        if (campanha->nomeCampanha.isEmpty()) {
+            if (campos.size() == 1)
+                logger().w(u"%1, linha %2: linha vazia ignorada."_s.arg(arquivo).arg(linha));
+            else
+                avisar(u"linha sem nome de campanha ignorada: \""_s + campos.join(u';') + u"\"."_s);
+            return true;
+        }
         if (nomes.contains(campanha->nomeCampanha)) {
             logger().e(u"Nome de campanha repetido na carregamento, "_s + campanha->nomeCampanha);
+            avisar(u"campanha repetida; a linha é ignorada e será removida ao salvar."_s);
             return true;
         }
         nomes.insert(campanha->nomeCampanha);
-        for (qsizetype i = 1; i < campos.size(); ++i)
+        for (qsizetype i = 1; i < campos.size(); ++i) {
+            // A spreadsheet row padded with ";" leaves empty fields: no file has an empty name.
+            if (campos.at(i).isEmpty()) {
+                logger().w(u"%1, linha %2 (%3): nome de arquivo vazio ignorado (campo %4)."_s.arg(arquivo)
+                               .arg(linha)
+                               .arg(campanha->nomeCampanha)
+                               .arg(i + 1));
+                continue;
+            }
             campanha->listMultimidia << Multimidia(campos.at(i));
+        }
         campanhas << campanha;
         return true;
     }).exportarCSV();
+    return campanhas;
+}
 
+// A schedule line whose name no campaign has exactly, worded for the operator.
+QString avisoSemCampanha(const ListaCampanhas &campanhas, const QString &nome)
+{
+    QString texto = u"agendamento sem campanha de mesmo nome em "_s + ArquivosCampanha::kArquivos;
+    for (const CampanhaPtr &campanha : campanhas) {
+        if (campanha->nomeCampanha.compare(nome, Qt::CaseInsensitive) == 0) {
+            texto += u" (existe \""_s + campanha->nomeCampanha + u"\": maiúsculas e minúsculas contam)"_s;
+            break;
+        }
+    }
+    return texto + u"; as regras não valem para nenhuma campanha e a linha será removida ao salvar."_s;
+}
+
+void lerAgendamentos(ListaCampanhas &campanhas, QStringList &avisos)
+{
+    const QString arquivo = ArquivosCampanha::kAgendamento;
+    QSet<QString> nomesCampanhas;
+    for (const CampanhaPtr &campanha : std::as_const(campanhas))
+        nomesCampanhas.insert(campanha->nomeCampanha);
     QList<CampanhaMarketAgendaModel> agendas;
     QSet<QString> nomesAgenda;
-    CSVHelperImport(ArquivosCampanha::kAgendamento, [&](const QStringList &campos) {
+    int linha = 0;
+    CSVHelperImport(arquivo, [&](const QStringList &lidos) {
+        const QStringList campos = semMarcaBom(lidos, ++linha == 1);
+        AvisosLinha avisar(avisos, arquivo, linha, campos.at(0));
+        if (campos.size() == 1 && campos.at(0).isEmpty()) {
+            logger().w(u"%1, linha %2: linha vazia ignorada."_s.arg(arquivo).arg(linha));
+            return true;
+        }
         if (nomesAgenda.contains(campos.at(0))) {
             logger().e(u"Dois agendamento para mesma campanha, descartando o segundo, "_s + campos.at(0));
+            avisar(u"agendamento repetido; a linha é ignorada e será removida ao salvar."_s);
             return true;
         }
         nomesAgenda.insert(campos.at(0));
-        agendas << lerAgenda(campos);
+        if (!nomesCampanhas.contains(campos.at(0)))
+            avisar(avisoSemCampanha(campanhas, campos.at(0)));
+        agendas << lerAgenda(campos, avisar);
         return true;
     }).exportarCSV();
 
@@ -145,7 +270,47 @@ QCoro::Task<ListaCampanhas> carregarModelCampanhaDoCSV()
                 campanha->agenda = agenda;
         }
     }
-    co_return campanhas;
+}
+
+} // namespace
+
+std::optional<ArquivoNaoUtf8> arquivoCampanhaNaoUtf8()
+{
+    for (const QString &nome : {ArquivosCampanha::kArquivos, ArquivosCampanha::kAgendamento}) {
+        QFile arquivo(CSVHelper(nome).localFile());
+        if (!arquivo.open(QIODevice::ReadOnly))
+            continue;
+        if (const auto linha = linhaNaoUtf8(arquivo.readAll()))
+            return ArquivoNaoUtf8{arquivo.fileName(), *linha};
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<CampanhasLidas> lerCampanhasDoCSV()
+{
+    const QString caminhoArquivos = CSVHelper(ArquivosCampanha::kArquivos).localFile();
+    const QString caminhoAgendamento = CSVHelper(ArquivosCampanha::kAgendamento).localFile();
+    exigirArquivo(caminhoArquivos);
+    exigirArquivo(caminhoAgendamento);
+    // Text from a spreadsheet saved in a Windows code page would read with replacement
+    // characters and lose its accented weekdays, and the next save would write that back.
+    if (const auto naoUtf8 = arquivoCampanhaNaoUtf8())
+        throw CSVException(u"O arquivo '%1' não está em UTF-8 (linha %2). Salve-o com a codificação UTF-8 "
+                           "e carregue as campanhas de novo."_s.arg(getFileNameFromPath(naoUtf8->caminho))
+                               .arg(naoUtf8->linha));
+
+    CampanhasLidas lidas;
+    lidas.campanhas = lerArquivos(lidas.avisos);
+    lerAgendamentos(lidas.campanhas, lidas.avisos);
+    for (const QString &aviso : std::as_const(lidas.avisos))
+        logger().w(aviso);
+    co_return lidas;
+}
+
+QCoro::Task<ListaCampanhas> carregarModelCampanhaDoCSV()
+{
+    CampanhasLidas lidas = co_await lerCampanhasDoCSV();
+    co_return std::move(lidas.campanhas);
 }
 
 QCoro::Task<> salvarModeloCampanhaParaCSV(ListaCampanhas lista)

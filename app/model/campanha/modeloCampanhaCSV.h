@@ -13,10 +13,33 @@ inline const QString kArquivos = QStringLiteral("CampanhaArquivos.csv");
 inline const QString kAgendamento = QStringLiteral("CampanhaAgendamento.csv");
 } // namespace ArquivosCampanha
 
+// What a load of the campaign files gives.
+struct CampanhasLidas
+{
+    ListaCampanhas campanhas;
+    // Each field or line that was not understood or not paired, in file order, as a text for
+    // the operator ("CampanhaAgendamento.csv, linha 2 (Natal): ..."). The next save rewrites
+    // the files from the campaigns alone, so whatever is listed here is lost by it.
+    QStringList avisos;
+};
+
 // Reads both campaign files of the data folder's "csv" folder: the campaigns in the order of
-// "CampanhaArquivos.csv", each with its schedule. Throws CSVException without a data folder
-// and a plain Excecao when a file is missing; nothing partial is answered.
+// "CampanhaArquivos.csv", each with its schedule. Throws CSVException without a data folder or
+// when a file is not UTF-8, and a plain Excecao when a file is missing or cannot be read;
+// nothing partial is answered. Each warning is also logged.
+QCoro::Task<CampanhasLidas> lerCampanhasDoCSV();
+// The campaigns of lerCampanhasDoCSV alone.
 QCoro::Task<ListaCampanhas> carregarModelCampanhaDoCSV();
+
+// The name of the first campaign file that exists and is not valid UTF-8, with the line of
+// its first invalid byte; none when both are valid or absent. Throws CSVException without a
+// data folder.
+struct ArquivoNaoUtf8
+{
+    QString caminho;
+    int linha;
+};
+std::optional<ArquivoNaoUtf8> arquivoCampanhaNaoUtf8();
 
 // Rewrites both campaign files from the list. Throws NomeInvalidoException, before writing
 // anything, when a name holds what the files cannot store; CSVException without a data folder

@@ -11,6 +11,21 @@ QString CadastroImagemModel::toString() const
            hashReduzido.value_or(QString());
 }
 
+bool nomeCabeNaListaImagens(const QString &nome)
+{
+    for (const QChar c : nome)
+        if (c == QLatin1Char(';') || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0))
+            return false;
+    return true;
+}
+
+QString nomeImagemLegivel(QString nome)
+{
+    return nome.replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+        .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+        .replace(QChar(0), QStringLiteral("\\0"));
+}
+
 QList<CadastroImagemModel> carregarModelImagensCSV()
 {
     QList<CadastroImagemModel> lista;
@@ -26,8 +41,21 @@ QList<CadastroImagemModel> carregarModelImagensCSV()
     return lista;
 }
 
-void salvarModeloCadastroImagemCSV(const QList<CadastroImagemModel> &lista)
+void salvarModeloCadastroImagemCSV(const QList<CadastroImagemModel> &linhas)
 {
+    // A name the format cannot hold would split its line, or add fields that the terminals read
+    // as hashes.
+    QList<CadastroImagemModel> lista;
+    lista.reserve(linhas.size());
+    for (const CadastroImagemModel &m : linhas) {
+        if (nomeCabeNaListaImagens(m.nomeImagem))
+            lista << m;
+        else
+            logger().w(
+                QStringLiteral("Imagem deixada fora da lista de imagens, nome com \";\", quebra de linha "
+                               "ou caractere nulo: ") +
+                nomeImagemLegivel(m.nomeImagem));
+    }
     logger().i(QStringLiteral("ModeloCadastroImagemCSV: Salvando cadastro imagem, numero de imagem:") +
                QString::number(lista.size()));
     qsizetype proxima = 0;

@@ -21,4 +21,11 @@ inline const QString kListaImagensCsv = QStringLiteral("listaImagens.csv");
 
 // Rows of "listaImagens.csv" in file order; empty when the file does not exist.
 QList<CadastroImagemModel> carregarModelImagensCSV();
-void salvarModeloCadastroImagemCSV(const QList<CadastroImagemModel> &lista);
+// Rows whose name the list cannot hold are left out, with a warning in the log.
+void salvarModeloCadastroImagemCSV(const QList<CadastroImagemModel> &linhas);
+
+// Names that "listaImagens.csv" cannot hold: a ";" splits the line into more fields, a line
+// break splits the line, a NUL ends the name early for the terminals.
+bool nomeCabeNaListaImagens(const QString &nome);
+// The name with line breaks and NULs written as \n, \r and \0, for one-line log and warning texts.
+QString nomeImagemLegivel(QString nome);

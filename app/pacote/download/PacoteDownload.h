@@ -23,6 +23,7 @@ public:
     QString getIdentificador() const override { return getFileDownload(); }
     // Milliseconds since 1970-01-01 00:00 UTC in decimal; empty when the time cannot be read.
     QString getControleVersao() const override;
+    bool temValidadores() const override { return true; }
 
     // Builds the ZIP on one worker; true when it was written completely and moved into place.
     static QCoro::Task<bool> zipFiles(QString destino, QStringList caminhos,

@@ -18,4 +18,7 @@ public:
     virtual QString getIdentificador() const = 0;
     // Version stamp reported to the terminals.
     virtual QString getControleVersao() const = 0;
+    // Whether getStream() is a file (a QFileDevice) whose identity can answer conditional and
+    // range requests. Not for content made per request: two requests never get the same bytes.
+    virtual bool temValidadores() const { return false; }
 };

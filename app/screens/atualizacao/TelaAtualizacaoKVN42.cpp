@@ -5,15 +5,20 @@
 #include "logs/loggers.h"
 #include "screens/atualizacao/AtualizacaoWidget.h"
 #include "utils/Excecao.h"
+#include "utils/parametroCtr/ParametroControle.h"
 #include "widgedsUteis/DecoracaoContainerS.h"
+#include "widgedsUteis/FolgaAvisos.h"
 #include "widgedsUteis/IconeMaterial.h"
+#include "widgedsUteis/dialogs_uteis.h"
 #include "widgedsUteis/seletores_uteis.h"
 #include "widgedsUteis/toast_uteis.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,6 +47,16 @@ QLabel *dica(const QString &texto, const QString &nome, QWidget *pai)
     return rotulo;
 }
 
+std::optional<QString> hostConfigurado()
+{
+    try {
+        return ControleAtualizacaoKVN42::parametroHost().getParametro();
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao ler o servidor de atualização. - ") + textoDaFalha(falha));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TelaAtualizacaoKVN42::TelaAtualizacaoKVN42(QWidget *pai)
@@ -65,6 +80,7 @@ TelaAtualizacaoKVN42::TelaAtualizacaoKVN42(QWidget *pai)
     botoes->addStretch(1);
     botoes->addWidget(m_botaoDownload);
     c->addLayout(botoes);
+    c->addLayout(montarLinhaHost(container));
     c->addSpacing(16);
 
     // The rows scroll when the catalogue is long; the free space below them stays inside.
@@ -91,6 +107,7 @@ TelaAtualizacaoKVN42::TelaAtualizacaoKVN42(QWidget *pai)
     colunaLista->addWidget(m_dicaVazia);
     colunaLista->addStretch(1);
     rolagem->setWidget(conteudo);
+    new FolgaAvisos(rolagem, colunaLista);
     c->addWidget(rolagem, 1);
 
     m_dicaSelecao = dica(QStringLiteral("Por favor, selecione o arquivo de atualização."),
@@ -125,6 +142,9 @@ void TelaAtualizacaoKVN42::redesenhar()
         const auto status = catalogo.getUltimoStatusDownload();
         m_botaoDownload->setText(status ? status->mensagem
                                         : QStringLiteral("Baixar última atualização do servidor"));
+        // "Falha no Download" alone does not say what to do about it.
+        if (status && status->motivo)
+            displayErrorToast(*status->motivo, ToastDuration::TOAST_LONG);
     }
 
     // The old rows may be the sender of this notification (a check box or delete press).
@@ -172,4 +192,63 @@ void TelaAtualizacaoKVN42::baixarAtualizacao()
         logger().e(QStringLiteral("Falha ao baixar Atualização [") + textoDaFalha(falha) +
                    QStringLiteral("]"));
     }
+}
+
+QLayout *TelaAtualizacaoKVN42::montarLinhaHost(QWidget *pai)
+{
+    auto *linha = new QHBoxLayout();
+    linha->setContentsMargins(0, 4, 0, 0);
+    linha->setSpacing(2);
+    linha->addStretch(1);
+    m_host = dica(QString(), QStringLiteral("rotuloHost"), pai);
+    QFont f = m_host->font();
+    f.setPixelSize(13);
+    m_host->setFont(f);
+    m_host->setWordWrap(false);
+    m_host->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    linha->addWidget(m_host);
+    m_editarHost = new QToolButton(pai);
+    m_editarHost->setObjectName(QStringLiteral("editarHost"));
+    m_editarHost->setIcon(IconeMaterial::icone(QStringLiteral("edit"), QColor(0x75, 0x75, 0x75), 18));
+    m_editarHost->setAutoRaise(true);
+    m_editarHost->setCursor(Qt::PointingHandCursor);
+    m_editarHost->setToolTip(QStringLiteral("Alterar o servidor de atualização"));
+    connect(m_editarHost, &QToolButton::clicked, this, &TelaAtualizacaoKVN42::editarHost);
+    linha->addWidget(m_editarHost);
+    mostrarHost();
+    return linha;
+}
+
+void TelaAtualizacaoKVN42::mostrarHost()
+{
+    const std::optional<QString> host = hostConfigurado();
+    m_host->setText(host && !host->isEmpty() ? QStringLiteral("Servidor de atualização: ") + *host
+                                             : QStringLiteral("Configure o servidor de atualização"));
+}
+
+void TelaAtualizacaoKVN42::editarHost()
+{
+    // Host names and IPv4 addresses only: no scheme, port or path can be typed.
+    static const QRegularExpression permitidos(QStringLiteral("[A-Za-z0-9.-]{0,253}"));
+    displayTextInputDialog(
+        this, QStringLiteral("Qual o servidor de atualização?"),
+        QStringLiteral("Informe o nome ou o endereço IPv4 do servidor"),
+        [this](const QString &host) {
+            try {
+                ControleAtualizacaoKVN42::definirHost(host);
+            } catch (const ControleAtualizacaoException &falha) {
+                displayErrorToast(falha.texto());
+            } catch (const std::exception &falha) {
+                logger().e(QStringLiteral("Falha ao gravar o servidor de atualização. - ") +
+                           textoDaFalha(falha));
+                displayErrorToast(QStringLiteral("Falha ao gravar o servidor de atualização."));
+            }
+            mostrarHost();
+        },
+        [](const QString &host) -> std::optional<QString> {
+            if (host.trimmed().isEmpty())
+                return QStringLiteral("O endereço do servidor precisa ser informado.");
+            return ControleAtualizacaoKVN42::validarHost(host.trimmed());
+        },
+        hostConfigurado(), new QRegularExpressionValidator(permitidos));
 }

@@ -4,8 +4,10 @@
 #include <QWidget>
 
 class AtualizacaoWidget;
+class QLayout;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 // The firmware catalogue screen: register a .sig file from disk or download the latest one from
@@ -19,6 +21,9 @@ public:
 
     QPushButton *botaoArquivo() const { return m_botaoArquivo; }
     QPushButton *botaoDownload() const { return m_botaoDownload; }
+    // The configured host of the vendor's server under the download button, and its edit action.
+    QLabel *rotuloHost() const { return m_host; }
+    QToolButton *botaoEditarHost() const { return m_editarHost; }
     QLabel *dicaListaVazia() const { return m_dicaVazia; }
     QLabel *dicaSelecao() const { return m_dicaSelecao; }
     // The rows of the current drawing, in catalogue order.
@@ -27,12 +32,17 @@ public:
     // The actions behind the two buttons.
     void escolherArquivoAtualizacao();
     void baixarAtualizacao();
+    void editarHost();
 
 private:
     void redesenhar();
+    QLayout *montarLinhaHost(QWidget *pai);
+    void mostrarHost();
 
     QPushButton *m_botaoArquivo = nullptr;
     QPushButton *m_botaoDownload = nullptr;
+    QLabel *m_host = nullptr;
+    QToolButton *m_editarHost = nullptr;
     QVBoxLayout *m_lista = nullptr;
     QLabel *m_dicaVazia = nullptr;
     QLabel *m_dicaSelecao = nullptr;

@@ -7,12 +7,16 @@
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
+#include "screens/campanha/AvisoCarregamento.h"
+#include "screens/campanha/PainelPreVisualizacao.h"
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
+#include "screens/campanha/estiloCampanha.h"
 #include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "widgedsUteis/DecoracaoContainerS.h"
 #include "widgedsUteis/BannerUtil.h"
+#include "widgedsUteis/DecoracaoContainerS.h"
+#include "widgedsUteis/FolgaAvisos.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/dialogs_uteis.h"
 #include "widgedsUteis/toast_uteis.h"
@@ -21,8 +25,10 @@
 #include <QEasingCurve>
 #include <QHash>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -31,6 +37,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int kMargemTopoCards = 10;
 
 // Kept while the program runs, across screens.
 int &posicaoScroll()
@@ -56,7 +64,7 @@ QCoro::Task<> salvarAsync()
         return !campanha->listMultimidia.isEmpty();
     });
     try {
-        co_await salvarModeloCampanhaParaCSV(*lista);
+        co_await listaCampanhasController().salvarNosArquivos();
     } catch (const CSVException &falha) {
         logger().e(falha.texto());
         displayErrorToast(falha.texto(), ToastDuration::TOAST_LONG);
@@ -106,12 +114,17 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     m_salvar = botaoAcao(QStringLiteral("Salvar"), QStringLiteral("file_download"), QStringLiteral("salvar"));
     m_descartar = botaoAcao(QStringLiteral("Descartar Alterações"), QStringLiteral("file_upload"),
                             QStringLiteral("descartar"));
-    for (QPushButton *botao : {m_adicionar, m_salvar, m_descartar}) {
+    m_preVisualizar = botaoAcao(QStringLiteral("Pré-visualizar"), QStringLiteral("visibility"),
+                                QStringLiteral("preVisualizar"));
+    connect(m_preVisualizar, &QPushButton::clicked, this, &TelaCampanha::abrirPreVisualizacao);
+    for (QPushButton *botao : {m_adicionar, m_salvar, m_descartar, m_preVisualizar}) {
         botoes->addStretch(1);
         botoes->addWidget(botao);
     }
     botoes->addStretch(1);
     raiz->addLayout(botoes);
+    m_avisoCarregamento = new AvisoCarregamento(this);
+    raiz->addWidget(m_avisoCarregamento);
     connect(m_adicionar, &QPushButton::clicked, this, &TelaCampanha::adicionarCampanha);
     connect(m_salvar, &QPushButton::clicked, this, &TelaCampanha::salvar);
     connect(m_descartar, &QPushButton::clicked, this, &TelaCampanha::descartar);
@@ -134,6 +147,8 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     m_caixaBanner->setMaximumHeight(0);
     m_animacaoBanner = new QPropertyAnimation(m_caixaBanner, "maximumHeight", this);
     m_animacaoBanner->setDuration(kAnimacaoBannerMs);
+    connect(m_animacaoBanner, &QPropertyAnimation::valueChanged, this, &TelaCampanha::compensarBanner);
+    m_caixaBanner->installEventFilter(this);
     raiz->addWidget(m_caixaBanner);
 
     // The cards out of sight are built one per turn of the event loop, so that the screen shows
@@ -150,10 +165,13 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     auto *conteudo = new QWidget;
     conteudo->setObjectName(QStringLiteral("conteudoCampanhas"));
     m_cards = new QVBoxLayout(conteudo);
-    m_cards->setContentsMargins(0, 10, 6, 10);
+    m_cards->setContentsMargins(0, kMargemTopoCards, 6, 10);
     m_cards->setSpacing(12);
+    construirDicaVazia(conteudo);
     m_cards->addStretch(1);
     m_coluna->setWidget(conteudo);
+    // The last card's buttons can be scrolled above a notice (a 14-second one covered them).
+    new FolgaAvisos(m_coluna, m_cards);
     // The cards stand on the container's background (setWidget turns filling on).
     m_coluna->viewport()->setAutoFillBackground(false);
     conteudo->setAutoFillBackground(false);
@@ -203,6 +221,7 @@ void TelaCampanha::showEvent(QShowEvent *evento)
     // The flag may have changed while no screen was shown (an import).
     isAllSavedValue() = listaCampanhasController().getIsAllSaved();
     aplicarFlag(false);
+    m_avisoCarregamento->aoMostrarTela();
     // The cards get their heights only after layout: restore the position once the range allows it.
     m_restaurandoScroll = true;
     restaurarScroll(m_coluna->verticalScrollBar()->maximum());
@@ -270,7 +289,29 @@ void TelaCampanha::redesenhar()
             m_cards->insertWidget(i, m_tiles[i]);
         }
     }
+    atualizarDicaVazia();
     construirVisiveis();
+}
+
+void TelaCampanha::construirDicaVazia(QWidget *conteudo)
+{
+    m_dicaVazia = EstiloCampanha::textoVazio(
+        QStringLiteral("Nenhuma campanha cadastrada. Use \"Adicionar Campanha\" para criar a primeira."),
+        QString(), conteudo);
+    m_dicaVazia->setObjectName(QStringLiteral("dicaListaVazia"));
+    m_dicaVazia->setAlignment(Qt::AlignCenter);
+    m_dicaVazia->setWordWrap(true);
+    m_dicaVazia->setContentsMargins(0, 24, 0, 0);
+    QFont fonte = m_dicaVazia->font();
+    fonte.setPixelSize(16);
+    m_dicaVazia->setFont(fonte);
+    m_cards->addWidget(m_dicaVazia);
+    m_dicaVazia->hide();
+}
+
+void TelaCampanha::atualizarDicaVazia()
+{
+    m_dicaVazia->setVisible(m_tiles.isEmpty());
 }
 
 void TelaCampanha::construirVisiveis()
@@ -313,15 +354,57 @@ void TelaCampanha::aplicarFlag(bool animar)
     const bool pendente = !isAllSavedValue();
     m_salvar->setEnabled(pendente);
     m_descartar->setEnabled(pendente);
-    const int alvo = pendente ? m_caixaBanner->sizeHint().height() : 0;
+    const int alvo = pendente ? alturaBannerCheio() : 0;
     m_animacaoBanner->stop();
     if (!animar) {
         m_caixaBanner->setMaximumHeight(alvo);
+        compensarBanner();
         return;
     }
     m_animacaoBanner->setStartValue(m_caixaBanner->maximumHeight());
     m_animacaoBanner->setEndValue(alvo);
     m_animacaoBanner->start();
+}
+
+int TelaCampanha::alturaBannerCheio() const
+{
+    // The message may wrap: the box's height follows its width once it has one.
+    const int largura = m_caixaBanner->width();
+    if (m_caixaBanner->hasHeightForWidth() && largura > 0)
+        return m_caixaBanner->heightForWidth(largura);
+    return m_caixaBanner->sizeHint().height();
+}
+
+bool TelaCampanha::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == m_caixaBanner && evento->type() == QEvent::Resize &&
+        m_animacaoBanner->state() != QAbstractAnimation::Running) {
+        const auto *mudanca = static_cast<QResizeEvent *>(evento);
+        if (mudanca->size().width() != mudanca->oldSize().width())
+            aplicarFlag(false);
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void TelaCampanha::compensarBanner()
+{
+    // The space above the cards gives back what the banner's box takes: the box and the space
+    // always add up to the banner's full height, so a card under the pointer never moves when
+    // the banner opens or closes (a click meant for a check box landed on a chip's remove button).
+    // The space scrolls with the cards and the scroll position stays valid: the content loses
+    // exactly what the viewport loses.
+    const int ocupado = std::clamp(m_caixaBanner->maximumHeight(), 0, alturaBannerCheio());
+    QMargins margens = m_cards->contentsMargins();
+    margens.setTop(kMargemTopoCards + alturaBannerCheio() - ocupado);
+    if (margens == m_cards->contentsMargins())
+        return;
+    m_cards->setContentsMargins(margens);
+    // Both changes are laid out now, the box's first: left to the posted layout requests, the
+    // column could be laid out once with one change and not the other, and the cards would
+    // jump for a frame.
+    if (QLayout *fora = m_caixaBanner->parentWidget()->layout())
+        fora->activate();
+    m_cards->activate();
 }
 
 void TelaCampanha::adicionarCampanha()
@@ -348,12 +431,18 @@ void TelaCampanha::adicionarCampanha()
 
 void TelaCampanha::rolarParaFim()
 {
+    // The end is read at every step, not once at the start: the new card and the banner may
+    // still change the column's height while the animation runs.
     QScrollBar *barra = m_coluna->verticalScrollBar();
-    auto *animacao = new QPropertyAnimation(barra, "value", this);
+    auto *animacao = new QVariantAnimation(this);
     animacao->setDuration(1000);
     animacao->setEasingCurve(QEasingCurve::OutBounce);
-    animacao->setStartValue(barra->value());
-    animacao->setEndValue(barra->maximum());
+    animacao->setStartValue(0.0);
+    animacao->setEndValue(1.0);
+    const int inicio = barra->value();
+    connect(animacao, &QVariantAnimation::valueChanged, barra, [barra, inicio](const QVariant &v) {
+        barra->setValue(inicio + qRound((barra->maximum() - inicio) * v.toReal()));
+    });
     animacao->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -376,4 +465,23 @@ void TelaCampanha::descartar()
         logger().e(QStringLiteral("Falha ao carregar as campanhas. - ") + textoDaFalha(falha));
         displayErrorToast(QStringLiteral("Falha ao carregar parametros do arquivos CSV."));
     }
+}
+
+PainelPreVisualizacao *TelaCampanha::painelPreVisualizacao() const
+{
+    return m_painel;
+}
+
+void TelaCampanha::abrirPreVisualizacao()
+{
+    if (!m_painel) {
+        m_painel = new PainelPreVisualizacao(this);
+        m_painel->setAttribute(Qt::WA_DeleteOnClose);
+        // Within the main window even when it is small (800 by 600).
+        const QSize janela = window()->size();
+        m_painel->resize(std::min(900, janela.width() - 40), std::min(640, janela.height() - 40));
+    }
+    m_painel->show();
+    m_painel->raise();
+    m_painel->activateWindow();
 }

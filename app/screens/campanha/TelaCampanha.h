@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class BannerUtil;
+class AvisoCarregamento;
+class PainelPreVisualizacao;
+class QLabel;
 class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
@@ -22,15 +26,23 @@ public:
     void adicionarCampanha();
     void salvar();
     void descartar();
+    // Opens the schedule preview (or brings the open one to the front).
+    void abrirPreVisualizacao();
 
     QPushButton *botaoAdicionar() const { return m_adicionar; }
     QPushButton *botaoSalvar() const { return m_salvar; }
     QPushButton *botaoDescartar() const { return m_descartar; }
+    QPushButton *botaoPreVisualizar() const { return m_preVisualizar; }
+    PainelPreVisualizacao *painelPreVisualizacao() const;
+    // Why the campaigns were not read from the files, with a button to load them again.
+    AvisoCarregamento *avisoCarregamento() const { return m_avisoCarregamento; }
     BannerUtil *banner() const { return m_banner; }
     // The box whose height animates between 0 and the banner's height.
     QWidget *caixaBanner() const { return m_caixaBanner; }
     QScrollArea *coluna() const { return m_coluna; }
     QList<TileCampanha *> tiles() const { return m_tiles; }
+    // The hint shown in the list area while there is no campaign.
+    QLabel *dicaListaVazia() const { return m_dicaVazia; }
     QTimer *timerVerificacao() const { return m_timerVerificacao; }
 
     static constexpr int kIntervaloVerificacaoMs = 300 * 1000;
@@ -38,10 +50,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void redesenhar();
     void aplicarFlag(bool animar);
+    int alturaBannerCheio() const;
+    // Keeps the cards where they are on screen while the banner's box grows or shrinks.
+    void compensarBanner();
+    void construirDicaVazia(QWidget *conteudo);
+    void atualizarDicaVazia();
     void rolarParaFim();
     void restaurarScroll(int maximo);
     // Builds the cards in or near the visible part of the column; the others follow when idle.
@@ -51,11 +69,15 @@ private:
     QPushButton *m_adicionar;
     QPushButton *m_salvar;
     QPushButton *m_descartar;
+    QPushButton *m_preVisualizar;
+    QPointer<PainelPreVisualizacao> m_painel;
+    AvisoCarregamento *m_avisoCarregamento;
     BannerUtil *m_banner;
     QWidget *m_caixaBanner;
     QPropertyAnimation *m_animacaoBanner;
     QScrollArea *m_coluna;
     QVBoxLayout *m_cards;
+    QLabel *m_dicaVazia = nullptr;
     QList<TileCampanha *> m_tiles;
     QTimer *m_timerVerificacao;
     QTimer *m_construcao;

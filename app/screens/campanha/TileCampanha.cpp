@@ -5,11 +5,13 @@
 #include "logs/loggers.h"
 #include "model/campanha/Avisos.h"
 #include "model/campanha/NomeInvalidoException.h"
+#include "model/campanha/avaliacaoAgenda.h"
 #include "model/campanha/date_utils.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/pastaDados.h"
-#include "screens/campanha/LinhaRegra.h"
 #include "screens/campanha/CaixaMidias.h"
+#include "screens/campanha/FaixaAviso.h"
+#include "screens/campanha/LinhaRegra.h"
 #include "screens/campanha/RotuloElidido.h"
 #include "screens/campanha/estiloCampanha.h"
 #include "screens/campanha/selecaoArquivosCampanha.h"
@@ -31,6 +33,8 @@
 namespace {
 
 using namespace EstiloCampanha;
+
+constexpr int kEspacoAviso = 8;
 
 TileCampanha::SeletorArquivosFn &seletorArquivos()
 {
@@ -89,9 +93,10 @@ TileCampanha::TileCampanha(CampanhaPtr campanha, QWidget *pai)
         listaCampanhasController().setIsAllSaved(false);
         atualizar();
     });
-    // All cards have one height; once it is known a card may wait, empty, until it is needed.
-    if (alturaCard() > 0)
-        setFixedHeight(alturaCard());
+    // All cards have one height (plus the warning line when it shows); once it is known a card
+    // may wait, empty, until it is needed.
+    if (alturaCard() > 0 && alturaAvisoEncerrada() > 0)
+        setFixedHeight(alturaCard() + (textoAvisoEncerrada() ? alturaAvisoEncerrada() : 0));
     else
         construir();
 }
@@ -108,8 +113,12 @@ void TileCampanha::construir()
         return;
     m_construido = true;
     // The skeleton is built once, top-down; atualizar fills it and later changes only what differs.
-    auto *linha = new QHBoxLayout(this);
-    linha->setContentsMargins(12, 10, 12, 10);
+    auto *externo = new QVBoxLayout(this);
+    externo->setContentsMargins(12, 10, 12, 10);
+    externo->setSpacing(kEspacoAviso);
+    auto *linha = new QHBoxLayout;
+    linha->setContentsMargins(0, 0, 0, 0);
+    externo->addLayout(linha);
     auto *coluna = new QWidget(this);
     construirColunaNome(coluna);
     linha->addWidget(coluna, 2);
@@ -117,17 +126,21 @@ void TileCampanha::construir()
     auto *regras = new QWidget(this);
     construirRegras(regras);
     linha->addWidget(regras, 5);
+    construirAvisoEncerrada();
+    externo->addWidget(m_avisoEncerrada);
     atualizar();
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
     if (alturaCard() == 0) {
         ensurePolished();
-        alturaCard() = sizeHint().height();
+        // Measured without the warning line, which only some cards show.
+        alturaCard() =
+            sizeHint().height() - (m_avisoEncerrada->isVisibleTo(this) ? alturaAvisoEncerrada() : 0);
     }
     // Children made inside a shown card wait for a queued call to show themselves.
     if (isVisible())
         for (QWidget *filho : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            filho->show();
+            filho->setVisible(filho != m_avisoEncerrada || !m_avisoEncerrada->isHidden());
 }
 
 void TileCampanha::paintEvent(QPaintEvent *)
@@ -172,6 +185,42 @@ void TileCampanha::atualizar()
         desenharDias();
     if (primeira || antes.agenda.listParametroGrupo != agenda.listParametroGrupo)
         desenharGrupos();
+    if (primeira || antes.agenda != agenda)
+        desenharAvisoEncerrada();
+}
+
+int &TileCampanha::alturaAvisoEncerrada()
+{
+    static int altura = 0;
+    return altura;
+}
+
+std::optional<QString> TileCampanha::textoAvisoEncerrada() const
+{
+    const auto motivo = motivoNuncaMaisExibida(m_campanha->agenda, QDateTime::currentDateTime());
+    if (!motivo)
+        return std::nullopt;
+    return textoNuncaMaisExibida(*motivo);
+}
+
+void TileCampanha::construirAvisoEncerrada()
+{
+    m_avisoEncerrada = new FaixaAviso(ColorsUteis::COLOR_WARNING, QStringLiteral("warning"), true, this);
+    m_avisoEncerrada->setObjectName(QStringLiteral("avisoNaoSeraExibida"));
+    m_avisoEncerrada->definirTexto(textoNuncaMaisExibida(QStringLiteral("x")));
+    if (alturaAvisoEncerrada() == 0) {
+        m_avisoEncerrada->ensurePolished();
+        alturaAvisoEncerrada() = m_avisoEncerrada->sizeHint().height() + kEspacoAviso;
+    }
+    m_avisoEncerrada->hide();
+}
+
+void TileCampanha::desenharAvisoEncerrada()
+{
+    const std::optional<QString> texto = textoAvisoEncerrada();
+    if (texto)
+        m_avisoEncerrada->definirTexto(*texto);
+    m_avisoEncerrada->setVisible(texto.has_value());
 }
 
 void TileCampanha::construirColunaNome(QWidget *coluna)
@@ -340,9 +389,9 @@ void TileCampanha::desenharDias()
 QWidget *TileCampanha::getLinhaPorGrupo(QWidget *pai)
 {
     m_grupos = new LinhaRegra(QStringLiteral("Por Grupos"), QStringLiteral("grupo"), pai);
-    QToolButton *botao = m_grupos->adicionarBotao(QStringLiteral("group_add"),
-                                                  QStringLiteral("Adicionar grupos permitidos para a campanha"),
-                                                  QStringLiteral("adicionarGrupo"));
+    QToolButton *botao = m_grupos->adicionarBotao(
+        QStringLiteral("group_add"), QStringLiteral("Adicionar grupos permitidos para a campanha"),
+        QStringLiteral("adicionarGrupo"));
     connect(botao, &QToolButton::clicked, this, &TileCampanha::adicionarGrupo);
     m_grupos->definirTextoVazio(QStringLiteral("Campanha ativa para todos os grupos."),
                                 QStringLiteral("A campanha não será limitado por parâmetro de grupo"));

@@ -11,6 +11,7 @@
 
 class LinhaRegra;
 class CaixaMidias;
+class FaixaAviso;
 class QCheckBox;
 class QHBoxLayout;
 class QToolButton;
@@ -36,6 +37,11 @@ public:
     bool construido() const { return m_construido; }
     // The height of every card, known once the first card is built (0 before).
     static int &alturaCard();
+    // The height the warning line adds to a card (0 until the first card is built).
+    static int &alturaAvisoEncerrada();
+    // "Esta campanha não será mais exibida: ..." when the campaign can never play again.
+    std::optional<QString> textoAvisoEncerrada() const;
+    FaixaAviso *avisoEncerrada() const { return m_avisoEncerrada; }
     const CampanhaPtr &campanha() const { return m_campanha; }
     CampanhaController &controller() { return m_controller; }
 
@@ -79,6 +85,8 @@ private:
     void desenharFaixas();
     void desenharDias();
     void desenharGrupos();
+    void construirAvisoEncerrada();
+    void desenharAvisoEncerrada();
 
     CampanhaPtr m_campanha;
     CampanhaController m_controller;
@@ -95,4 +103,5 @@ private:
     LinhaRegra *m_faixas = nullptr;
     LinhaRegra *m_grupos = nullptr;
     QList<QCheckBox *> m_dias;
+    FaixaAviso *m_avisoEncerrada = nullptr;
 };

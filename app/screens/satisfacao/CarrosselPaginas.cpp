@@ -84,6 +84,11 @@ int CarrosselPaginas::quantidade() const
     return m_paginas->count();
 }
 
+int CarrosselPaginas::alturaParaPagina(int alturaPagina) const
+{
+    return alturaPagina + layout()->spacing() + m_linhaPontos->sizeHint().height();
+}
+
 void CarrosselPaginas::irPara(int indice)
 {
     if (indice >= 0 && indice < m_paginas->count())

@@ -17,6 +17,8 @@ public:
     void adicionarPagina(QWidget *pagina);
     int paginaAtual() const;
     int quantidade() const;
+    // Height of the carousel whose pages get `alturaPagina`.
+    int alturaParaPagina(int alturaPagina) const;
     void irPara(int indice);
     void proxima();
     void anterior();

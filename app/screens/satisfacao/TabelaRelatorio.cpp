@@ -5,11 +5,13 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 const QColor kFundoTotal(0xEC, 0xEF, 0xF1);
+constexpr int kAlturaLinha = 28;
 
 QTableWidgetItem *celula(const QString &texto, bool negrito, bool italico, bool total)
 {
@@ -66,17 +68,41 @@ TabelaRelatorio::TabelaRelatorio(const QString &titulo, const QString &primeiraC
     m_tabela->setTextElideMode(Qt::ElideNone);
     m_tabela->horizontalHeader()->setHighlightSections(false);
     m_tabela->horizontalHeader()->setMinimumSectionSize(70);
-    m_tabela->verticalHeader()->setDefaultSectionSize(28);
+    m_tabela->verticalHeader()->setDefaultSectionSize(kAlturaLinha);
     m_tabela->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->setSelectionMode(QAbstractItemView::NoSelection);
     m_tabela->setFocusPolicy(Qt::NoFocus);
+    m_tabela->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabela->setStyleSheet(QStringLiteral("QTableWidget { background: white; border: 1px solid #CFD8DC;"
-                                           " gridline-color: #E0E0E0; color: #263238; }"
+                                           " border-bottom: none; gridline-color: #E0E0E0; color: #263238; }"
                                            "QHeaderView::section { background: #F5F5F5; color: #37474F;"
                                            " border: none; border-bottom: 1px solid #CFD8DC; padding: 6px 12px; }"
                                            "QTableWidget::item { padding: 0 12px; }"));
     coluna->addWidget(m_tabela, 1);
+
+    // The same model, showing only its last row: the totals never scroll out of sight.
+    m_rodape = new QTableView(this);
+    m_rodape->setObjectName(QStringLiteral("rodapeTotal"));
+    m_rodape->setModel(m_tabela->model());
+    m_rodape->horizontalHeader()->hide();
+    m_rodape->verticalHeader()->hide();
+    m_rodape->verticalHeader()->setDefaultSectionSize(kAlturaLinha);
+    m_rodape->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rodape->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rodape->setWordWrap(false);
+    m_rodape->setTextElideMode(Qt::ElideNone);
+    m_rodape->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_rodape->setSelectionMode(QAbstractItemView::NoSelection);
+    m_rodape->setFocusPolicy(Qt::NoFocus);
+    m_rodape->setStyleSheet(QStringLiteral("QTableView { background: white; border: 1px solid #CFD8DC;"
+                                           " border-top: 1px solid #E0E0E0; gridline-color: #E0E0E0; color: #263238; }"
+                                           "QTableView::item { padding: 0 12px; }"));
+    m_rodape->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    coluna->addWidget(m_rodape);
+    connect(m_tabela->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int secao, int, int largura) {
+        m_rodape->setColumnWidth(secao, largura);
+    });
     // A table shorter than the page ends under its last row instead of a white gap.
     coluna->addStretch(0);
 }
@@ -94,10 +120,25 @@ void TabelaRelatorio::definirLinhas(const QList<Linha> &linhas, const QList<int>
     m_tabela->setItem(r, 0, celula(QStringLiteral("Total"), true, true, true));
     for (int c = 0; c < totais.size(); ++c)
         m_tabela->setItem(r, c + 1, celula(QString::number(totais.at(c)), false, true, true));
-    const int alturaConteudo = m_tabela->horizontalHeader()->sizeHint().height()
-                               + m_tabela->rowCount() * m_tabela->verticalHeader()->defaultSectionSize()
-                               + 2 * m_tabela->frameWidth();
-    m_tabela->setMaximumHeight(alturaConteudo);
+    for (int i = 0; i < m_tabela->rowCount(); ++i) {
+        m_tabela->setRowHidden(i, i == r);
+        m_rodape->setRowHidden(i, i != r);
+    }
+    m_rodape->setFixedHeight(kAlturaLinha + 2 * m_rodape->frameWidth());
+    m_tabela->setMaximumHeight(m_tabela->horizontalHeader()->sizeHint().height() + r * kAlturaLinha
+                               + 2 * m_tabela->frameWidth());
+    alinharRodape();
+}
+
+int TabelaRelatorio::alturaNecessaria() const
+{
+    return layout()->itemAt(0)->sizeHint().height() + m_tabela->maximumHeight() + m_rodape->height();
+}
+
+void TabelaRelatorio::alinharRodape()
+{
+    for (int c = 0; c < m_tabela->columnCount(); ++c)
+        m_rodape->setColumnWidth(c, m_tabela->columnWidth(c));
 }
 
 QStringList TabelaRelatorio::textosDaLinha(int linha) const

@@ -1,6 +1,5 @@
 #include "screens/satisfacao/TelaSatisfacao.h"
 
-#include "db/SatisfacaoEvento.h"
 #include "logs/loggers.h"
 #include "satisfacao/exportarRelatorios.h"
 #include "screens/satisfacao/CarrosselPaginas.h"
@@ -15,12 +14,15 @@
 #include "widgedsUteis/seletores_uteis.h"
 #include "widgedsUteis/toast_uteis.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace {
 
@@ -30,6 +32,12 @@ std::function<QDateTime()> &relogio()
 {
     static std::function<QDateTime()> fonte;
     return fonte;
+}
+
+TelaSatisfacao::CalculoRelatorios &calculoDefinido()
+{
+    static TelaSatisfacao::CalculoRelatorios calculo;
+    return calculo;
 }
 
 QPushButton *botaoElevado(const QString &icone, const QString &rotulo, const QString &dica, QWidget *pai)
@@ -70,9 +78,15 @@ QDateTime TelaSatisfacao::agora()
     return relogio() ? relogio()() : QDateTime::currentDateTime();
 }
 
+void TelaSatisfacao::definirCalculo(CalculoRelatorios calculo)
+{
+    calculoDefinido() = std::move(calculo);
+}
+
 TelaSatisfacao::TelaSatisfacao(QWidget *pai)
     : QWidget(pai)
     , m_atualizarDados(new QTimer(this))
+    , m_atrasoMarca(new QTimer(this))
 {
     setObjectName(QStringLiteral("telaSatisfacao"));
     auto *raiz = new QVBoxLayout(this);
@@ -85,6 +99,8 @@ TelaSatisfacao::TelaSatisfacao(QWidget *pai)
     auto *container = new ContainerPadrao();
     rolagem->setWidget(container);
     raiz->addWidget(rolagem);
+    m_rolagem = rolagem;
+    m_conteudo = container;
 
     QVBoxLayout *coluna = container->conteudo();
     coluna->addWidget(montarCabecalho());
@@ -103,11 +119,16 @@ TelaSatisfacao::TelaSatisfacao(QWidget *pai)
     coluna->addStretch(1);
 
     connect(m_grafico, &GraficoSatisfacao::secaoTocadaMudou, this, &TelaSatisfacao::redesenharLegenda);
+    m_atrasoMarca->setSingleShot(true);
+    m_atrasoMarca->setInterval(kAtrasoMarcaMs);
+    connect(m_atrasoMarca, &QTimer::timeout, this, [this] { m_marcaCarregando->setVisible(m_calculando); });
 
     configFilter(agora().addDays(-3), agora());
     mostrarAvisoAbertura();
     atualizarDadosPeriodicamente();
     ajustarTamanhos();
+    // The room left for the carousel is known only once the scroll area has its final size.
+    m_rolagem->viewport()->installEventFilter(this);
 }
 
 QWidget *TelaSatisfacao::montarCabecalho()
@@ -159,6 +180,23 @@ QWidget *TelaSatisfacao::montarFiltro()
     m_periodo->setFont(fp);
     m_periodo->setStyleSheet(QStringLiteral("color: #546E7A;"));
     linha->addWidget(m_periodo, 1);
+
+    m_marcaCarregando = new QWidget(filtro);
+    m_marcaCarregando->setObjectName(QStringLiteral("marcaCarregando"));
+    auto *marca = new QHBoxLayout(m_marcaCarregando);
+    marca->setContentsMargins(0, 0, 0, 0);
+    marca->setSpacing(8);
+    auto *barra = new QProgressBar(m_marcaCarregando);
+    barra->setRange(0, 0); // no end known: the bar runs back and forth
+    barra->setTextVisible(false);
+    barra->setFixedSize(64, 6);
+    marca->addWidget(barra, 0, Qt::AlignVCenter);
+    auto *texto = new QLabel(QStringLiteral("Atualizando dados..."), m_marcaCarregando);
+    texto->setFont(fp);
+    texto->setStyleSheet(QStringLiteral("color: #546E7A;"));
+    marca->addWidget(texto);
+    m_marcaCarregando->hide();
+    linha->addWidget(m_marcaCarregando);
     return filtro;
 }
 
@@ -223,19 +261,78 @@ void TelaSatisfacao::setHorarios(const QDateTime &inicio, const QDateTime &fim)
     redesenhar();
 }
 
+TelaSatisfacao::~TelaSatisfacao()
+{
+    // A count still running stops at its next look at the flag; its result is dropped with the watcher.
+    if (m_cancelar)
+        m_cancelar->store(true);
+}
+
 void TelaSatisfacao::updateListaSatisfacao()
 {
     if (!m_inicio || !m_fim)
         return;
+    if (m_calculando) {
+        // One count at a time: a refresh of the period being counted adds nothing; another period
+        // makes that count useless, so it stops and the new one follows it.
+        if (!m_pendente && m_periodoCalculado == std::make_pair(*m_inicio, *m_fim))
+            return;
+        m_cancelar->store(true);
+        m_pendente = true;
+        return;
+    }
+    iniciarCalculo();
+}
+
+void TelaSatisfacao::iniciarCalculo()
+{
+    m_calculando = true;
+    m_pendente = false;
+    m_periodoCalculado = {*m_inicio, *m_fim};
+    m_cancelar = std::make_shared<std::atomic_bool>(false);
+    if (!m_marcaCarregando->isVisible())
+        m_atrasoMarca->start();
+
+    CalculoRelatorios calculo = calculoDefinido();
+    if (!calculo) {
+        calculo = [caminho = ConexaoLeitura::caminhoBanco()](const QDateTime &inicio, const QDateTime &fim,
+                                                             const std::atomic_bool *cancelar) {
+            return calcularRelatoriosSatisfacao(inicio, fim, cancelar, caminho);
+        };
+    }
+    // The watcher dies with the screen, and with it the call back into it.
+    auto *vigia = new QFutureWatcher<std::optional<RelatoriosSatisfacao>>(this);
+    connect(vigia, &QFutureWatcherBase::finished, this, [this, vigia] {
+        vigia->deleteLater();
+        calculoTerminou(vigia->future());
+    });
+    vigia->setFuture(QtConcurrent::run(&poolRelatorios(), [calculo = std::move(calculo), periodo = m_periodoCalculado,
+                                                           cancelar = m_cancelar] {
+        return calculo(periodo.first, periodo.second, cancelar.get());
+    }));
+}
+
+void TelaSatisfacao::calculoTerminou(QFuture<std::optional<RelatoriosSatisfacao>> futuro)
+{
+    m_calculando = false;
+    std::optional<RelatoriosSatisfacao> resultado;
     try {
-        const QList<SatisfacaoEvento> votos = DaoSatisfacaoEvento().getListFilteredByDate(*m_inicio, *m_fim);
-        m_relatorioDia.updateConteudo(votos);
-        m_relatorioHora.updateConteudo(votos);
+        resultado = futuro.result();
     } catch (const std::exception &falha) {
         // The periodic refresh stays silent on screen; the failure goes to the log only.
         logger().e(QStringLiteral("Falha ao atualizar dados de satisfação - ") + textoDaFalha(falha));
+    }
+    if (m_pendente) {
+        // A newer period was asked for meanwhile: this result is not the one to show.
+        iniciarCalculo();
         return;
     }
+    m_atrasoMarca->stop();
+    m_marcaCarregando->hide();
+    if (!resultado)
+        return;
+    m_relatorioDia = std::move(resultado->dia);
+    m_relatorioHora = std::move(resultado->hora);
     ++m_atualizacoes;
     redesenhar();
     logger().i(QStringLiteral("Dados de Satisfação atualizados"));
@@ -294,6 +391,7 @@ void TelaSatisfacao::redesenhar()
     m_total->setText(ExportacaoRelatorio::titulo + QStringLiteral(": ") + QString::number(m_relatorioDia.getTotal()));
     m_grafico->definirSecoes(GraficoSatisfacao::secoesDe(m_relatorioDia.getTotais()));
     redesenharLegenda();
+    ajustarTamanhos();
 }
 
 void TelaSatisfacao::redesenharLegenda()
@@ -315,10 +413,26 @@ void TelaSatisfacao::resizeEvent(QResizeEvent *evento)
     ajustarTamanhos();
 }
 
+bool TelaSatisfacao::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == m_rolagem->viewport() && evento->type() == QEvent::Resize)
+        ajustarTamanhos();
+    return QWidget::eventFilter(objeto, evento);
+}
+
 void TelaSatisfacao::ajustarTamanhos()
 {
     const QWidget *janela = window();
-    m_carrossel->setFixedHeight(static_cast<int>(janela->height() * 0.6));
+    // 60 % of the window at least; more when the tables need it and the screen has the room left
+    // under the header and the filter. Shorter than they need, the tables scroll above their
+    // fixed "Total" row.
+    const int minima = static_cast<int>(janela->height() * 0.6);
+    const int necessaria = m_carrossel->alturaParaPagina(
+        std::max(m_tabelaDia->alturaNecessaria(), m_tabelaHora->alturaNecessaria()));
+    // From the laid-out position: a wrapped label's size hint may count lines it does not use.
+    const int acima = m_carrossel->mapTo(m_conteudo, QPoint(0, 0)).y();
+    const int disponivel = m_rolagem->viewport()->height() - acima - m_conteudo->layout()->contentsMargins().bottom();
+    m_carrossel->setFixedHeight(std::max(minima, std::min(necessaria, disponivel)));
     // At most 55 % of the window each way; a short window gives the chart what the page has left.
     m_grafico->setMaximumSize(static_cast<int>(janela->width() * 0.55), static_cast<int>(janela->height() * 0.55));
 }

@@ -1,18 +1,21 @@
 #pragma once
 
-#include "satisfacao/RelatorioDia.h"
-#include "satisfacao/RelatorioHora.h"
+#include "satisfacao/RelatoriosSatisfacao.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CarrosselPaginas;
 class GraficoSatisfacao;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QVBoxLayout;
 class TabelaRelatorio;
@@ -20,13 +23,26 @@ class TabelaRelatorio;
 // The customer votes of a period: per weekday, per hour and as a pie chart with its total.
 // Opens on today and the three days before, re-reads the same period every five minutes and
 // exports both tables to "exportRelatorio.xlsx" in a folder the operator picks.
+// The votes are counted on a worker, one count at a time; meanwhile the last tables stay on
+// screen with a small loading mark.
 class TelaSatisfacao : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int kMinutosAtualizacao = 5;
+    // The mark appears only for a count that takes longer, so a quick refresh does not blink.
+    static constexpr int kAtrasoMarcaMs = 200;
+
+    // Counts the votes of a period on the worker; nullopt when it saw its cancel flag.
+    using CalculoRelatorios = std::function<std::optional<RelatoriosSatisfacao>(
+        const QDateTime &inicio, const QDateTime &fim, const std::atomic_bool *cancelar)>;
 
     explicit TelaSatisfacao(QWidget *pai = nullptr);
+    ~TelaSatisfacao() override;
+
+    // Replaces the count run on the worker (tests hold it to watch the screen meanwhile); an empty
+    // function restores the database count.
+    static void definirCalculo(CalculoRelatorios calculo);
 
     // The clock the screen reads for its default period and the picker's last day; tests fix it.
     static void definirRelogio(std::function<QDateTime()> relogio);
@@ -53,11 +69,15 @@ public:
     QLabel *rotuloPeriodo() const { return m_periodo; }
     QPushButton *botaoExportar() const { return m_exportar; }
     QPushButton *botaoFiltrar() const { return m_filtrar; }
-    // How many times the votes were read and counted.
+    // How many counts have been shown.
     int atualizacoes() const { return m_atualizacoes; }
+    // A count is running on the worker.
+    bool calculando() const { return m_calculando; }
+    QWidget *marcaCarregando() const { return m_marcaCarregando; }
 
 protected:
     void resizeEvent(QResizeEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     QWidget *montarCabecalho();
@@ -67,6 +87,8 @@ private:
     void redesenhar();
     void redesenharLegenda();
     void ajustarTamanhos();
+    void iniciarCalculo();
+    void calculoTerminou(QFuture<std::optional<RelatoriosSatisfacao>> futuro);
 
     std::optional<QDateTime> m_inicio;
     std::optional<QDateTime> m_fim;
@@ -74,6 +96,17 @@ private:
     RelatorioHora m_relatorioHora;
     QTimer *m_atualizarDados;
     int m_atualizacoes = 0;
+
+    bool m_calculando = false;
+    // A newer period waits for the running count to stop.
+    bool m_pendente = false;
+    std::pair<QDateTime, QDateTime> m_periodoCalculado;
+    std::shared_ptr<std::atomic_bool> m_cancelar;
+    QTimer *m_atrasoMarca;
+    QWidget *m_marcaCarregando = nullptr;
+
+    QScrollArea *m_rolagem = nullptr;
+    QWidget *m_conteudo = nullptr;
 
     QPushButton *m_exportar = nullptr;
     QPushButton *m_filtrar = nullptr;

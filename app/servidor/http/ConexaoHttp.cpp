@@ -1,59 +1,69 @@
 #include "servidor/http/ConexaoHttp.h"
 
+#include "servidor/http/analisarRequisicao.h"
+
 #include <QPointer>
-#include <cstring>
-#include <sys/socket.h>
 #include <QTcpSocket>
-#include <QUrl>
+
+#include <algorithm>
+#include <limits>
+#include <sys/socket.h>
+#include <utility>
 
 namespace {
 
 QByteArray frase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 408: return "Request Timeout";
-    case 412: return "Precondition Failed";
-    case 413: return "Payload Too Large";
-    case 431: return "Request Header Fields Too Large";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 505: return "HTTP Version Not Supported";
-    default: return "Status";
+    case 100:
+        return "Continue";
+    case 200:
+        return "OK";
+    case 206:
+        return "Partial Content";
+    case 304:
+        return "Not Modified";
+    case 400:
+        return "Bad Request";
+    case 404:
+        return "Not Found";
+    case 408:
+        return "Request Timeout";
+    case 412:
+        return "Precondition Failed";
+    case 413:
+        return "Payload Too Large";
+    case 414:
+        return "URI Too Long";
+    case 416:
+        return "Range Not Satisfiable";
+    case 431:
+        return "Request Header Fields Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 505:
+        return "HTTP Version Not Supported";
+    default:
+        return "Status";
     }
 }
 
-bool temToken(const QByteArray &lista, QByteArrayView token)
+// Answers that never carry a body (RFC 9110, 6.4.1).
+bool semCorpo(int status)
 {
-    for (const QByteArray &parte : lista.split(',')) {
-        if (parte.trimmed().compare(token, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-bool tokenValido(QByteArrayView t)
-{
-    if (t.isEmpty())
-        return false;
-    for (char c : t) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 32 || u >= 127 || std::strchr("()<>@,;:\\\"/[]?={}", c))
-            return false;
-    }
-    return true;
+    return (status >= 100 && status < 200) || status == 204 || status == 304;
 }
 
 } // namespace
 
-ConexaoHttp::ConexaoHttp(QTcpSocket *socket, const LimitesHttp &limites, DespachanteHttp despachante,
-                         QObject *parent)
+ConexaoHttp::ConexaoHttp(QTcpSocket *socket, const LimitesHttp &limites,
+                         std::shared_ptr<const ManipuladoresHttp> manipuladores, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_limites(limites)
-    , m_despachante(std::move(despachante))
+    , m_manipuladores(std::move(manipuladores))
 {
     m_socket->setParent(this);
     // While a request is being answered the socket is not read: its buffer stays bounded and
@@ -62,19 +72,14 @@ ConexaoHttp::ConexaoHttp(QTcpSocket *socket, const LimitesHttp &limites, Despach
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ConexaoHttp::timerVenceu);
     connect(m_socket, &QTcpSocket::readyRead, this, &ConexaoHttp::lerDados);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64) {
-        m_ultimoProgresso.start();
-        if (m_estado == Estado::Enviando)
-            continuarFluxo();
-        else if (m_estado == Estado::Fechando && m_socket->bytesToWrite() == 0)
-            m_socket->disconnectFromHost();
-    });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &ConexaoHttp::escritos);
     connect(m_socket, &QTcpSocket::disconnected, this, &ConexaoHttp::fechar);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             fechar();
     });
     m_ultimoProgresso.start();
+    m_ociosaDesde.start();
     atualizarTimer();
 }
 
@@ -85,6 +90,38 @@ void ConexaoHttp::abortar()
     fechar();
 }
 
+void ConexaoHttp::fecharOciosa()
+{
+    if (m_encerrada)
+        return;
+    m_estado = Estado::Fechando;
+    m_socket->disconnectFromHost();
+    // Nothing is queued, so the socket closes at once; if it did not, drop it.
+    if (!m_encerrada)
+        fechar();
+}
+
+std::optional<qint64> ConexaoHttp::msOciosa() const
+{
+    // Idle means kept alive after an answer. A new connection that has sent nothing yet is a
+    // client about to send its request: it counts as reading its head, since it was accepted.
+    if (m_encerrada || m_estado != Estado::Aguardando || m_seq == 0 || m_requisicaoIniciada ||
+        !m_buffer.isEmpty() || m_socket->bytesToWrite() > 0 || m_socket->bytesAvailable() > 0)
+        return std::nullopt;
+    return m_ociosaDesde.elapsed();
+}
+
+std::optional<qint64> ConexaoHttp::msLendoCabecalho() const
+{
+    if (m_encerrada || m_estado != Estado::Aguardando || m_cabecalhoCompleto)
+        return std::nullopt;
+    if (m_requisicaoIniciada)
+        return m_inicioRequisicao.elapsed();
+    if (m_seq == 0)
+        return m_ociosaDesde.elapsed();
+    return std::nullopt;
+}
+
 void ConexaoHttp::fechar()
 {
     if (m_encerrada)
@@ -93,14 +130,29 @@ void ConexaoHttp::fechar()
     m_estado = Estado::Fechando;
     m_timer.stop();
     m_fluxo.reset();
+    if (m_conclusaoFluxo)
+        std::exchange(m_conclusaoFluxo, nullptr)(false);
+    for (auto &pendente : std::exchange(m_conclusoes, {}))
+        pendente.second(false);
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
     emit encerrada();
 }
 
+bool ConexaoHttp::filaCheia() const
+{
+    return m_socket->bytesToWrite() >= m_limites.maxFilaEnvio;
+}
+
 void ConexaoHttp::lerDados()
 {
-    if (m_estado != Estado::Aguardando)
+    if (m_descartando) {
+        m_socket->readAll();
+        return;
+    }
+    // Not while an answer is being made or too much of the earlier ones waits for the client:
+    // the client's further requests stay in the kernel and its sends stall.
+    if (m_estado != Estado::Aguardando || filaCheia())
         return;
     if (m_socket->bytesAvailable() > 0)
         m_buffer += m_socket->readAll();
@@ -112,123 +164,59 @@ void ConexaoHttp::processarBuffer()
     if (m_dentroDoLaco)
         return;
     m_dentroDoLaco = true;
-    while (m_estado == Estado::Aguardando && extrairRequisicao())
-        despachar();
+    // Requests are taken from an offset and the buffer is shortened once at the end: removing
+    // each pipelined request from the front would move the whole buffer per request.
+    qsizetype lido = 0;
+    while (m_estado == Estado::Aguardando && !filaCheia()) {
+        if (!m_requisicaoIniciada) {
+            // Blank lines between requests are tolerated and do not start one.
+            while (lido < m_buffer.size() && (m_buffer[lido] == '\r' || m_buffer[lido] == '\n'))
+                ++lido;
+            if (lido == m_buffer.size())
+                break;
+            m_requisicaoIniciada = true;
+            m_cabecalhoCompleto = false;
+            m_continuarEnviado = false;
+            m_inicioRequisicao.start();
+        }
+        ResultadoAnalise r = analisarRequisicao(QByteArrayView(m_buffer).sliced(lido), m_limites);
+        if (r.tipo == ResultadoAnalise::Tipo::Erro) {
+            recusarEFechar(r.status, r.motivo);
+            break;
+        }
+        if (r.tipo == ResultadoAnalise::Tipo::Incompleta) {
+            m_cabecalhoCompleto = r.cabecalhoCompleto;
+            if (r.cabecalhoCompleto && r.esperaContinuar && !m_continuarEnviado) {
+                m_continuarEnviado = true;
+                const auto &aceita = m_manipuladores->aceitaCorpo;
+                if (aceita && !aceita(r.requisicao)) {
+                    // The final answer now, without the body; as the body is never read, the
+                    // connection closes after the answer.
+                    lido = m_buffer.size();
+                    m_descartarAoFechar = true;
+                    m_atual = std::move(r.requisicao);
+                    despachar(false);
+                    continue;
+                }
+                enviarDireto("HTTP/1.1 100 Continue\r\n\r\n");
+            }
+            break;
+        }
+        lido += r.tamanhoQuadro;
+        m_atual = std::move(r.requisicao);
+        despachar(r.manterAberta);
+    }
+    m_buffer.remove(0, qMin(lido, m_buffer.size()));
     m_dentroDoLaco = false;
     if (m_estado == Estado::Aguardando)
         atualizarTimer();
 }
 
-bool ConexaoHttp::extrairRequisicao()
+void ConexaoHttp::despachar(bool manterAberta)
 {
-    if (!m_requisicaoIniciada) {
-        qsizetype i = 0;
-        while (i < m_buffer.size() && (m_buffer[i] == '\r' || m_buffer[i] == '\n'))
-            ++i;
-        m_buffer.remove(0, i);
-        if (m_buffer.isEmpty())
-            return false;
-        m_requisicaoIniciada = true;
-        m_inicioRequisicao.start();
-    }
-    const qsizetype fim = m_buffer.indexOf("\r\n\r\n");
-    if (fim < 0) {
-        if (m_buffer.size() > m_limites.maxCabecalho)
-            recusarEFechar(431, "Request Header Fields Too Large");
-        return false;
-    }
-    if (fim + 4 > m_limites.maxCabecalho) {
-        recusarEFechar(431, "Request Header Fields Too Large");
-        return false;
-    }
-    const QList<QByteArray> linhas = m_buffer.left(fim).split('\n');
-    RequisicaoHttp req;
-    const QList<QByteArray> partes = linhas.first().trimmed().split(' ');
-    if (partes.size() != 3 || !tokenValido(partes[0]) || partes[1].isEmpty()) {
-        recusarEFechar(400, "Bad Request");
-        return false;
-    }
-    if (!partes[2].startsWith("HTTP/1.")) {
-        recusarEFechar(partes[2].startsWith("HTTP/") ? 505 : 400, "Bad Request");
-        return false;
-    }
-    req.metodo = partes[0];
-    req.versao = partes[2];
-    QByteArray alvo = partes[1];
-    if (!alvo.startsWith('/')) {
-        // Absolute form ("http://host/path"): only the path and query count.
-        const QUrl url(QString::fromLatin1(alvo));
-        if (!url.isValid() || url.scheme().isEmpty()) {
-            recusarEFechar(400, "Bad Request");
-            return false;
-        }
-        alvo = url.path(QUrl::FullyEncoded).toLatin1();
-        if (alvo.isEmpty())
-            alvo = "/";
-        if (url.hasQuery())
-            alvo += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    }
-    const qsizetype interrogacao = alvo.indexOf('?');
-    req.path = QString::fromLatin1(interrogacao < 0 ? alvo : alvo.left(interrogacao));
-    req.query = interrogacao < 0 ? QString() : QString::fromLatin1(alvo.mid(interrogacao + 1));
-
-    qint64 tamanhoCorpo = 0;
-    bool temTamanho = false;
-    for (qsizetype i = 1; i < linhas.size(); ++i) {
-        QByteArray linha = linhas[i];
-        if (linha.endsWith('\r'))
-            linha.chop(1);
-        const qsizetype doisPontos = linha.indexOf(':');
-        if (doisPontos <= 0 || !tokenValido(QByteArrayView(linha).first(doisPontos))) {
-            recusarEFechar(400, "Bad Request");
-            return false;
-        }
-        const QByteArray nome = linha.left(doisPontos);
-        const QByteArray valor = linha.mid(doisPontos + 1).trimmed();
-        if (nome.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
-            recusarEFechar(501, "Not Implemented");
-            return false;
-        }
-        if (nome.compare("Content-Length", Qt::CaseInsensitive) == 0) {
-            bool ok = false;
-            const qint64 n = valor.toLongLong(&ok);
-            if (!ok || n < 0 || (temTamanho && n != tamanhoCorpo)) {
-                recusarEFechar(400, "Bad Request");
-                return false;
-            }
-            tamanhoCorpo = n;
-            temTamanho = true;
-        }
-        req.cabecalhos.append({nome, valor});
-    }
-    if (tamanhoCorpo > m_limites.maxCorpo) {
-        recusarEFechar(413, "Payload Too Large");
-        return false;
-    }
-    if (m_buffer.size() < fim + 4 + tamanhoCorpo)
-        return false; // body still arriving
-    req.corpo = m_buffer.mid(fim + 4, tamanhoCorpo);
-    m_buffer.remove(0, fim + 4 + tamanhoCorpo);
-
-    const QByteArray conexao = [&] {
-        QByteArray v;
-        for (const auto &par : req.cabecalhos) {
-            if (par.first.compare("Connection", Qt::CaseInsensitive) == 0)
-                v += par.second + ',';
-        }
-        return v;
-    }();
-    if (req.versao == "HTTP/1.0")
-        m_manterAberta = temToken(conexao, "keep-alive");
-    else
-        m_manterAberta = !temToken(conexao, "close");
-    m_atual = std::move(req);
+    m_manterAberta = manterAberta;
     m_requisicaoIniciada = false;
-    return true;
-}
-
-void ConexaoHttp::despachar()
-{
+    m_cabecalhoCompleto = false;
     m_estado = Estado::Processando;
     m_timer.stop();
     const quint64 seq = ++m_seq;
@@ -236,26 +224,38 @@ void ConexaoHttp::despachar()
     auto responder = [eu, seq](RespostaHttp resposta) {
         if (eu)
             eu->enviarResposta(seq, std::move(resposta));
+        else if (resposta.aoConcluir)
+            resposta.aoConcluir(false); // the connection is gone
     };
-    m_despachante(m_atual, std::move(responder));
+    m_manipuladores->despachar(m_atual, std::move(responder));
 }
 
 void ConexaoHttp::enviarResposta(quint64 seq, RespostaHttp resposta)
 {
-    if (seq != m_seq || m_estado != Estado::Processando)
+    if (seq != m_seq || m_estado != Estado::Processando) {
+        if (resposta.aoConcluir)
+            resposta.aoConcluir(false);
         return;
+    }
     const bool head = m_atual.metodo.compare("HEAD", Qt::CaseInsensitive) == 0;
-    const qint64 tamanho = resposta.fluxo ? resposta.fluxo->size() : resposta.corpo.size();
-    QByteArray cabecalho = "HTTP/1.1 " + QByteArray::number(resposta.status) + ' ' + frase(resposta.status) + "\r\n";
+    const bool vazia = semCorpo(resposta.status);
+    const qint64 tamanho = vazia                        ? 0
+                           : !resposta.fluxo            ? resposta.corpo.size()
+                           : resposta.tamanhoFluxo >= 0 ? resposta.tamanhoFluxo
+                                                        : resposta.fluxo->size() - resposta.fluxo->pos();
+    QByteArray cabecalho =
+        "HTTP/1.1 " + QByteArray::number(resposta.status) + ' ' + frase(resposta.status) + "\r\n";
     for (const auto &par : std::as_const(resposta.cabecalhos)) {
-        if (par.first.compare("Content-Length", Qt::CaseInsensitive) == 0
-            || par.first.compare("Connection", Qt::CaseInsensitive) == 0)
+        if (par.first.compare("Content-Length", Qt::CaseInsensitive) == 0 ||
+            par.first.compare("Connection", Qt::CaseInsensitive) == 0)
             continue;
         cabecalho += par.first + ": " + par.second + "\r\n";
     }
-    if (tamanho > 0 && !resposta.temCabecalho("Content-Type"))
-        cabecalho += "Content-Type: text/plain; charset=utf-8\r\n";
-    cabecalho += "Content-Length: " + QByteArray::number(tamanho) + "\r\n";
+    if (!vazia) {
+        if (tamanho > 0 && !resposta.temCabecalho("Content-Type"))
+            cabecalho += "Content-Type: text/plain; charset=utf-8\r\n";
+        cabecalho += "Content-Length: " + QByteArray::number(tamanho) + "\r\n";
+    }
     if (!m_manterAberta)
         cabecalho += "Connection: close\r\n";
     cabecalho += "\r\n";
@@ -264,6 +264,7 @@ void ConexaoHttp::enviarResposta(quint64 seq, RespostaHttp resposta)
         enviarDireto(cabecalho);
         m_fluxo = std::move(resposta.fluxo);
         m_restante = tamanho;
+        m_conclusaoFluxo = std::move(resposta.aoConcluir);
         m_estado = Estado::Enviando;
         atualizarTimer();
         continuarFluxo();
@@ -271,12 +272,13 @@ void ConexaoHttp::enviarResposta(quint64 seq, RespostaHttp resposta)
     }
     // A small body rides in the same call; a large one (an image bundle) is not copied.
     constexpr qsizetype maxCorpoJunto = 64 * 1024;
-    if (!head && resposta.corpo.size() <= maxCorpoJunto)
+    const bool comCorpo = !head && !vazia;
+    if (comCorpo && resposta.corpo.size() <= maxCorpoJunto)
         cabecalho += resposta.corpo;
     enviarDireto(cabecalho);
-    if (!head && resposta.corpo.size() > maxCorpoJunto)
-        enviarDireto(resposta.corpo);
-    terminarResposta();
+    if (comCorpo && resposta.corpo.size() > maxCorpoJunto)
+        escrever(resposta.corpo);
+    terminarResposta(std::move(resposta.aoConcluir));
 }
 
 void ConexaoHttp::enviarDireto(const QByteArray &dados)
@@ -288,18 +290,28 @@ void ConexaoHttp::enviarDireto(const QByteArray &dados)
     qsizetype enviados = 0;
     const qintptr fd = m_socket->socketDescriptor();
     if (fd >= 0 && m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
-        const ssize_t n = ::send(int(fd), dados.constData(), size_t(dados.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        const ssize_t n =
+            ::send(int(fd), dados.constData(), size_t(dados.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0)
             enviados = qsizetype(n);
     }
-    if (enviados < dados.size())
+    m_enfileirados += enviados;
+    m_escritos += enviados;
+    if (enviados < dados.size()) {
+        m_enfileirados += dados.size() - enviados;
         m_socket->write(dados.constData() + enviados, dados.size() - enviados);
+    }
+}
+
+void ConexaoHttp::escrever(const QByteArray &dados)
+{
+    m_enfileirados += dados.size();
+    m_socket->write(dados);
 }
 
 void ConexaoHttp::continuarFluxo()
 {
-    while (m_estado == Estado::Enviando && m_restante > 0
-           && m_socket->bytesToWrite() < m_limites.maxFilaEnvio) {
+    while (m_estado == Estado::Enviando && m_restante > 0 && !filaCheia()) {
         const QByteArray bloco = m_fluxo->read(qMin(m_restante, m_limites.blocoEnvio));
         if (bloco.isEmpty()) {
             // The file shrank or failed while being sent: the announced length cannot be
@@ -308,78 +320,142 @@ void ConexaoHttp::continuarFluxo()
             return;
         }
         m_restante -= bloco.size();
-        m_socket->write(bloco);
+        escrever(bloco);
     }
     if (m_estado == Estado::Enviando && m_restante == 0) {
         m_fluxo.reset();
-        terminarResposta();
+        terminarResposta(std::exchange(m_conclusaoFluxo, nullptr));
     }
 }
 
-void ConexaoHttp::terminarResposta()
+void ConexaoHttp::escritos(qint64 bytes)
 {
+    m_ultimoProgresso.start();
+    m_escritos += bytes;
+    while (!m_conclusoes.isEmpty() && m_conclusoes.first().first <= m_escritos)
+        m_conclusoes.takeFirst().second(true);
+    switch (m_estado) {
+    case Estado::Enviando:
+        continuarFluxo();
+        break;
+    case Estado::Fechando:
+        if (m_socket->bytesToWrite() == 0 && !m_descartando)
+            encerrarEscrita();
+        break;
+    case Estado::Aguardando:
+        // The client took enough of the queued answers: go on with its next requests.
+        if (!filaCheia())
+            lerDados();
+        break;
+    case Estado::Processando:
+        break;
+    }
+}
+
+void ConexaoHttp::terminarResposta(std::function<void(bool)> aoConcluir)
+{
+    if (aoConcluir) {
+        if (m_escritos >= m_enfileirados)
+            aoConcluir(true);
+        else
+            m_conclusoes.append({m_enfileirados, std::move(aoConcluir)});
+    }
     if (!m_manterAberta) {
         m_estado = Estado::Fechando;
         m_buffer.clear();
         atualizarTimer();
         if (m_socket->bytesToWrite() == 0)
-            m_socket->disconnectFromHost();
+            encerrarEscrita();
         return;
     }
     m_estado = Estado::Aguardando;
+    m_ociosaDesde.start();
     if (m_dentroDoLaco)
         return; // the parsing loop goes on with the next pipelined request
     lerDados();
+    if (m_estado == Estado::Aguardando)
+        atualizarTimer();
 }
 
-void ConexaoHttp::recusarEFechar(int status, const QByteArray &texto)
+void ConexaoHttp::encerrarEscrita()
 {
+    if (!m_descartarAoFechar) {
+        m_socket->disconnectFromHost();
+        return;
+    }
+    // The client may still be sending the request that was refused. Closing now would make
+    // the kernel answer those bytes with a reset, which can destroy the answer before the
+    // client reads it: send the end of stream, and read and drop what still comes for a while.
+    m_descartando = true;
+    const qintptr fd = m_socket->socketDescriptor();
+    if (fd >= 0)
+        ::shutdown(int(fd), SHUT_WR);
+    m_socket->readAll();
+    m_timer.start(m_limites.msDescarte);
+}
+
+void ConexaoHttp::recusarEFechar(int status, const QString &motivo)
+{
+    m_descartarAoFechar = true;
+    if (m_manipuladores->recusada)
+        m_manipuladores->recusada(status, motivo, m_socket->peerAddress().toString());
+    m_atual = RequisicaoHttp();
     m_manterAberta = false;
     m_estado = Estado::Processando;
-    m_atual = RequisicaoHttp();
     m_seq = m_seq + 1;
-    RespostaHttp r;
-    r.status = status;
-    r.corpo = texto;
-    enviarResposta(m_seq, std::move(r));
+    // 505 has always carried this body; the terminals' answers stay as they were.
+    const QByteArray corpo = status == 505 ? QByteArray("Bad Request") : frase(status);
+    enviarResposta(m_seq, RespostaHttp::texto(status, QString::fromLatin1(corpo)));
 }
 
 void ConexaoHttp::atualizarTimer()
 {
-    switch (m_estado) {
-    case Estado::Aguardando:
-        if (m_requisicaoIniciada)
-            m_timer.start(qMax<qint64>(0, m_limites.msRequisicaoCompleta - m_inicioRequisicao.elapsed()));
-        else
-            m_timer.start(m_socket->bytesToWrite() > 0 ? m_limites.msSemProgresso : m_limites.msOcioso);
-        break;
-    case Estado::Enviando:
-    case Estado::Fechando:
-        m_timer.start(m_limites.msSemProgresso);
-        break;
-    case Estado::Processando:
+    if (m_descartando)
+        return;
+    if (m_encerrada || m_estado == Estado::Processando) {
         m_timer.stop();
-        break;
+        return;
     }
+    // The nearest of the deadlines that apply now.
+    qint64 prazo = std::numeric_limits<qint64>::max();
+    const bool fila = m_estado == Estado::Enviando || m_socket->bytesToWrite() > 0;
+    if (fila || m_estado == Estado::Fechando)
+        prazo = m_limites.msSemProgresso - m_ultimoProgresso.elapsed();
+    if (m_estado == Estado::Aguardando) {
+        if (m_requisicaoIniciada)
+            prazo = qMin(prazo, m_limites.msRequisicaoCompleta - m_inicioRequisicao.elapsed());
+        else if (!fila)
+            prazo = qMin(prazo, m_limites.msOcioso - m_ociosaDesde.elapsed());
+    }
+    m_timer.start(int(std::clamp<qint64>(prazo, 0, std::numeric_limits<int>::max())));
 }
 
 void ConexaoHttp::timerVenceu()
 {
-    // A queued answer that the client is still reading is not idle: wait for the progress limit.
-    const bool enviando = m_estado == Estado::Enviando || m_socket->bytesToWrite() > 0;
-    if (enviando && m_ultimoProgresso.elapsed() < m_limites.msSemProgresso) {
-        m_timer.start(int(m_limites.msSemProgresso - m_ultimoProgresso.elapsed()));
+    if (m_descartando) {
+        abortar();
         return;
     }
-    if (m_estado == Estado::Processando)
+    if (m_encerrada || m_estado == Estado::Processando)
         return;
-    if (m_estado == Estado::Aguardando && !m_requisicaoIniciada) {
-        // Idle: close gracefully, so the end of an answer still in the kernel's buffers reaches
-        // a slow client instead of being discarded by a reset.
-        m_estado = Estado::Fechando;
-        atualizarTimer();
-        m_socket->disconnectFromHost();
+    const bool fila = m_estado == Estado::Enviando || m_socket->bytesToWrite() > 0;
+    if ((fila || m_estado == Estado::Fechando) && m_ultimoProgresso.elapsed() >= m_limites.msSemProgresso) {
+        abortar(); // the client stopped taking its answers
         return;
     }
-    abortar();
+    if (m_estado == Estado::Aguardando) {
+        if (m_requisicaoIniciada && m_inicioRequisicao.elapsed() >= m_limites.msRequisicaoCompleta) {
+            abortar();
+            return;
+        }
+        if (!m_requisicaoIniciada && !fila && m_ociosaDesde.elapsed() >= m_limites.msOcioso) {
+            // Idle: close gracefully, so the end of an answer still in the kernel's buffers
+            // reaches a slow client instead of being discarded by a reset.
+            m_estado = Estado::Fechando;
+            atualizarTimer();
+            m_socket->disconnectFromHost();
+            return;
+        }
+    }
+    atualizarTimer();
 }

@@ -6,28 +6,40 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 using CabecalhosHttp = QList<QPair<QByteArray, QByteArray>>;
+
+// A header value as text. Values are octets: UTF-8 when they are valid UTF-8, else ISO 8859-1,
+// the legacy charset RFC 9110 leaves for them.
+QString textoCabecalho(QByteArrayView valor);
 
 // One parsed request as the handlers see it.
 struct RequisicaoHttp
 {
-    QByteArray metodo;   // upper case as sent ("GET", "HEAD", ...)
-    QString path;        // percent-encoded path, starting with "/"
-    QString query;       // without the "?"; empty when none
-    QByteArray versao;   // "HTTP/1.1" or "HTTP/1.0"
+    QByteArray metodo; // upper case as sent ("GET", "HEAD", ...)
+    QString path;      // percent-encoded path, starting with "/"
+    QString query;     // without the "?"; empty when none
+    QByteArray versao; // "HTTP/1.1" or "HTTP/1.0"
     CabecalhosHttp cabecalhos;
     QByteArray corpo;
 
     // First value of a header, names compared without regard to case; nullopt when absent.
     std::optional<QString> cabecalho(QByteArrayView nome) const
     {
+        if (const QByteArray *v = cabecalhoBruto(nome))
+            return textoCabecalho(*v);
+        return std::nullopt;
+    }
+    const QByteArray *cabecalhoBruto(QByteArrayView nome) const
+    {
         for (const auto &par : cabecalhos) {
             if (par.first.compare(nome, Qt::CaseInsensitive) == 0)
-                return QString::fromUtf8(par.second);
+                return &par.second;
         }
-        return std::nullopt;
+        return nullptr;
     }
 };
 
@@ -37,8 +49,21 @@ struct RespostaHttp
     int status = 200;
     CabecalhosHttp cabecalhos;
     QByteArray corpo;
-    // When set, the body is streamed from it (opened for reading, size() known) instead of `corpo`.
+    // When set, the body is streamed from it, from its current position, instead of `corpo`.
     std::shared_ptr<QIODevice> fluxo;
+    // Bytes of `fluxo` to send; negative: its whole size.
+    qint64 tamanhoFluxo = -1;
+    // A part of a file (206): first and last byte sent and the file's size.
+    struct Faixa
+    {
+        qint64 inicio = 0;
+        qint64 fim = 0;
+        qint64 total = 0;
+    };
+    std::optional<Faixa> faixa;
+    // Called once when the connection is done with this answer: true when every byte of it
+    // reached the kernel, false when the connection ended first.
+    std::function<void(bool entregue)> aoConcluir;
 
     static RespostaHttp texto(int status, const QString &corpo)
     {

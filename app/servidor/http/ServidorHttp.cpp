@@ -23,9 +23,20 @@ private:
 
 ServidorHttp::ServidorHttp(DespachanteHttp despachante, LimitesHttp limites, QObject *parent)
     : QObject(parent)
-    , m_despachante(std::move(despachante))
+    , m_manipuladores(std::make_shared<ManipuladoresHttp>())
     , m_limites(limites)
 {
+    m_manipuladores->despachar = std::move(despachante);
+}
+
+void ServidorHttp::setAceitaCorpo(std::function<bool(const RequisicaoHttp &)> aceitaCorpo)
+{
+    m_manipuladores->aceitaCorpo = std::move(aceitaCorpo);
+}
+
+void ServidorHttp::setAoRecusar(std::function<void(int, const QString &, const QString &)> recusada)
+{
+    m_manipuladores->recusada = std::move(recusada);
 }
 
 ServidorHttp::~ServidorHttp()
@@ -79,17 +90,47 @@ void ServidorHttp::novaConexao(qintptr descritor)
         delete socket;
         return;
     }
-    if (m_conexoes.size() >= m_limites.maxConexoes) {
-        // Over the cap: refuse at once rather than queue without bound.
+    if (m_conexoes.size() >= m_limites.maxConexoes && !liberarVaga()) {
+        // Every connection is being answered: refuse at once rather than queue without bound.
         socket->abort();
         delete socket;
         return;
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    auto *conexao = new ConexaoHttp(socket, m_limites, m_despachante, this);
+    auto *conexao = new ConexaoHttp(socket, m_limites, m_manipuladores, this);
     m_conexoes.insert(conexao);
     connect(conexao, &ConexaoHttp::encerrada, this, [this, conexao] {
         if (m_conexoes.remove(conexao))
             conexao->deleteLater();
     });
+}
+
+bool ServidorHttp::liberarVaga()
+{
+    // Idle and crawling clients must not lock the terminals out: the longest idle goes first,
+    // then the one slowest to send its request head.
+    ConexaoHttp *ociosa = nullptr;
+    ConexaoHttp *lenta = nullptr;
+    qint64 maisOciosa = -1;
+    qint64 maisLenta = -1;
+    for (ConexaoHttp *c : std::as_const(m_conexoes)) {
+        if (const auto ms = c->msOciosa(); ms && *ms > maisOciosa) {
+            maisOciosa = *ms;
+            ociosa = c;
+        } else if (const auto ms = c->msLendoCabecalho(); ms && *ms > maisLenta) {
+            maisLenta = *ms;
+            lenta = c;
+        }
+    }
+    ConexaoHttp *vitima = ociosa ? ociosa : lenta;
+    if (!vitima)
+        return false;
+    m_conexoes.remove(vitima);
+    vitima->disconnect(this);
+    if (vitima == ociosa)
+        vitima->fecharOciosa();
+    else
+        vitima->abortar();
+    vitima->deleteLater();
+    return true;
 }
