@@ -21,6 +21,7 @@ desmontar() {
   rm -rf "$T"
 }
 trap desmontar EXIT
+trap 'exit 1' INT TERM
 FALHAS=0
 falha() { echo "FALHA: $*"; FALHAS=$((FALHAS + 1)); }
 

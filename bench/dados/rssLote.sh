@@ -19,6 +19,7 @@ fim() {
   rm -rf "$T"
 }
 trap fim EXIT
+trap 'exit 1' INT TERM
 export HOME="$T/home" LOCALAPPDATA="$T/home/lad"
 mkdir -p "$T/prog" "$T/dados" "$HOME"
 cd "$T/prog"
