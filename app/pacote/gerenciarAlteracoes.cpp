@@ -7,6 +7,7 @@
 #include "pacote/redimensionarImagem.h"
 #include "pacote/separarLotes.h"
 #include "utils/dataHora.h"
+#include "utils/escritaArquivo.h"
 #include "utils/progresso/PercentBarController.h"
 #include "utils/progresso/tempoEstimado.h"
 #include "utils/tarefas.h"
@@ -162,8 +163,7 @@ QCoro::Task<QStringList> prepareAdjust(QString pastaImagens, QString pastaAjusta
         arquivos = co_await _compareAndAddFilesDiff(pastaImagens, pastaAjustadas);
         removerCopiasOrfas(pastaImagens, pastaAjustadas);
     } else {
-        if (!QDir().mkpath(pastaAjustadas))
-            throw Excecao(QStringLiteral("Falha ao criar a pasta ") + pastaAjustadas);
+        criarPasta(pastaAjustadas);
         arquivos = getDirectoryFiles(pastaImagens);
     }
     controlador->setTotalArquivos(static_cast<int>(arquivos.size()));

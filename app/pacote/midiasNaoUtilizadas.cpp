@@ -1,30 +1,49 @@
 #include "pacote/midiasNaoUtilizadas.h"
 
 #include "logs/loggers.h"
+#include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/arquivosUtils.h"
-#include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
+#include "utils/Excecao.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
-QStringList nomesMidiasEmUsoDoCsv()
+QCoro::Task<QStringList> midiasEmUsoParaLimpeza()
 {
+    const QString recusa =
+        QStringLiteral("As campanhas não puderam ser lidas; nenhum arquivo foi excluído. ");
+    CampanhasLidas lidas;
+    try {
+        lidas = co_await lerCampanhasDoCSV();
+    } catch (const std::exception &falha) {
+        throw Excecao(recusa + textoDaFalha(falha));
+    }
+    // A campaign the schedule file does not name is as much a sign of a damaged file as a
+    // schedule without its campaign.
+    for (const CampanhaPtr &campanha : std::as_const(lidas.campanhas)) {
+        if (campanha->agenda.nomeCampanha != campanha->nomeCampanha)
+            lidas.avisos << ArquivosCampanha::kAgendamento + QStringLiteral(": a campanha \"") +
+                                campanha->nomeCampanha + QStringLiteral("\" não tem agendamento.");
+    }
+    if (!lidas.avisos.isEmpty()) {
+        QString texto = recusa + lidas.avisos.constFirst();
+        if (lidas.avisos.size() > 1)
+            texto += QStringLiteral(" (e mais %1 aviso(s))").arg(lidas.avisos.size() - 1);
+        throw Excecao(texto);
+    }
     QStringList nomes;
     QSet<QString> vistos;
-    CSVHelperImport leitor(QStringLiteral("CampanhaArquivos.csv"), [&](const QStringList &campos) {
-        for (qsizetype i = 1; i < campos.size(); ++i) {
-            if (!campos.at(i).isEmpty() && !vistos.contains(campos.at(i))) {
-                vistos.insert(campos.at(i));
-                nomes << campos.at(i);
+    for (const CampanhaPtr &campanha : std::as_const(lidas.campanhas)) {
+        for (const Multimidia &midia : campanha->listMultimidia) {
+            if (!vistos.contains(midia.nomeArquivo)) {
+                vistos.insert(midia.nomeArquivo);
+                nomes << midia.nomeArquivo;
             }
         }
-        return true;
-    });
-    if (QFileInfo::exists(leitor.localFile()))
-        leitor.exportarCSV();
-    return nomes;
+    }
+    co_return nomes;
 }
 
 QStringList arquivosNaoUtilizados(const QString &pasta, const QStringList &emUso)

@@ -7,6 +7,7 @@
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/atualizacaoDados.h"
+#include "pacote/midiasNaoUtilizadas.h"
 #include "pacote/pastaDados.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/Excecao.h"
@@ -140,26 +141,36 @@ QCoro::Task<void> TelaConfiguracao::excluirTask(QStringList nomes, QString pasta
     co_await remocao;
 }
 
-QCoro::Task<void> TelaConfiguracao::excluirArquivosNaoUtilizados()
+QCoro::Task<std::optional<QString>> TelaConfiguracao::excluirArquivosNaoUtilizados()
 {
     const std::optional<QString> pasta = getParametroPastaPropaganda();
     if (!pasta)
-        co_return;
+        co_return std::nullopt;
     // A Linux directory listing has no order of its own; list by name, as the operator sees the folder.
     QStringList nomes = getDirectoryFilesNames(*pasta);
     std::stable_sort(nomes.begin(), nomes.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
-    const QStringList oferecer =
-        arquivosNaoUtilizados(nomes, listaCampanhasController().getAllMultimidiasStrings());
-    if (oferecer.isEmpty())
-        co_return;
-    if (!excluirDialog(oferecer, *pasta))
-        co_return;
+    // Read from the files, not the list on screen: what counts is what the packages will ship.
+    std::optional<QStringList> emUso;
+    std::optional<QString> recusa;
+    try {
+        emUso = co_await midiasEmUsoParaLimpeza();
+    } catch (const std::exception &falha) {
+        recusa = textoDaFalha(falha);
+    }
+    if (!emUso) {
+        logger().e(*recusa);
+        co_return recusa;
+    }
+    const QStringList oferecer = arquivosNaoUtilizados(nomes, *emUso);
+    if (oferecer.isEmpty() || !excluirDialog(oferecer, *pasta))
+        co_return std::nullopt;
     const QString alvo = *pasta;
     std::function<QCoro::Task<void>()> tarefa = [oferecer, alvo] { return excluirTask(oferecer, alvo); };
     QCoro::Task<void> bloqueio = loadingBlock(std::move(tarefa));
     co_await std::move(bloqueio);
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> TelaConfiguracao::aoAtualizar()
@@ -184,15 +195,21 @@ QCoro::Task<void> TelaConfiguracao::aoAtualizar()
     controlador.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
     QPointer<TelaConfiguracao> tela(this);
     try {
-        co_await excluirArquivosNaoUtilizados();
+        // A refused clean-up does not stop the run (the packages do not depend on the campaign
+        // files); it is told in the run's final notice, which would hide an earlier one.
+        const std::optional<QString> limpezaRecusada = co_await excluirArquivosNaoUtilizados();
         const ResultadoAtualizacao resultado = co_await adjustAndUpdateTask();
         if (tela)
             tela->atualizarStatusServidor();
-        if (resultado.imagensIgnoradas.isEmpty())
+        QStringList avisos;
+        if (limpezaRecusada)
+            avisos << *limpezaRecusada;
+        if (!resultado.imagensIgnoradas.isEmpty())
+            avisos << textoImagensIgnoradas(resultado.imagensIgnoradas, 8);
+        if (avisos.isEmpty())
             displaySuccessToast(QStringLiteral("Dados atualizados com sucesso."));
         else
-            displayWarningToast(QStringLiteral("Dados atualizados com avisos"),
-                                textoImagensIgnoradas(resultado.imagensIgnoradas, 8),
+            displayWarningToast(QStringLiteral("Dados atualizados com avisos"), avisos.join(u'\n'),
                                 ToastDuration::TOAST_SUPER_LONG);
     } catch (const std::exception &falha) {
         displayErrorToast(QStringLiteral("Falha ao atualizar os dados. Verifique as pastas."));
