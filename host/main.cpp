@@ -83,3 +83,13 @@ int main(int argc, char **argv)
         return executarComando(argc, argv);
     return executarJanela(argc, argv);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds only: libdbus keeps one block for the whole process when no session bus
+// answers (Xvfb, a bare session); not ours, and leak checking would turn a clean close into
+// exit code 1.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif

@@ -1,7 +1,9 @@
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 
 #include "atualizacao/ControleAtualizacaoException.h"
+#include "base/Excecao.h"
 #include "base/dataHora.h"
+#include "base/escritaArquivo.h"
 #include "db/FilaEscrita.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
@@ -113,6 +115,11 @@ void ControleAtualizacaoKVN42::_adicionarAtualizacao(const QString &nomeArquivo,
         logger().e(QStringLiteral("Arquivo [") + nomeArquivo + QStringLiteral("] não esta no padrão definido."));
         throw ControleAtualizacaoException(QStringLiteral("Arquivo não esta no padrão correto."));
     }
+    // An empty file is no firmware: a terminal given it would fail its update.
+    if (QFileInfo(arquivoOrigem).size() <= 0) {
+        logger().e(QStringLiteral("Arquivo [") + nomeArquivo + QStringLiteral("] vazio, não registrado."));
+        throw ControleAtualizacaoException(QStringLiteral("Arquivo de atualização vazio."));
+    }
     const QString destino = juntarPaths(ConfiguracaoRetaguarda::getPastaArquivoAtualizacao(), nomeArquivo);
     const QFileInfo infoDestino(destino);
     // A file picked from the update folder itself is already in place: deleting the target
@@ -120,11 +127,17 @@ void ControleAtualizacaoKVN42::_adicionarAtualizacao(const QString &nomeArquivo,
     const bool jaNoLugar = infoDestino.exists()
         && infoDestino.canonicalFilePath() == QFileInfo(arquivoOrigem).canonicalFilePath();
     if (!jaNoLugar) {
-        if (infoDestino.exists()) {
+        if (infoDestino.exists())
             logger().i(QStringLiteral("Novo arquivo ja existe, substituindo."));
-            QFile::remove(destino);
+        // The old file is replaced only by a complete copy; a failure names its reason.
+        try {
+            copiarArquivo(arquivoOrigem, destino);
+        } catch (const Excecao &falha) {
+            logger().e(falha.texto());
+            throw ControleAtualizacaoException(
+                QStringLiteral("Falha no comando de adicionando novo Arquivo de atualização. ") +
+                falha.texto());
         }
-        QFile::copy(arquivoOrigem, destino);
     }
     if (!QFileInfo::exists(destino))
         throw ControleAtualizacaoException(QStringLiteral("Falha no comando de adicionando novo Arquivo de atualização."));

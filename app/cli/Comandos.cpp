@@ -52,6 +52,7 @@ const QList<Comando> &listaComandos()
         registrarComandosPacote(c);
         registrarComandosServidor(c);
         registrarComandosCampanha(c);
+        registrarComandosTerminais(c);
         return c;
     }();
     return lista;

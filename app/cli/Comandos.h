@@ -56,3 +56,4 @@ void registrarComandosBase(QList<Comando> &comandos);
 void registrarComandosPacote(QList<Comando> &comandos);
 void registrarComandosServidor(QList<Comando> &comandos);
 void registrarComandosCampanha(QList<Comando> &comandos);
+void registrarComandosTerminais(QList<Comando> &comandos);

@@ -3,12 +3,12 @@
 #include "base/Excecao.h"
 #include "base/pastaPrograma.h"
 #include "base/tarefas.h"
+#include "controller/midiasNaoUtilizadas.h"
 #include "controller/recarregarCampanhas.h"
 #include "logs/loggers.h"
 #include "operacoes/CoordenadorOperacoes.h"
 #include "pacote/download/PacoteExportacao.h"
 #include "pacote/download/atualizacaoDados.h"
-#include "pacote/midias/midiasNaoUtilizadas.h"
 #include "pacote/pastaDados.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "utils/progresso/PercentBarController.h"
@@ -83,25 +83,35 @@ int recusar(const RecusaOperacao &recusa)
     return 1;
 }
 
-void limparMidiasNaoUtilizadas(bool excluir)
+// False when the campaign files could not be read cleanly: nothing is deleted nor offered.
+bool limparMidiasNaoUtilizadas(bool excluir)
 {
     const auto pasta = getParametroPastaPropaganda();
     if (!pasta || !QFileInfo(*pasta).isDir())
-        return;
-    const QStringList oferecer = arquivosNaoUtilizados(*pasta, nomesMidiasEmUsoDoCsv());
+        return true;
+    QStringList emUso;
+    try {
+        emUso = executarAteFim(midiasEmUsoParaLimpeza());
+    } catch (const std::exception &falha) {
+        logger().e(textoDaFalha(falha));
+        erro() << QStringLiteral("Aviso: ") << textoDaFalha(falha) << Qt::endl;
+        return false;
+    }
+    const QStringList oferecer = arquivosNaoUtilizados(*pasta, emUso);
     if (oferecer.isEmpty())
-        return;
+        return true;
     const QString nomes = QLatin1Char('\'') + oferecer.join(QStringLiteral("', '")) + QLatin1Char('\'');
     if (excluir) {
         const QStringList excluidos = excluirTask(oferecer, *pasta);
         saida() << QStringLiteral("Arquivo(s) não utilizado(s) excluído(s): ")
                 << excluidos.join(QStringLiteral(", ")) << Qt::endl;
-        return;
+        return true;
     }
     erro() << QStringLiteral("Aviso: o(s) seguinte(s) arquivo(s) da pasta de Propagandas não são "
                              "utilizado(s) em nenhuma campanha: ")
            << nomes << QStringLiteral(". Mantido(s); use --excluir-nao-utilizados para excluí-lo(s).")
            << Qt::endl;
+    return true;
 }
 
 int atualizar(const QStringList &argumentos)
@@ -127,11 +137,13 @@ int atualizar(const QStringList &argumentos)
         return recusar(*reserva.recusa());
     int codigo = 0;
     try {
+        bool limpezaRecusada = false;
         ResultadoAtualizacao resultado;
         {
             ProgressoTerminal tela(progressAtualizacaoController());
-            std::function<QCoro::Task<void>()> limpeza = [excluir]() -> QCoro::Task<void> {
-                limparMidiasNaoUtilizadas(excluir);
+            std::function<QCoro::Task<void>()> limpeza = [excluir, &limpezaRecusada]() -> QCoro::Task<void> {
+                // A clean-up asked for and refused is a warning of the run, as skipped pictures are.
+                limpezaRecusada = !limparMidiasNaoUtilizadas(excluir) && excluir;
                 co_return;
             };
             resultado = executarAteFim(executarAtualizacao(std::move(limpeza)));
@@ -149,6 +161,8 @@ int atualizar(const QStringList &argumentos)
             saida() << QStringLiteral("Dados atualizados com avisos.") << Qt::endl;
             codigo = 2;
         }
+        if (limpezaRecusada)
+            codigo = 2;
     } catch (const std::exception &falha) {
         erro() << QStringLiteral("Falha ao atualizar os dados. Verifique as pastas.") << Qt::endl
                << textoDaFalha(falha) << Qt::endl;

@@ -102,6 +102,8 @@ void FilaEscrita::agendar()
 
 bool FilaEscrita::descarregar(int limiteMs)
 {
+    for (const auto &antes : m_antesDeDescarregar)
+        antes();
     if (m_itens.empty())
         return true;
     const QDeadlineTimer prazo(limiteMs);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 template <typename T> class QPromise;
 
@@ -36,6 +37,8 @@ public:
     // Writes everything kept, waiting on the lock for up to limiteMs in all. Answers true when
     // nothing is left. For a clean stop and for tests; blocks the caller.
     bool descarregar(int limiteMs = 30000);
+    // Runs first at every descarregar: whoever holds writes back in memory hands them over.
+    void aoDescarregar(std::function<void()> antes) { m_antesDeDescarregar.push_back(std::move(antes)); }
 
     // Most writes kept at once; beyond it a write fails as if the database had refused it.
     static constexpr qsizetype kLimitePendentes = 200000;
@@ -58,4 +61,5 @@ private:
     std::deque<Item> m_itens;
     QTimer m_tentativa;
     bool m_semEspera = false;
+    std::vector<std::function<void()>> m_antesDeDescarregar;
 };

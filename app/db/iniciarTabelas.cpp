@@ -3,6 +3,7 @@
 #include "db/AtualizacaoDisponivel.h"
 #include "db/Parametros.h"
 #include "db/SatisfacaoEvento.h"
+#include "db/TerminalRegistrado.h"
 
 namespace {
 bool g_tabelasProntas = false;
@@ -25,6 +26,7 @@ void iniciarTabelas()
     iniciar(DaoParametros());
     iniciar(DaoAtualizacaoDisponivel());
     iniciar(DaoSatisfacaoEvento());
+    iniciar(DaoTerminalRegistrado());
     g_tabelasProntas = true;
     loggerBanco().d(QStringLiteral("Banco de dados Inicializado."));
 }
@@ -35,5 +37,6 @@ void reiniciarBancoParaTestes()
     DaoParametros().setInit(false);
     DaoAtualizacaoDisponivel().setInit(false);
     DaoSatisfacaoEvento().setInit(false);
+    DaoTerminalRegistrado().setInit(false);
     DbCore::instance().ffiDb().fecharParaTestes();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Opens the database and creates or upgrades the three tables, once per run.
+// Opens the database and creates or upgrades the tables, once per run.
 void iniciarTabelas();
 
 // Forgets that the tables were set up and closes the database (tests start a new run).

@@ -7,6 +7,7 @@
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
 #include "logs/loggers.h"
+#include "operacoes/CoordenadorOperacoes.h"
 #include "pacote/pastaDados.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/parametroCtr/ParametroControle.h"
@@ -56,6 +57,9 @@ void passoServidor()
 
 void passoPastaDefault()
 {
+    // Before anything reads or creates the data folder: an import killed in its swap is
+    // finished or rolled back first.
+    CoordenadorOperacoes::instancia().limparRestosSeLivre();
     try {
         if (getParametroPastaUnificada().getParametro())
             return;

@@ -8,8 +8,15 @@
 #include <QThread>
 
 #include <atomic>
-#include <cstdlib>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QMutex &travaSaidasLog()
 {
@@ -17,57 +24,104 @@ QMutex &travaSaidasLog()
     return trava;
 }
 
-FileOutputS::FileOutputS(QString caminho)
+FileOutputS::FileOutputS(QString caminho, qint64 limiteBytes, int manter)
     : m_caminho(std::move(caminho))
+    , m_limite(limiteBytes)
+    , m_manter(manter)
 {
+}
+
+FileOutputS::~FileOutputS()
+{
+    fechar();
+}
+
+void FileOutputS::fechar()
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+}
+
+void FileOutputS::abrirParaAcrescentar()
+{
+    // Append mode: another process that empties or rotates the file never leaves us writing
+    // past its end.
+    m_fd = ::open(QFile::encodeName(m_caminho).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
 void FileOutputS::init(bool esvaziar)
 {
-    if (m_sink) {
-        m_sink->flush();
-        m_sink.reset();
-    }
+    fechar();
     if (esvaziar) {
-        QFile vazio(m_caminho);
-        if (!vazio.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        const int fd =
+            ::open(QFile::encodeName(m_caminho).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
             return;
+        ::close(fd);
     }
-    // Append mode: another process that empties the file never leaves us writing past its end.
-    auto sink = std::make_unique<QFile>(m_caminho);
-    if (sink->open(QIODevice::WriteOnly | QIODevice::Append))
-        m_sink = std::move(sink);
+    abrirParaAcrescentar();
 }
 
 void FileOutputS::output(const QStringList &linhas)
 {
-    if (!m_sink)
+    if (m_fd < 0)
         return;
     QByteArray bloco;
     for (const QString &linha : linhas) {
         bloco += linha.toUtf8();
         bloco += '\n';
     }
-    m_sink->write(bloco);
-    m_sink->flush();
+    const char *dados = bloco.constData();
+    for (qsizetype resta = bloco.size(); resta > 0;) {
+        const ssize_t n = ::write(m_fd, dados, size_t(resta));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // a full disk drops the batch; the next one tries again
+        dados += n;
+        resta -= n;
+    }
+    rotacionarSePassou();
+}
+
+void FileOutputS::rotacionarSePassou()
+{
+    struct stat meu
+    {
+    };
+    if (m_limite <= 0 || ::fstat(m_fd, &meu) != 0 || meu.st_size < m_limite)
+        return;
+    // Processes writing the same file take turns on it; whoever comes second finds the name
+    // already on a new file and only reopens it.
+    ::flock(m_fd, LOCK_EX);
+    struct stat atual
+    {
+    };
+    const QByteArray nome = QFile::encodeName(m_caminho);
+    if (::stat(nome.constData(), &atual) == 0 && atual.st_ino == meu.st_ino && atual.st_dev == meu.st_dev) {
+        const auto numerado = [&](int n) { return nome + '.' + QByteArray::number(n); };
+        ::unlink(numerado(m_manter).constData());
+        for (int n = m_manter - 1; n >= 1; --n)
+            ::rename(numerado(n).constData(), numerado(n + 1).constData());
+        ::rename(nome.constData(), numerado(1).constData());
+    }
+    ::flock(m_fd, LOCK_UN);
+    fechar();
+    abrirParaAcrescentar();
 }
 
 void FileOutputS::flushLog()
 {
+    // Every batch is written through; only the lines held for the loop turn are pending.
     descarregarLogs();
-    if (m_sink)
-        m_sink->flush();
 }
 
 void FileOutputS::clearLog()
 {
-    if (m_sink) {
-        m_sink->flush();
-        m_sink.reset();
-    }
+    fechar();
     QFile::remove(m_caminho);
     init();
-    if (!m_sink)
+    if (m_fd < 0)
         throw Excecao(QStringLiteral("Não foi possível recriar o arquivo de log ") + m_caminho);
 }
 

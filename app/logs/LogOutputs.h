@@ -4,8 +4,6 @@
 #include <QMutex>
 #include <QStringList>
 
-#include <memory>
-
 // Serialises every write to the log outputs (workers log too).
 QMutex &travaSaidasLog();
 // Writes every line still held for the end of the current loop turn. Not under the lock.
@@ -18,12 +16,21 @@ public:
     virtual void output(const QStringList &linhas) = 0;
 };
 
-// One log file. Each batch of lines is written through at once so that nothing is lost when
-// the process ends without an orderly exit.
+// One log file. Each batch of lines is written through at once, in one append, so that nothing
+// is lost when the process ends without an orderly exit and processes that share the file never
+// cut each other's lines. Past `limiteBytes` the file is renamed "<name>.1" (older ones shifted
+// up to "<name>.<manter>", the oldest dropped) and a new one is started; a process that finds
+// its file renamed by another simply reopens the name.
 class FileOutputS : public LogOutputS
 {
 public:
-    explicit FileOutputS(QString caminho);
+    static constexpr qint64 kLimiteBytes = 50LL * 1024 * 1024;
+    static constexpr int kManter = 3;
+
+    explicit FileOutputS(QString caminho, qint64 limiteBytes = kLimiteBytes, int manter = kManter);
+    ~FileOutputS() override;
+    FileOutputS(const FileOutputS &) = delete;
+    FileOutputS &operator=(const FileOutputS &) = delete;
 
     const QString &caminho() const { return m_caminho; }
     // Opens a new sink on the file, emptying it unless `esvaziar` is false; an open sink is
@@ -34,11 +41,17 @@ public:
     void flushLog();
     // Empties the file and leaves the output open on it, also when the file was missing.
     void clearLog();
-    bool aberto() const { return m_sink != nullptr; }
+    bool aberto() const { return m_fd >= 0; }
 
 private:
+    void fechar();
+    void abrirParaAcrescentar();
+    void rotacionarSePassou();
+
     QString m_caminho;
-    std::unique_ptr<QFile> m_sink;
+    qint64 m_limite;
+    int m_manter;
+    int m_fd = -1;
 };
 
 class ConsoleOutputS : public LogOutputS

@@ -2,6 +2,7 @@
 
 #include "base/pastaUsuario.h"
 #include "logs/loggers.h"
+#include "pacote/download/restosOperacoes.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QCoreApplication>
@@ -165,7 +166,23 @@ ReservaOperacao CoordenadorOperacoes::reservar(OperacaoDados operacao)
     reserva.m_ativa = true;
     reserva.m_arquivoTrava = arquivo;
     recarregarParametros();
+    // Holding the lock proves that no other live process runs a data operation: what one left
+    // behind belongs to a run that died.
+    if (arquivo >= 0)
+        limparRestosDeOperacoes();
     return reserva;
+}
+
+void CoordenadorOperacoes::limparRestosSeLivre()
+{
+    if (m_emAndamento)
+        return;
+    const int arquivo = abrirTrava();
+    if (arquivo < 0)
+        return;
+    if (::flock(arquivo, LOCK_EX | LOCK_NB) == 0)
+        limparRestosDeOperacoes();
+    ::close(arquivo);
 }
 
 std::optional<RecusaOperacao> CoordenadorOperacoes::verificar(OperacaoDados operacao) const

@@ -50,6 +50,10 @@ public:
     // chosen by another process meanwhile is the one used.
     ReservaOperacao reservar(OperacaoDados operacao);
 
+    // At start: when no process runs a data operation, removes what dead runs left and finishes
+    // or rolls back an interrupted import (as a granted reservation does).
+    void limparRestosSeLivre();
+
     // The refusal that reservar() would answer now, without reserving anything (to refuse before a
     // picker or a question rather than after).
     std::optional<RecusaOperacao> verificar(OperacaoDados operacao) const;

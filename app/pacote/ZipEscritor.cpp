@@ -3,16 +3,18 @@
 #include <atomic>
 
 #include "base/Excecao.h"
+#include "base/escritaArquivo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QSet>
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -45,25 +47,160 @@ quint32 modoUnix(const QString &caminho, quint32 tipo, quint32 padrao)
 
 } // namespace
 
+// The archive's bytes go to a file descriptor through a write buffer of our own: minizip
+// writes each header field separately, and its failures would otherwise lose errno.
+struct SaidaZip
+{
+    int fd = -1;
+    int erro = 0;
+    QByteArray buffer;
+    qsizetype usado = 0;
+
+    bool descarregar()
+    {
+        const char *dados = buffer.constData();
+        qsizetype resta = usado;
+        while (resta > 0) {
+            const ssize_t n = ::write(fd, dados, size_t(resta));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                erro = errno;
+                return false;
+            }
+            dados += n;
+            resta -= n;
+        }
+        usado = 0;
+        return true;
+    }
+};
+
+namespace {
+
+constexpr qsizetype kBufferSaida = 256 * 1024;
+
+voidpf ZCALLBACK abrirSaida(voidpf opaque, const void *, int)
+{
+    return opaque;
+}
+
+uLong ZCALLBACK lerSaida(voidpf, voidpf, void *, uLong)
+{
+    return 0; // archives are only created, never read back
+}
+
+uLong ZCALLBACK escreverSaida(voidpf, voidpf fluxo, const void *dados, uLong tamanho)
+{
+    auto *saida = static_cast<SaidaZip *>(fluxo);
+    if (saida->erro != 0)
+        return 0;
+    if (saida->usado + qsizetype(tamanho) > saida->buffer.size() && !saida->descarregar())
+        return 0;
+    if (qsizetype(tamanho) >= saida->buffer.size()) {
+        const char *p = static_cast<const char *>(dados);
+        uLong resta = tamanho;
+        while (resta > 0) {
+            const ssize_t n = ::write(saida->fd, p, resta);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                saida->erro = errno;
+                return tamanho - resta;
+            }
+            p += n;
+            resta -= uLong(n);
+        }
+        return tamanho;
+    }
+    std::memcpy(saida->buffer.data() + saida->usado, dados, tamanho);
+    saida->usado += qsizetype(tamanho);
+    return tamanho;
+}
+
+ZPOS64_T ZCALLBACK posicaoSaida(voidpf, voidpf fluxo)
+{
+    auto *saida = static_cast<SaidaZip *>(fluxo);
+    const off_t pos = ::lseek(saida->fd, 0, SEEK_CUR);
+    if (pos < 0) {
+        saida->erro = errno;
+        return ZPOS64_T(-1);
+    }
+    return ZPOS64_T(pos) + ZPOS64_T(saida->usado);
+}
+
+long ZCALLBACK irParaSaida(voidpf, voidpf fluxo, ZPOS64_T deslocamento, int origem)
+{
+    auto *saida = static_cast<SaidaZip *>(fluxo);
+    if (!saida->descarregar())
+        return -1;
+    const int de = origem == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
+                   : origem == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
+                                                      : SEEK_SET;
+    if (::lseek(saida->fd, off_t(deslocamento), de) < 0) {
+        saida->erro = errno;
+        return -1;
+    }
+    return 0;
+}
+
+int ZCALLBACK fecharSaida(voidpf, voidpf fluxo)
+{
+    // The descriptor belongs to the caller; only the buffer is written out here.
+    return static_cast<SaidaZip *>(fluxo)->descarregar() ? 0 : -1;
+}
+
+int ZCALLBACK erroSaida(voidpf, voidpf fluxo)
+{
+    return static_cast<SaidaZip *>(fluxo)->erro;
+}
+
+} // namespace
+
 ZipEscritor::ZipEscritor(QString destino)
     : m_destino(std::move(destino))
 {
-    const QFileInfo info(m_destino);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw Excecao(QStringLiteral("Falha ao criar a pasta ") + info.absolutePath());
-    m_temporario =
-        m_destino + QStringLiteral(".tmp") + QString::number(QRandomGenerator::global()->generate(), 16);
-    m_zip = zipOpen64(QFile::encodeName(m_temporario).constData(), APPEND_STATUS_CREATE);
+    criarPasta(QFileInfo(m_destino).absolutePath());
+    m_arquivo = std::make_unique<ArquivoEmConstrucao>(m_destino, 0644);
+    abrir(m_arquivo->fd());
+}
+
+ZipEscritor::ZipEscritor(int fd, QString paraMensagens)
+    : m_destino(std::move(paraMensagens))
+{
+    abrir(fd);
+}
+
+void ZipEscritor::abrir(int fd)
+{
+    m_saida = std::make_unique<SaidaZip>();
+    m_saida->fd = fd;
+    m_saida->buffer.resize(kBufferSaida);
+    zlib_filefunc64_def funcoes{};
+    funcoes.zopen64_file = abrirSaida;
+    funcoes.zread_file = lerSaida;
+    funcoes.zwrite_file = escreverSaida;
+    funcoes.ztell64_file = posicaoSaida;
+    funcoes.zseek64_file = irParaSaida;
+    funcoes.zclose_file = fecharSaida;
+    funcoes.zerror_file = erroSaida;
+    funcoes.opaque = m_saida.get();
+    m_zip = zipOpen2_64(QFile::encodeName(m_destino).constData(), APPEND_STATUS_CREATE, nullptr, &funcoes);
     if (!m_zip)
-        throw Excecao(QStringLiteral("Falha ao criar o arquivo ") + m_temporario);
+        falhaGravar();
 }
 
 ZipEscritor::~ZipEscritor()
 {
-    if (m_zip) {
+    if (m_zip)
         zipClose(static_cast<zipFile>(m_zip), nullptr);
-        QFile::remove(m_temporario);
-    }
+}
+
+void ZipEscritor::falhaGravar() const
+{
+    if (m_saida && m_saida->erro != 0)
+        lancarFalhaArquivo(QStringLiteral("Falha ao gravar o arquivo"), m_destino, m_saida->erro);
+    throw Excecao(QStringLiteral("Falha ao gravar o arquivo ") + m_destino);
 }
 
 bool ZipEscritor::jaComprimido(const QString &nomeEntrada)
@@ -94,15 +231,18 @@ void ZipEscritor::abrirEntrada(const QString &nome, const QDateTime &quando, qui
     const int r = zipOpenNewFileInZip4_64(
         static_cast<zipFile>(m_zip), nomeUtf8.constData(), &info, nullptr, 0, nullptr, 0, nullptr, metodo,
         nivel, 0, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 45, flags, zip64 ? 1 : 0);
-    if (r != ZIP_OK)
+    if (r != ZIP_OK) {
+        if (m_saida->erro != 0)
+            falhaGravar();
         throw Excecao(QStringLiteral("Falha ao adicionar ") + nome + QStringLiteral(" ao arquivo ") +
                       m_destino);
+    }
 }
 
 void ZipEscritor::fecharEntrada()
 {
     if (zipCloseFileInZip(static_cast<zipFile>(m_zip)) != ZIP_OK)
-        throw Excecao(QStringLiteral("Falha ao gravar o arquivo ") + m_destino);
+        falhaGravar();
 }
 
 void ZipEscritor::adicionarArquivo(const QString &caminho, const QString &nomeEntrada)
@@ -126,7 +266,7 @@ void ZipEscritor::adicionarArquivo(const QString &caminho, const QString &nomeEn
             break;
         if (zipWriteInFileInZip(static_cast<zipFile>(m_zip), bloco.constData(),
                                 static_cast<unsigned>(lidos)) != ZIP_OK)
-            throw Excecao(QStringLiteral("Falha ao gravar o arquivo ") + m_destino);
+            falhaGravar();
     }
     fecharEntrada();
 }
@@ -146,7 +286,7 @@ void ZipEscritor::adicionarBytes(const QString &nomeEntrada, const QByteArray &c
                  Z_DEFAULT_COMPRESSION, false);
     if (!conteudo.isEmpty() && zipWriteInFileInZip(static_cast<zipFile>(m_zip), conteudo.constData(),
                                                    static_cast<unsigned>(conteudo.size())) != ZIP_OK)
-        throw Excecao(QStringLiteral("Falha ao gravar o arquivo ") + m_destino);
+        falhaGravar();
     fecharEntrada();
 }
 
@@ -154,18 +294,13 @@ void ZipEscritor::concluir()
 {
     const int r = zipClose(static_cast<zipFile>(m_zip), nullptr);
     m_zip = nullptr;
-    if (r != ZIP_OK) {
-        QFile::remove(m_temporario);
-        throw Excecao(QStringLiteral("Falha ao gravar o arquivo ") + m_destino);
-    }
-    if (m_temporario == m_destino)
+    if (r != ZIP_OK)
+        falhaGravar();
+    if (!m_arquivo)
         return;
     // rename(2) replaces the old file atomically; a reader holding it keeps the old content.
-    if (::rename(QFile::encodeName(m_temporario).constData(), QFile::encodeName(m_destino).constData()) !=
-        0) {
-        QFile::remove(m_temporario);
-        throw Excecao(QStringLiteral("Falha ao substituir o arquivo ") + m_destino);
-    }
+    m_arquivo->concluir();
+    m_arquivo.reset();
     marcarArquivosZipAlterados();
 }
 

@@ -1,6 +1,7 @@
 #include "pacote/pastaDados.h"
 
 #include "base/Excecao.h"
+#include "base/escritaArquivo.h"
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
 #include "utils/parametroCtr/ParametroControle.h"
@@ -69,12 +70,8 @@ void criarSubPastas()
 
 void ajustarSubPasta(const QString &pasta)
 {
-    QFile marcador(QDir(pasta).absolutePath() + QLatin1Char('/') + PastaDados::kMarcador);
-    if (!marcador.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Excecao(QStringLiteral("Não foi possível gravar ") + marcador.fileName());
-    const QByteArray texto = PastaDados::kVersao.toUtf8();
-    if (marcador.write(texto) != texto.size())
-        throw Excecao(QStringLiteral("Não foi possível gravar ") + marcador.fileName());
+    gravarArquivo(QDir(pasta).absolutePath() + QLatin1Char('/') + PastaDados::kMarcador,
+                  PastaDados::kVersao.toUtf8());
 }
 
 void selecionarPastaDados(const QString &pasta)

@@ -1,9 +1,10 @@
 #pragma once
 
-// The four screens of the main window, in tile order.
+// The five screens of the main window, in tile order.
 enum class JanelasTela {
     configuracao = 0,
     campanhaMarket = 1,
     configAtualizacaoKVN42 = 2,
-    relatorioSatisfacao = 3
+    relatorioSatisfacao = 3,
+    terminais = 4
 };

@@ -54,7 +54,9 @@ public:
 
     // The actions behind the buttons.
     QCoro::Task<void> aoAtualizar();
-    QCoro::Task<void> excluirArquivosNaoUtilizados();
+    // Offers the unused advertising files for deletion; answers why no clean-up could be
+    // offered when the campaign files could not be read cleanly.
+    QCoro::Task<std::optional<QString>> excluirArquivosNaoUtilizados();
     bool excluirDialog(const QStringList &nomes, const QString &pasta);
     static QCoro::Task<void> excluirTask(QStringList nomes, QString pasta);
     void escolherPastaDados(const QString &pasta);

@@ -5,6 +5,7 @@
 
 #include "base/Excecao.h"
 #include "controller/ListaCampanhasController.h"
+#include "controller/midiasNaoUtilizadas.h"
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/download/atualizacaoDados.h"
@@ -141,26 +142,36 @@ QCoro::Task<void> TelaConfiguracao::excluirTask(QStringList nomes, QString pasta
     co_await remocao;
 }
 
-QCoro::Task<void> TelaConfiguracao::excluirArquivosNaoUtilizados()
+QCoro::Task<std::optional<QString>> TelaConfiguracao::excluirArquivosNaoUtilizados()
 {
     const std::optional<QString> pasta = getParametroPastaPropaganda();
     if (!pasta)
-        co_return;
+        co_return std::nullopt;
     // A Linux directory listing has no order of its own; list by name, as the operator sees the folder.
     QStringList nomes = getDirectoryFilesNames(*pasta);
     std::stable_sort(nomes.begin(), nomes.end(), [](const QString &a, const QString &b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
-    const QStringList oferecer =
-        arquivosNaoUtilizados(nomes, listaCampanhasController().getAllMultimidiasStrings());
-    if (oferecer.isEmpty())
-        co_return;
-    if (!excluirDialog(oferecer, *pasta))
-        co_return;
+    // Read from the files, not the list on screen: what counts is what the packages will ship.
+    std::optional<QStringList> emUso;
+    std::optional<QString> recusa;
+    try {
+        emUso = co_await midiasEmUsoParaLimpeza();
+    } catch (const std::exception &falha) {
+        recusa = textoDaFalha(falha);
+    }
+    if (!emUso) {
+        logger().e(*recusa);
+        co_return recusa;
+    }
+    const QStringList oferecer = arquivosNaoUtilizados(nomes, *emUso);
+    if (oferecer.isEmpty() || !excluirDialog(oferecer, *pasta))
+        co_return std::nullopt;
     const QString alvo = *pasta;
     std::function<QCoro::Task<void>()> tarefa = [oferecer, alvo] { return excluirTask(oferecer, alvo); };
     QCoro::Task<void> bloqueio = loadingBlock(std::move(tarefa));
     co_await std::move(bloqueio);
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> TelaConfiguracao::aoAtualizar()
@@ -183,21 +194,29 @@ QCoro::Task<void> TelaConfiguracao::aoAtualizar()
     }
     QPointer<TelaConfiguracao> tela(this);
     try {
-        std::function<QCoro::Task<void>()> limpeza = [tela]() -> QCoro::Task<void> {
+        // A refused clean-up does not stop the run (the packages do not depend on the campaign
+        // files); it is told in the run's final notice, which would hide an earlier one.
+        std::optional<QString> limpezaRecusada;
+        std::function<QCoro::Task<void>()> limpeza = [tela, &limpezaRecusada]() -> QCoro::Task<void> {
             // The screen may be gone while the run waits; the clean-up then asks nothing.
-            if (tela)
-                return tela->excluirArquivosNaoUtilizados();
-            return []() -> QCoro::Task<void> { co_return; }();
+            if (!tela)
+                co_return;
+            QCoro::Task<std::optional<QString>> tarefa = tela->excluirArquivosNaoUtilizados();
+            limpezaRecusada = co_await std::move(tarefa);
         };
         QCoro::Task<ResultadoAtualizacao> execucao = executarAtualizacao(std::move(limpeza));
         const ResultadoAtualizacao resultado = co_await std::move(execucao);
         if (tela)
             tela->atualizarStatusServidor();
-        if (resultado.imagensIgnoradas.isEmpty())
+        QStringList avisos;
+        if (limpezaRecusada)
+            avisos << *limpezaRecusada;
+        if (!resultado.imagensIgnoradas.isEmpty())
+            avisos << textoImagensIgnoradas(resultado.imagensIgnoradas, 8);
+        if (avisos.isEmpty())
             displaySuccessToast(QStringLiteral("Dados atualizados com sucesso."));
         else
-            displayWarningToast(QStringLiteral("Dados atualizados com avisos"),
-                                textoImagensIgnoradas(resultado.imagensIgnoradas, 8),
+            displayWarningToast(QStringLiteral("Dados atualizados com avisos"), avisos.join(u'\n'),
                                 ToastDuration::TOAST_SUPER_LONG);
     } catch (const std::exception &) {
         displayErrorToast(QStringLiteral("Falha ao atualizar os dados. Verifique as pastas."));

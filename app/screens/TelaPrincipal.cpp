@@ -7,6 +7,7 @@
 #include "screens/atualizacao/TelaAtualizacaoKVN42.h"
 #include "screens/campanha/TelaCampanha.h"
 #include "screens/satisfacao/TelaSatisfacao.h"
+#include "screens/terminais/TelaTerminais.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "widgedsUteis/Tema.h"
 #include "widgedsUteis/toast_uteis.h"
@@ -118,6 +119,8 @@ QWidget *TelaPrincipal::getBody(JanelasTela janela)
         return new TelaCampanha;
     case JanelasTela::configAtualizacaoKVN42:
         return new TelaAtualizacaoKVN42;
+    case JanelasTela::terminais:
+        return new TelaTerminais;
     case JanelasTela::relatorioSatisfacao:
         break;
     }
@@ -145,6 +148,8 @@ void TelaPrincipal::montarNavegacao()
     m_navegacao->addWidget(_getBotaoLateral(JanelasTela::relatorioSatisfacao,
                                             QStringLiteral("sentiment_satisfied"),
                                             QStringLiteral("Relatório Satisfação")));
+    m_navegacao->addWidget(
+        _getBotaoLateral(JanelasTela::terminais, QStringLiteral("devices"), QStringLiteral("Terminais")));
     m_navegacao->addStretch(1);
     m_navegacao->addWidget(_getBotaoLateral(JanelasTela::configAtualizacaoKVN42,
                                             QStringLiteral("system_update"),

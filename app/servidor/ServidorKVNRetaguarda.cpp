@@ -4,6 +4,7 @@
 #include "base/dataHora.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
+#include "servidor/acompanharTerminais.h"
 #include "servidor/dto/StatusMultimidia.h"
 #include "servidor/endpointsDados.h"
 #include "servidor/endpointsVotoFirmware.h"
@@ -192,8 +193,8 @@ void ServidorKVNRetaguarda::despachar(const RequisicaoHttp &requisicao,
                           QStringLiteral(" [") + QString::number(resposta.status) + QStringLiteral("] ") +
                           caminho,
                       false);
-        // Whoever follows the downloads hooks here: the answer's part of the file (`faixa`) and
-        // its delivery (`aoConcluir`) are known, and the request's headers too.
+        // The answer's part of the file (`faixa`) and its delivery (`aoConcluir`) are known here.
+        acompanharTerminal(requisicao, resposta);
         responder(std::move(resposta));
     };
     contexto->falhar = [=](const std::exception &falha) {
@@ -205,8 +206,10 @@ void ServidorKVNRetaguarda::despachar(const RequisicaoHttp &requisicao,
                           caminho + QLatin1Char('\n') + textoDaFalha(falha) + QLatin1Char('\n') +
                           tipoDaFalha(falha),
                       true);
-        responder(RespostaHttp::texto(500, QStringLiteral("Internal Server Error"))
-                      .com("content-type", "text/plain"));
+        RespostaHttp resposta =
+            RespostaHttp::texto(500, QStringLiteral("Internal Server Error")).com("content-type", "text/plain");
+        acompanharTerminal(requisicao, resposta);
+        responder(std::move(resposta));
     };
 
     try {

@@ -86,6 +86,18 @@ read -r NR NP <<<"$(wrk_rps_p99 "$URL_N/status.json" 10s 1)"
 read -r SR SP <<<"$(wrk_rps_p99 "$URL_S/update/status" 10s 1)"
 echo "nginx $NR req/s p99 ${NP} ms;  servidor $SR req/s p99 ${SP} ms;  razão req/s $(razao "$SR" "$NR"), razão p99 $(razao "$SP" "$NP")"
 
+# Each poll updates the terminal register (in memory; written once a second). nginx ignores
+# the headers: the same requests cost it the same. "sem cabeçalhos" skips the register.
+fase "status de 200 terminais distintos (wrk 1 thread, 16 conexões, 10 s)"
+SCRIPT_TERMINAIS="$RAIZ/bench/servidor/terminais.lua"
+wrk_terminais() { wrk -t1 -c16 -d"$2" --latency -s "$SCRIPT_TERMINAIS" "$1" | awk '/Requests\/sec/ {r=$2} / 99%/ {v=$2; if (v ~ /us$/) {sub(/us/,"",v); v/=1000} else if (v ~ /ms$/) {sub(/ms/,"",v)} else if (v ~ /s$/) {sub(/s/,"",v); v*=1000}; p=v} END {print r, p}'; }
+read -r NR NP <<<"$(wrk_terminais "$URL_N/status.json" 10s)"
+read -r SR SP <<<"$(wrk_terminais "$URL_S/update/status" 10s)"
+read -r ZR ZP <<<"$(wrk_rps_p99 "$URL_S/update/status" 10s 1)"
+echo "nginx $NR req/s p99 ${NP} ms;  servidor $SR req/s p99 ${SP} ms (sem cabeçalhos $ZR req/s p99 ${ZP} ms);  razão req/s $(razao "$SR" "$NR"), razão p99 $(razao "$SP" "$NP")"
+TERMINAIS=$(sqlite3 "$DIR/database/dbLumivox.db" 'select count(*) from terminal' 2>/dev/null || echo "?")
+echo "terminais gravados: $TERMINAIS"
+
 fase "p99 do status durante 8 downloads"
 durante_downloads() { # p99 of status requests while 8 downloads run (in a subshell: wait only for its own)
   ( for _ in 1 2 3 4 5 6 7 8; do curl -s -o /dev/null "$1" & done

@@ -152,6 +152,23 @@ private slots:
         QVERIFY(!QFile::exists(QStringLiteral("update/firmware.sig")));
     }
 
+    // A 0-byte file is no firmware: refused, nothing registered, nothing copied, and an older
+    // file of that name is left alone.
+    void arquivoVazioRecusado()
+    {
+        escreverArquivo(QStringLiteral("update/KVN42_6.0.0.sig"), "anterior");
+        const QString origem = m_amb->caminho(QStringLiteral("origem/KVN42_6.0.0.sig"));
+        escreverArquivo(origem, "");
+        try {
+            cat().AtualizarArquivoUpdate(origem);
+            QFAIL("no exception");
+        } catch (const ControleAtualizacaoException &e) {
+            QCOMPARE(e.texto(), QStringLiteral("Arquivo de atualização vazio."));
+        }
+        QVERIFY(linhasDa(QStringLiteral("6.0.0")).isEmpty());
+        QCOMPARE(lerArquivo(QStringLiteral("update/KVN42_6.0.0.sig")), QByteArray("anterior"));
+    }
+
     void selecionarEApagarAAtiva()
     {
         const QString origem = m_amb->caminho(QStringLiteral("origem/KVN42_3.0.0.sig"));
@@ -209,6 +226,8 @@ private slots:
                                   << QString();
         QTest::newRow("status 404") << QByteArray("HTTP/1.1 404 Not Found\r\nnome-pacote: KVN42_5.0.4.sig\r\nContent-Length: 4\r\n\r\nnada")
                                     << QString();
+        QTest::newRow("vazio") << QByteArray("HTTP/1.1 200 OK\r\nnome-pacote: KVN42_5.0.7.sig\r\nContent-Length: 0\r\n\r\n")
+                               << QString();
         QTest::newRow("sem nome") << "HTTP/1.1 200 OK\r\nContent-Length: " + tam + "\r\n\r\n" + corpo << QString();
         QTest::newRow("nome com pasta") << "HTTP/1.1 200 OK\r\nnome-pacote: ../KVN42_5.0.6.sig\r\nContent-Length: " + tam + "\r\n\r\n" + corpo
                                         << QString();

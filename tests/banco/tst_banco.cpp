@@ -26,7 +26,7 @@ private Q_SLOTS:
         Executor &db = DbCore::instance().getDB();
         QCOMPARE(db.rawQuery(QStringLiteral("PRAGMA user_version")).first().value(QStringLiteral("user_version")).toInt(), 1);
         const auto versoes = db.query(QStringLiteral("tableparameter"));
-        QCOMPARE(versoes.size(), 3);
+        QCOMPARE(versoes.size(), 4);
         QStringList tabelas;
         for (const Linha &l : versoes) {
             const QString nome = l.value(QStringLiteral("nome")).toString();
@@ -36,7 +36,7 @@ private Q_SLOTS:
         }
         tabelas.sort();
         QCOMPARE(tabelas, (QStringList{QStringLiteral("atualizacaocarregada"), QStringLiteral("parametros"),
-                                       QStringLiteral("satisfacaoEvento")}));
+                                       QStringLiteral("satisfacaoEvento"), QStringLiteral("terminal")}));
     }
 
     // A second run finds every table recorded at version 1 and runs no create statement:

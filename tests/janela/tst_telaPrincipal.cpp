@@ -32,7 +32,8 @@ private slots:
     void inicioNaConfiguracao()
     {
         KVNRetaguarda raiz;
-        raiz.resize(800, 600);
+        // At the minimum 800x600 the five tiles fill the column; taller, free space shows.
+        raiz.resize(800, 700);
         raiz.show();
         TelaPrincipal *tela = raiz.telaPrincipal();
         QCOMPARE(tela->janela(), JanelasTela::configuracao);
@@ -40,7 +41,7 @@ private slots:
         const QColor azul(0x21, 0x96, 0xF3), cinza(0x60, 0x7D, 0x8B);
         QCOMPARE(tela->botao(JanelasTela::configuracao)->corFundo(), azul);
         for (JanelasTela j : {JanelasTela::campanhaMarket, JanelasTela::relatorioSatisfacao,
-                              JanelasTela::configAtualizacaoKVN42})
+                              JanelasTela::configAtualizacaoKVN42, JanelasTela::terminais})
             QCOMPARE(tela->botao(j)->corFundo(), cinza);
         QCOMPARE(tela->findChild<QLabel *>(QStringLiteral("tituloPrograma"))->text(),
                  QStringLiteral("Lumivox"));
@@ -60,12 +61,12 @@ private slots:
         const QImage imagem = tela->grab().toImage();
         const auto ponto = [tela](QWidget *w, int x, int y) { return w->mapTo(tela, QPoint(x, y)); };
         const QRect campanha = tela->botao(JanelasTela::campanhaMarket)->geometry();
-        const QRect satisfacao = tela->botao(JanelasTela::relatorioSatisfacao)->geometry();
+        const QRect terminais = tela->botao(JanelasTela::terminais)->geometry();
         QWidget *coluna = tela->botao(JanelasTela::campanhaMarket)->parentWidget();
         const QColor corpo = imagem.pixelColor(ponto(tela->corpo(), 5, 5));
         QVERIFY2(corpo.blue() > corpo.red() + 10, qPrintable(corpo.name())); // the bluish background
         for (const QPoint &p :
-             {ponto(coluna, 50, satisfacao.bottom() + 30), ponto(coluna, 50, campanha.bottom()),
+             {ponto(coluna, 50, terminais.bottom() + 30), ponto(coluna, 50, campanha.bottom()),
               ponto(coluna, 50, campanha.bottom() + 1)}) {
             const QColor c = imagem.pixelColor(p);
             QVERIFY2(qAbs(c.red() - corpo.red()) <= 2 && qAbs(c.green() - corpo.green()) <= 2 &&
@@ -74,7 +75,7 @@ private slots:
         }
         // Every other screen's body has that same background.
         for (JanelasTela j : {JanelasTela::campanhaMarket, JanelasTela::configAtualizacaoKVN42,
-                              JanelasTela::relatorioSatisfacao}) {
+                              JanelasTela::relatorioSatisfacao, JanelasTela::terminais}) {
             tela->botao(j)->click();
             const auto corNoCorpo = [&] {
                 return tela->grab().toImage().pixelColor(ponto(tela->corpo(), 5, 5));

@@ -7,9 +7,12 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 // Microseconds since the epoch of a local date-time plus extra microseconds.
@@ -100,6 +103,66 @@ private Q_SLOTS:
         QCOMPARE(lerArquivo(QStringLiteral("limpar.log")), QByteArray());
         saida.output({QStringLiteral("três")});
         QCOMPARE(lerArquivo(QStringLiteral("limpar.log")), QStringLiteral("três\n").toUtf8());
+    }
+
+    // Past its size a log becomes "<name>.1" (the older ones shifted) and a new file is
+    // started. Two writers of one file, as two processes are, lose no line and cut none (at a
+    // rotation one writer's line may land just before the other's in the older file); each
+    // writer's lines stay in order.
+    void rotacaoSemPerderNemCortarLinhas()
+    {
+        constexpr qint64 limite = 2000;
+        FileOutputS a(QStringLiteral("rot.log"), limite, 20);
+        FileOutputS b(QStringLiteral("rot.log"), limite, 20);
+        a.init();
+        b.init(false);
+        QStringList escritas;
+        for (int i = 0; i < 500; ++i) {
+            const QString linha =
+                QStringLiteral("linha %1 ").arg(i, 4, 10, QLatin1Char('0')) + QString(20, u'x');
+            (i % 3 == 0 ? b : a).output({linha});
+            escritas << linha;
+        }
+        QStringList lidas;
+        for (int n = 20; n >= 0; --n) {
+            const QString nome = n ? QStringLiteral("rot.log.%1").arg(n) : QStringLiteral("rot.log");
+            if (!QFile::exists(nome))
+                continue;
+            QVERIFY2(QFileInfo(nome).size() < limite + 2 * 32, qPrintable(nome));
+            QStringList linhas = QString::fromUtf8(lerArquivo(nome)).split(u'\n');
+            QCOMPARE(linhas.takeLast(), QString());
+            lidas += linhas;
+        }
+        QVERIFY(QFile::exists(QStringLiteral("rot.log.7")));
+        QStringList deB;
+        for (const QString &linha : std::as_const(lidas)) {
+            if (linha.mid(6, 4).toInt() % 3 == 0)
+                deB << linha;
+        }
+        QVERIFY(std::is_sorted(deB.cbegin(), deB.cend()));
+        std::sort(lidas.begin(), lidas.end());
+        QCOMPARE(lidas, escritas);
+    }
+
+    // Only a few old files are kept: the oldest is dropped, the newest lines always stay.
+    void rotacaoGuardaPoucos()
+    {
+        FileOutputS saida(QStringLiteral("poucos.log"), 1000, 2);
+        saida.init();
+        QStringList escritas;
+        for (int i = 0; i < 300; ++i) {
+            escritas << QStringLiteral("linha %1 ").arg(i, 4, 10, QLatin1Char('0')) + QString(20, u'x');
+            saida.output({escritas.last()});
+        }
+        QStringList lidas;
+        for (const char *nome : {"poucos.log.2", "poucos.log.1", "poucos.log"}) {
+            QStringList linhas = QString::fromUtf8(lerArquivo(QLatin1String(nome))).split(u'\n');
+            QCOMPARE(linhas.takeLast(), QString());
+            lidas += linhas;
+        }
+        QVERIFY(!QFile::exists(QStringLiteral("poucos.log.3")));
+        QVERIFY(lidas.size() >= 2 * 1000 / 32);
+        QCOMPARE(lidas, escritas.mid(escritas.size() - lidas.size()));
     }
 
     // The access log keeps the previous run's lines until its logger is first used.

@@ -51,6 +51,7 @@ private slots:
         QDir().mkpath(dados);
         QCOMPARE(rodar({"pasta-dados", dados}).codigo, 0);
         escreverArquivo(dados + QStringLiteral("/csv/CampanhaArquivos.csv"), "c1;v.mp4\n");
+        escreverArquivo(dados + QStringLiteral("/csv/CampanhaAgendamento.csv"), "c1;;;;\n");
         escreverArquivo(dados + QStringLiteral("/propaganda/v.mp4"), "video");
         escreverArquivo(dados + QStringLiteral("/propaganda/sobra.mp4"), "sobra");
         QImage img(300, 200, QImage::Format_RGB32);
@@ -64,7 +65,9 @@ private slots:
         QVERIFY(QFile::exists(dados + QStringLiteral("/propaganda/sobra.mp4")));
         QVERIFY(QFile::exists(m_amb->caminho(QStringLiteral("selecionados/pacote_produto_imagens.zip"))));
 
-        QCOMPARE(rodar({"atualizar", "--excluir-nao-utilizados"}).codigo, 0);
+        r = rodar({"atualizar", "--excluir-nao-utilizados"});
+        QCOMPARE(r.codigo, 0);
+        QVERIFY2(r.saida.contains(QStringLiteral("excluído(s): sobra.mp4")), qPrintable(r.saida));
         QVERIFY(!QFile::exists(dados + QStringLiteral("/propaganda/sobra.mp4")));
         QVERIFY(QFile::exists(dados + QStringLiteral("/propaganda/v.mp4")));
 
@@ -82,6 +85,44 @@ private slots:
         QCOMPARE(r.codigo, 0);
         QVERIFY(!QFile::exists(dados + QStringLiteral("/csv/extra.csv")));
         QVERIFY(QFile::exists(dados + QStringLiteral("/infosPacote.txt")));
+    }
+
+    // The clean-up runs only on campaign files read completely and cleanly: a damaged or
+    // missing file deletes nothing and says why.
+    void limpezaRecusadaComCampanhasIlegiveis_data()
+    {
+        QTest::addColumn<QByteArray>("arquivos");
+        QTest::addColumn<QByteArray>("agendamento");
+        QTest::newRow("lixo binário") << QByteArray("\xff\xfe\x00\x9c lixo\n", 8) << QByteArray("c1;;;;\n");
+        QTest::newRow("lixo em texto") << QByteArray("asdf qwer\nzxcv\n") << QByteArray("c1;;;;\n");
+        QTest::newRow("agendamento ausente") << QByteArray("c1;v.mp4\n") << QByteArray();
+        QTest::newRow("campanha sem agendamento")
+            << QByteArray("c1;v.mp4\nc2;w.mp4\n") << QByteArray("c1;;;;\n");
+    }
+    void limpezaRecusadaComCampanhasIlegiveis()
+    {
+        QFETCH(QByteArray, arquivos);
+        QFETCH(QByteArray, agendamento);
+        const QString dados = m_amb->caminho(QStringLiteral("dadosLimpeza"));
+        QDir(dados).removeRecursively();
+        QDir().mkpath(dados);
+        QCOMPARE(rodar({"pasta-dados", dados}).codigo, 0);
+        escreverArquivo(dados + QStringLiteral("/csv/CampanhaArquivos.csv"), arquivos);
+        if (agendamento.isEmpty())
+            QFile::remove(dados + QStringLiteral("/csv/CampanhaAgendamento.csv"));
+        else
+            escreverArquivo(dados + QStringLiteral("/csv/CampanhaAgendamento.csv"), agendamento);
+        escreverArquivo(dados + QStringLiteral("/propaganda/v.mp4"), "video");
+        escreverArquivo(dados + QStringLiteral("/propaganda/w.mp4"), "video");
+
+        const auto r = rodar({"atualizar", "--excluir-nao-utilizados"});
+        QVERIFY(r.codigo != 0);
+        QVERIFY2(r.erro.contains(
+                     QStringLiteral("As campanhas não puderam ser lidas; nenhum arquivo foi excluído.")),
+                 qPrintable(r.erro));
+        QVERIFY(!r.saida.contains(QStringLiteral("excluído(s):")));
+        QVERIFY(QFile::exists(dados + QStringLiteral("/propaganda/v.mp4")));
+        QVERIFY(QFile::exists(dados + QStringLiteral("/propaganda/w.mp4")));
     }
 
     // Pictures that cannot be prepared never fail the run nor ship an older copy: each is named

@@ -2,10 +2,13 @@
 #include "lerZip.h"
 
 #include "base/Excecao.h"
+#include "base/escritaArquivo.h"
 #include "base/tarefas.h"
 #include "db/iniciarTabelas.h"
+#include "operacoes/CoordenadorOperacoes.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/download/PacoteExportacao.h"
+#include "pacote/download/restosOperacoes.h"
 #include "pacote/pastaDados.h"
 #include "utils/progresso/PercentBarController.h"
 
@@ -13,6 +16,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +81,22 @@ class TstExportacao : public QObject
         QVERIFY(!QFile::exists(arquivo + QStringLiteral(".zip")));
         QVERIFY(!QFile::exists(m_amb->caminho(QStringLiteral("evil.txt"))));
         QVERIFY(!progressImportOrExportController().getShowPercentBar());
+        semRestos();
+    }
+
+    // Nothing of an import is left beside the data folder nor in the program folder.
+    void semRestos()
+    {
+        QCOMPARE(QDir(m_amb->raiz()).entryList({"dados*"}, QDir::AllEntries | QDir::Hidden),
+                 QStringList{"dados"});
+        QVERIFY(!QFileInfo::exists(ConfiguracaoRetaguarda::getTempDirImportName()));
+    }
+
+    // The next data operation, as another process would start it.
+    void proximaOperacao()
+    {
+        ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::atualizacao);
+        QVERIFY(reserva);
     }
 
 private slots:
@@ -178,6 +198,121 @@ private slots:
         QCOMPARE(arvore(m_dados),
                  (QStringList{"csv", "csv/.version.txt", "csv/produto.csv", "images", "images/.version.txt",
                               "propaganda", "propaganda/.version.txt"}));
+    }
+
+    // A name cut at a NUL would extract "csv/a" although the archive lists another name.
+    void entradaComNulRecusada()
+    {
+        const QString arquivo = m_amb->caminho(QStringLiteral("nul.lvz"));
+        criarZip(arquivo, {{"csv/novo.csv", "novo"}, {"csv/aQb.csv", "x"}});
+        QByteArray bruto = lerArquivo(arquivo);
+        QCOMPARE(bruto.count("aQb"), 2); // local header and central directory
+        bruto.replace("aQb", QByteArray("a\0b", 3));
+        escreverArquivo(arquivo, bruto);
+        importacaoRecusada(arquivo);
+        QVERIFY(!QFileInfo::exists(dados(QStringLiteral("csv/a"))));
+    }
+
+    // An archive larger than the free space beside the data folder is refused before anything
+    // is written, saying so.
+    void importacaoSemEspacoRecusada()
+    {
+        const QString arquivo = m_amb->caminho(QStringLiteral("grande.lvz"));
+        criarZip(arquivo, {{"csv/novo.csv", QByteArray(3 << 20, 'a')}});
+        definirConsultaEspacoLivre([](const QString &) { return qint64(2) << 20; });
+        try {
+            PacoteExportacao::substituirDados(arquivo, m_dados, [](QString) {});
+            QFAIL("expected refusal");
+        } catch (const Excecao &e) {
+            QVERIFY2(
+                e.texto().startsWith(QStringLiteral("Espaço insuficiente para importar: os dados ocupam 3 MB "
+                                                    "e há 2 MB livres em ")),
+                qPrintable(e.texto()));
+        }
+        importacaoRecusada(arquivo);
+        definirConsultaEspacoLivre({});
+    }
+
+    // An import killed at each step of its swap leaves, once the next data operation has run,
+    // the old data or the new complete, and nothing beside them. The start of a program may
+    // have made empty sub-folders where the data folder was missing.
+    void importacaoInterrompida_data()
+    {
+        QTest::addColumn<QString>("etapa");
+        QTest::addColumn<bool>("esqueleto");
+        QTest::addColumn<bool>("fica_novo");
+        QTest::newRow("extraída") << "extraida" << false << false;
+        QTest::newRow("completa ao lado") << "importada" << false << false;
+        QTest::newRow("antiga afastada") << "anterior" << false << true;
+        QTest::newRow("antiga afastada, início recriou a pasta") << "anterior" << true << true;
+        QTest::newRow("trocada") << "trocada" << false << true;
+    }
+    void importacaoInterrompida()
+    {
+        QFETCH(QString, etapa);
+        QFETCH(bool, esqueleto);
+        QFETCH(bool, fica_novo);
+        escreverArquivo(dados(QStringLiteral("csv/marca.csv")), "velho");
+        const QStringList velho = arvore(m_dados);
+        const QString arquivo = m_amb->caminho(QStringLiteral("novo.lvz"));
+        criarZip(arquivo, {{"csv/marca.csv", "novo"}, {"images/b.png", "b"}, {"infosPacote.txt", "i"}});
+        const QStringList novo{"csv", "csv/marca.csv", "images", "images/b.png", "infosPacote.txt"};
+
+        QProcess p;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("LUMIVOX_PARAR_EM"), etapa);
+        p.setProcessEnvironment(ambiente);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(AmbienteTeste::executavel(), {QStringLiteral("importar"), arquivo, QStringLiteral("--sim")});
+        QVERIFY(p.waitForFinished(120000));
+        QVERIFY2(p.exitCode() == 137, p.readAllStandardError().constData());
+        if (esqueleto) {
+            // Something recreated the missing folder (a start, the user) before the next operation.
+            QVERIFY(!QFileInfo::exists(m_dados));
+            escreverArquivo(dados(QStringLiteral("csv/.version.txt")), "x");
+        }
+
+        proximaOperacao();
+        QCOMPARE(arvore(m_dados), fica_novo ? novo : velho);
+        QCOMPARE(lerArquivo(dados(QStringLiteral("csv/marca.csv"))),
+                 QByteArray(fica_novo ? "novo" : "velho"));
+        semRestos();
+        criarSubPastas();
+    }
+
+    // What runs that died left behind goes at the next data operation; nothing else does.
+    void restosDeExecucoesMortasSaoRemovidos()
+    {
+        const QStringList restos{
+            m_amb->caminho(QStringLiteral("selecionados/pacote_multimidia_selecionado.zip.tmp1a2b3c4d")),
+            m_amb->caminho(QStringLiteral("selecionados/tmp/pacote_multimidia_propaganda.zip.tmpf0")),
+            m_amb->caminho(QStringLiteral("tempImport/csv/produto.csv")),
+            m_amb->caminho(QStringLiteral("dados.anterior-5e2a/csv/produto.csv")),
+            m_amb->caminho(QStringLiteral("dados.importando/csv/produto.csv")),
+            dados(QStringLiteral("csv/produto.csv.tmp9")),
+            dados(QStringLiteral("images/.version.txt.tmpab")),
+            m_amb->caminho(QStringLiteral("destino4/export.lvz.part")),
+            m_amb->caminho(QStringLiteral("destino4/export.lvz.part.tmp77")),
+        };
+        const QStringList ficam{
+            m_amb->caminho(QStringLiteral("selecionados/pacote_multimidia_selecionado.zip")),
+            m_amb->caminho(QStringLiteral("selecionados/notas.tmp.txt")),
+            m_amb->caminho(QStringLiteral("destino4/export.lvz")),
+            dados(QStringLiteral("csv/produto.csv")),
+            dados(QStringLiteral("propaganda/clipe.tmp1")), // the user's, whatever its name
+        };
+        for (const QString &caminho : restos + ficam) {
+            if (!QFileInfo::exists(caminho))
+                escreverArquivo(caminho, "x");
+        }
+        lembrarExportacaoEmCurso(m_amb->caminho(QStringLiteral("destino4/export.lvz.part")));
+
+        proximaOperacao();
+        for (const QString &caminho : restos)
+            QVERIFY2(!QFileInfo::exists(caminho), qPrintable(caminho));
+        for (const QString &caminho : ficam)
+            QVERIFY2(QFileInfo::exists(caminho), qPrintable(caminho));
+        semRestos();
     }
 
     void renomearEntreSistemasDeArquivosCopia()

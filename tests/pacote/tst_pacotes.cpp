@@ -5,6 +5,7 @@
 #include "base/tarefas.h"
 #include "db/iniciarTabelas.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
+#include "pacote/csv/CadastroImagemModel.h"
 #include "pacote/download/PacoteDownload.h"
 #include "pacote/download/atualizacaoDados.h"
 #include "pacote/pastaDados.h"
@@ -174,6 +175,26 @@ private slots:
         QCOMPARE(lerArquivo(ConfiguracaoRetaguarda::getZipEnvioName()), geral);
         QCOMPARE(nomesZip(ConfiguracaoRetaguarda::getUpdatePropaganda()),
                  (QStringList{"CampanhaAgendamento.csv", "CampanhaArquivos.csv"}));
+    }
+
+    // A full disk names its reason: the image list written on a full file system fails with
+    // "sem espaço em disco" (it once read "Unknown error").
+    void discoCheioDizOMotivo()
+    {
+        const QString lista = dados(QStringLiteral("csv/listaImagens.csv"));
+        const QByteArray antes = lerArquivo(lista);
+        QFile::remove(lista);
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), lista));
+        QString texto;
+        try {
+            salvarModeloCadastroImagemCSV(
+                {CadastroImagemModel{QStringLiteral("a.png"), QStringLiteral("h"), {}}});
+        } catch (const Excecao &falha) {
+            texto = falha.texto();
+        }
+        QFile::remove(lista);
+        escreverArquivo(lista, antes);
+        QCOMPARE(texto, QStringLiteral("Falha ao gravar ") + lista + QStringLiteral(": sem espaço em disco"));
     }
 
     void linhaDeLogDoZip()

@@ -47,9 +47,10 @@ private Q_SLOTS:
         QVERIFY2(janela, processo->readAllStandardError().constData());
         QTRY_COMPARE_WITH_TIMEOUT(x.geometria(*janela).size(), QSize(800, 600), 20000);
 
-        // Tiles: two at the top of the navigation column, two at its bottom, 100 pixels each.
+        // Tiles: three at the top of the navigation column (the third is "Terminais"), two at
+        // its bottom, 100 pixels each; at 800x600 they fill the column.
         const QRect corpo(120, 120, 660, 460);
-        const int alturasTiles[] = {150, 250, 450, 550};
+        const int alturasTiles[] = {150, 250, 350, 450, 550};
         for (int y : alturasTiles) {
             const QByteArray antes = x.resumoPixels(*janela, corpo);
             x.clicar(*janela, 50, y);

@@ -32,6 +32,16 @@
 
 #include <memory>
 
+namespace {
+// Empty campaign files, as a data folder has once its campaigns were saved: the clean-up of
+// unused media runs only on campaign files that were read.
+void semCampanhas(const QString &pasta)
+{
+    escreverArquivo(pasta + QStringLiteral("/csv/CampanhaArquivos.csv"), {});
+    escreverArquivo(pasta + QStringLiteral("/csv/CampanhaAgendamento.csv"), {});
+}
+} // namespace
+
 class TstTelaConfiguracao : public QObject
 {
     Q_OBJECT
@@ -183,6 +193,7 @@ private slots:
         QDir().mkpath(pasta);
         getParametroPastaUnificada().setParametro(pasta);
         criarSubPastas();
+        semCampanhas(pasta);
         const QString propaganda = pasta + QStringLiteral("/propaganda");
         for (const char *nome : {"a.mp4", "b.jpg", "c.png"})
             escreverArquivo(propaganda + QLatin1Char('/') + QLatin1String(nome), "x");
@@ -211,9 +222,32 @@ private slots:
         QVERIFY(!QFile::exists(propaganda + QStringLiteral("/a.mp4")));
         QVERIFY(QFile::exists(propaganda + QStringLiteral("/.version.txt")));
         // The bar shows only once the deletion is done: the run has ended when the coordinator is free.
-        QTRY_VERIFY_WITH_TIMEOUT(!CoordenadorOperacoes::instancia().verificar(OperacaoDados::atualizacao), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!CoordenadorOperacoes::instancia().verificar(OperacaoDados::atualizacao),
+                                 20000);
         QVERIFY(!progressAtualizacaoController().getShowPercentBar());
         QTRY_VERIFY_WITH_TIMEOUT(!CamadaAvisos::instancia().esperaVisivel(), 5000);
+
+        // A damaged campaign file: nothing is offered nor deleted, and the run's notice says why.
+        escreverArquivo(pasta + QStringLiteral("/csv/CampanhaArquivos.csv"), "lixo;a.mp4\nmais lixo\n");
+        escreverArquivo(pasta + QStringLiteral("/csv/CampanhaAgendamento.csv"), "outra;;;;\n");
+        escreverArquivo(propaganda + QStringLiteral("/d.mp4"), "x");
+        limparAviso();
+        auto dialogo = std::make_shared<bool>(false);
+        quandoAbrirDialogo(
+            [dialogo](QWidget *d) {
+                *dialogo = true;
+                botaoDoDialogo(d, "botaoNegativo")->click();
+            },
+            QDeadlineTimer(15000));
+        tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(avisoAtual(&titulo).startsWith(QStringLiteral(
+                                     "As campanhas não puderam ser lidas; nenhum arquivo foi excluído.")),
+                                 20000);
+        QCOMPARE(titulo, QStringLiteral("Dados atualizados com avisos"));
+        QVERIFY(!*dialogo);
+        QVERIFY(QFile::exists(propaganda + QStringLiteral("/d.mp4")));
+        QTRY_VERIFY_WITH_TIMEOUT(!CoordenadorOperacoes::instancia().verificar(OperacaoDados::atualizacao),
+                                 20000);
     }
 
     // A picture that cannot be prepared turns the success notice into a warning naming it.
@@ -223,6 +257,7 @@ private slots:
         QDir().mkpath(pasta);
         getParametroPastaUnificada().setParametro(pasta);
         criarSubPastas();
+        semCampanhas(pasta);
         escreverArquivo(pasta + QStringLiteral("/images/quebrada.png"), "não é uma imagem");
         std::unique_ptr<TelaConfiguracao> tela(abrirTela());
         tela->findChild<QPushButton *>(QStringLiteral("botaoAtualizar"))->click();
@@ -302,7 +337,8 @@ private slots:
         for (const char *nome : {"botaoVoltar", "botaoApagarLog"}) {
             auto *botao = tela->findChild<QPushButton *>(QLatin1String(nome));
             // Once laid out, the buttons sit below the view.
-            QTRY_VERIFY(botao->mapTo(tela.get(), QPoint(0, 0)).y() > log->mapTo(tela.get(), QPoint(0, log->height())).y());
+            QTRY_VERIFY(botao->mapTo(tela.get(), QPoint(0, 0)).y() >
+                        log->mapTo(tela.get(), QPoint(0, log->height())).y());
             QVERIFY2(rolagem->viewport()->rect().contains(
                          QRect(botao->mapTo(rolagem->viewport(), QPoint(0, 0)), botao->size())),
                      nome);

@@ -1,5 +1,6 @@
 #include "pacote/csv/CSVHelper.h"
 
+#include "base/escritaArquivo.h"
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/pastaDados.h"
@@ -8,6 +9,11 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 QStringList csvParaLista(const QString &linha, const QString &separador)
 {
@@ -113,12 +119,20 @@ CSVHelperExporter::CSVHelperExporter(QString nomeArquivo, FonteLinhas fonte)
 void verificarArquivosCampanhaLivres(const QString &pastaCsv)
 {
     for (const QString &nome : listaCSVCampanha()) {
-        QFile arquivo(juntarPaths(pastaCsv, nome));
-        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
-            throw CSVException(
-                QStringLiteral("Falha ao salvar, pois o arquivo '") + nome +
-                QStringLiteral("' está aberto em outro programa. Feche o programa e tente novamente."));
-        arquivo.close();
+        const QString caminho = juntarPaths(pastaCsv, nome);
+        const int fd =
+            ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            continue;
+        }
+        // A full disk, a read-only folder or missing rights are said as such.
+        if (errno == ENOSPC || errno == EDQUOT || errno == EACCES || errno == EPERM || errno == EROFS ||
+            errno == ENOENT)
+            lancarFalhaArquivo(QStringLiteral("Falha ao gravar"), caminho, errno);
+        throw CSVException(
+            QStringLiteral("Falha ao salvar, pois o arquivo '") + nome +
+            QStringLiteral("' está aberto em outro programa. Feche o programa e tente novamente."));
     }
 }
 
@@ -128,10 +142,6 @@ int CSVHelperExporter::salvarCSV() const
     logger().i(QStringLiteral("SalvarCSV: Arquivo :[") + caminho + QStringLiteral("] - Iniciado"));
     verificarArquivosCampanhaLivres(_csvPath());
 
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Excecao(QStringLiteral("Falha ao gravar ") + caminho + QStringLiteral(": ") +
-                      arquivo.errorString());
     int linhas = 0;
     QByteArray bytes;
     while (const auto linha = m_fonte()) {
@@ -139,14 +149,9 @@ int CSVHelperExporter::salvarCSV() const
         bytes += '\n';
         ++linhas;
     }
-    if (arquivo.write(bytes) != bytes.size())
-        throw Excecao(QStringLiteral("Falha ao gravar ") + caminho + QStringLiteral(": ") +
-                      arquivo.errorString());
+    // Complete or not at all: a full disk never leaves a cut file behind.
+    gravarArquivo(caminho, bytes);
     logger().i(QStringLiteral("SalvarCSV: Arquivo :[") + caminho + QStringLiteral("] - terminado (") +
                QString::number(linhas) + QStringLiteral(" linhas exportadas)"));
-    if (!arquivo.flush())
-        throw Excecao(QStringLiteral("Falha ao gravar ") + caminho + QStringLiteral(": ") +
-                      arquivo.errorString());
-    arquivo.close();
     return linhas;
 }

@@ -1,10 +1,13 @@
 #include "pacote/download/PacoteExportacao.h"
 
 #include "base/Excecao.h"
+#include "base/escritaArquivo.h"
+#include "base/pontoDeParada.h"
 #include "base/tarefas.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/arquivosUtils.h"
+#include "pacote/download/restosOperacoes.h"
 #include "pacote/midias/gerenciarAlteracoes.h"
 #include "pacote/pastaDados.h"
 #include "utils/parametroCtr/ParametroControle.h"
@@ -15,7 +18,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtConcurrent>
@@ -23,7 +25,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 
 namespace {
@@ -35,6 +39,7 @@ struct EntradaArquivo
     QString nome;
     bool pasta = false;
     QDateTime quando;
+    quint64 tamanho = 0; // uncompressed, as the archive declares it
 };
 
 QDateTime dataDeDos(const tm_unz &t)
@@ -68,6 +73,10 @@ QList<EntradaArquivo> validarEntradas(unzFile uf, const QString &arquivo)
         if (unzGetCurrentFileInfo64(uf, &info, nome, sizeof nome, nullptr, 0, nullptr, 0) != UNZ_OK)
             throw Excecao(QStringLiteral("Arquivo de importação corrompido: ") + arquivo);
         const QString texto = QString::fromUtf8(nome);
+        // A name cut at a NUL (or at the buffer) would extract under another name than the
+        // archive lists.
+        if (info.size_filename >= sizeof nome || std::strlen(nome) != info.size_filename)
+            throw Excecao(QStringLiteral("Arquivo de importação com caminho inválido recusado: ") + texto);
         const bool feitoEmUnix = (info.version >> 8) == 3;
         const quint32 modo = quint32(info.external_fa >> 16);
         if (feitoEmUnix && (modo & S_IFMT) == S_IFLNK)
@@ -78,7 +87,7 @@ QList<EntradaArquivo> validarEntradas(unzFile uf, const QString &arquivo)
             throw Excecao(QStringLiteral("Arquivo de importação com entrada criptografada: ") + texto);
         entradas << EntradaArquivo{texto,
                                    texto.endsWith(QLatin1Char('/')) || texto.endsWith(QLatin1Char('\\')),
-                                   dataDeDos(info.tmu_date)};
+                                   dataDeDos(info.tmu_date), quint64(info.uncompressed_size)};
         r = unzGoToNextFile(uf);
     }
     if (r != UNZ_END_OF_LIST_OF_FILE)
@@ -86,16 +95,22 @@ QList<EntradaArquivo> validarEntradas(unzFile uf, const QString &arquivo)
     return entradas;
 }
 
-void extrairEntradaAtual(unzFile uf, const QString &destino)
+void extrairEntradaAtual(unzFile uf, const QString &destino, quint64 declarado)
 {
-    QDir().mkpath(QFileInfo(destino).absolutePath());
-    QFile saida(destino);
-    if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Excecao(QStringLiteral("Falha ao criar ") + destino + QStringLiteral(": ") +
-                      saida.errorString());
+    criarPasta(QFileInfo(destino).absolutePath());
+    const int fd =
+        ::open(QFile::encodeName(destino).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        lancarFalhaArquivo(QStringLiteral("Falha ao criar"), destino, errno);
+    struct Fechar
+    {
+        int fd;
+        ~Fechar() { ::close(fd); }
+    } fechar{fd};
     if (unzOpenCurrentFile(uf) != UNZ_OK)
         throw Excecao(QStringLiteral("Falha ao extrair ") + destino);
     QByteArray bloco(1 << 20, Qt::Uninitialized);
+    quint64 total = 0;
     for (;;) {
         const int lidos = unzReadCurrentFile(uf, bloco.data(), static_cast<unsigned>(bloco.size()));
         if (lidos < 0) {
@@ -104,10 +119,24 @@ void extrairEntradaAtual(unzFile uf, const QString &destino)
         }
         if (lidos == 0)
             break;
-        if (saida.write(bloco.constData(), lidos) != lidos) {
+        // The free-space check trusted the declared size: an entry that grows past it is a lie.
+        total += quint64(lidos);
+        if (total > declarado) {
             unzCloseCurrentFile(uf);
-            throw Excecao(QStringLiteral("Falha ao gravar ") + destino + QStringLiteral(": ") +
-                          saida.errorString());
+            throw Excecao(
+                QStringLiteral("Arquivo de importação corrompido (entrada maior que o declarado): ") +
+                destino);
+        }
+        for (const char *p = bloco.constData(), *fim = p + lidos; p < fim;) {
+            const ssize_t n = ::write(fd, p, size_t(fim - p));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int erro = n < 0 ? errno : ENOSPC;
+                unzCloseCurrentFile(uf);
+                lancarFalhaArquivo(QStringLiteral("Falha ao gravar"), destino, erro);
+            }
+            p += n;
         }
     }
     // Also checks the CRC of the entry.
@@ -153,30 +182,47 @@ QCoro::Task<bool> PacoteExportacao::prepararPacote(QString destino)
 QCoro::Task<> PacoteExportacao::exportarArquivoDados(QString pasta)
 {
     const QString parte = juntarPaths(pasta, kExportLvz + QStringLiteral(".part"));
-    const bool gerado = co_await prepararPacote(parte);
-    progressImportOrExportController().progredirEtapa(QStringLiteral("Exportando arquivo..."));
-    if (!gerado || !QFileInfo(parte).isFile())
-        throw Excecao(QStringLiteral("Arquivo de exportação não gerado (verifique as pastas de dados)."));
-    const QString final = juntarPaths(pasta, kExportLvz);
-    if (::rename(QFile::encodeName(parte).constData(), QFile::encodeName(final).constData()) != 0) {
-        const QString erro = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(parte);
-        throw Excecao(QStringLiteral("Falha ao mover ") + parte + QStringLiteral(" para ") + final +
-                      QStringLiteral(" - ") + erro);
+    // A run killed before the end leaves the part where the next data operation finds it.
+    lembrarExportacaoEmCurso(parte);
+    try {
+        const bool gerado = co_await prepararPacote(parte);
+        progressImportOrExportController().progredirEtapa(QStringLiteral("Exportando arquivo..."));
+        if (!gerado || !QFileInfo(parte).isFile())
+            throw Excecao(QStringLiteral("Arquivo de exportação não gerado (verifique as pastas de dados)."));
+        const QString final = juntarPaths(pasta, kExportLvz);
+        if (::rename(QFile::encodeName(parte).constData(), QFile::encodeName(final).constData()) != 0) {
+            const QString erro = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(parte);
+            throw Excecao(QStringLiteral("Falha ao mover ") + parte + QStringLiteral(" para ") + final +
+                          QStringLiteral(" - ") + erro);
+        }
+    } catch (...) {
+        esquecerExportacaoEmCurso();
+        throw;
     }
+    esquecerExportacaoEmCurso();
 }
 
-QString PacoteExportacao::extractToTempDir(const QString &arquivo)
+void PacoteExportacao::extractToTempDir(const QString &arquivo, const QString &temp)
 {
-    const QString temp = ConfiguracaoRetaguarda::getTempDirImportName();
     unzFile uf = unzOpen64(QFile::encodeName(arquivo).constData());
     if (!uf)
         throw Excecao(QStringLiteral("Arquivo de importação inválido (não é um ZIP): ") + arquivo);
     try {
         const QList<EntradaArquivo> entradas = validarEntradas(uf, arquivo);
+        quint64 total = 0;
+        for (const EntradaArquivo &entrada : entradas)
+            total += entrada.tamanho;
+        const qint64 livre = espacoLivre(QFileInfo(temp).absolutePath());
+        if (livre >= 0 && total > quint64(livre)) {
+            const auto mb = [](quint64 bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); };
+            throw Excecao(
+                QStringLiteral("Espaço insuficiente para importar: os dados ocupam %1 MB e há %2 MB "
+                               "livres em %3. Nada foi alterado.")
+                    .arg(mb(total), mb(quint64(livre)), QFileInfo(temp).absolutePath()));
+        }
         QDir(temp).removeRecursively();
-        if (!QDir().mkpath(temp))
-            throw Excecao(QStringLiteral("Falha ao criar a pasta ") + temp);
+        criarPasta(temp);
         const QString raiz = QDir(temp).absolutePath() + QLatin1Char('/');
         int r = unzGoToFirstFile(uf);
         for (const EntradaArquivo &entrada : entradas) {
@@ -189,9 +235,9 @@ QString PacoteExportacao::extractToTempDir(const QString &arquivo)
                 throw Excecao(QStringLiteral("Arquivo de importação com caminho inválido recusado: ") +
                               entrada.nome);
             if (entrada.pasta) {
-                QDir().mkpath(alvo);
+                criarPasta(alvo);
             } else {
-                extrairEntradaAtual(uf, alvo);
+                extrairEntradaAtual(uf, alvo, entrada.tamanho);
                 QFile f(alvo);
                 if (f.open(QIODevice::ReadWrite) && entrada.quando.isValid())
                     f.setFileTime(entrada.quando, QFileDevice::FileModificationTime);
@@ -203,7 +249,6 @@ QString PacoteExportacao::extractToTempDir(const QString &arquivo)
         throw;
     }
     unzClose(uf);
-    return temp;
 }
 
 void PacoteExportacao::cleanCurrentData(const std::optional<QString> &pasta)
@@ -239,28 +284,44 @@ void PacoteExportacao::tryToRename(const QString &origem, const QString &destino
 void PacoteExportacao::substituirDados(const QString &arquivo, const std::optional<QString> &pastaDados,
                                        const std::function<void(QString)> &aviso)
 {
-    const QString temp = extractToTempDir(arquivo);
-    aviso(QStringLiteral("Copiando pacote..."));
     if (!pastaDados)
-        return;
-    const QString dados = QDir::cleanPath(*pastaDados);
-    // Move the old content aside, move the new in, then drop the old; on failure put it back.
-    const QString anterior =
-        dados + QStringLiteral(".anterior-") + QString::number(QRandomGenerator::global()->generate(), 16);
-    const bool haviaDados = QFileInfo(dados).isDir();
-    if (haviaDados)
-        tryToRename(dados, anterior);
+        throw Excecao(QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações."));
+    // The new data is extracted beside the data folder, on its own file system, and swapped in
+    // by renames: a kill at any point leaves the old data or the new complete, and the next
+    // data operation (or start) finishes or rolls back the swap.
+    const PastasTrocaDados p(*pastaDados);
+    recuperarTrocaDados(p.dados);
     try {
-        tryToRename(temp, dados);
+        extractToTempDir(arquivo, p.extraindo);
+        pontoDeParada("extraida");
+        tryToRename(p.extraindo, p.importada);
     } catch (...) {
-        if (haviaDados) {
-            QDir(dados).removeRecursively();
-            ::rename(QFile::encodeName(anterior).constData(), QFile::encodeName(dados).constData());
-        }
+        QDir(p.extraindo).removeRecursively();
+        QDir(p.importada).removeRecursively();
         throw;
     }
+    pontoDeParada("importada");
+    aviso(QStringLiteral("Copiando pacote..."));
+    const bool haviaDados = QFileInfo(p.dados).isDir();
+    try {
+        if (haviaDados)
+            tryToRename(p.dados, p.anterior);
+    } catch (...) {
+        QDir(p.importada).removeRecursively();
+        throw;
+    }
+    pontoDeParada("anterior");
+    try {
+        tryToRename(p.importada, p.dados);
+    } catch (...) {
+        if (haviaDados && !QFileInfo::exists(p.dados))
+            ::rename(QFile::encodeName(p.anterior).constData(), QFile::encodeName(p.dados).constData());
+        QDir(p.importada).removeRecursively();
+        throw;
+    }
+    pontoDeParada("trocada");
     if (haviaDados)
-        cleanCurrentData(anterior);
+        cleanCurrentData(p.anterior);
 }
 
 QCoro::Task<> PacoteExportacao::importarArquivoDados(QString arquivo)

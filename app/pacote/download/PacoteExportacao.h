@@ -23,14 +23,16 @@ public:
     // new is in place. The chosen file itself is never renamed or changed. The caller reloads
     // the campaign list afterwards (this layer knows no campaigns).
     static QCoro::Task<> importarArquivoDados(QString arquivo);
-    // Extracts into "./tempImport" after checking every entry: absolute names, names that
-    // would leave the folder and symbolic links fail the import before anything is touched.
-    static QString extractToTempDir(const QString &arquivo);
+    // Extracts into the folder (emptied first) after checking every entry: absolute names,
+    // names that would leave the folder or hold a NUL, symbolic links and an archive larger
+    // than the free space there fail the import before anything is written.
+    static void extractToTempDir(const QString &arquivo, const QString &pasta);
     static void cleanCurrentData(const std::optional<QString> &pasta);
     // Renames, retrying every espera until the deadline; across file systems it copies.
     static void tryToRename(const QString &origem, const QString &destino, int prazoMs = 60000,
                             int esperaMs = 3000);
-    // The worker part of the import: extract, swap the folders. Stage texts go to aviso.
+    // The worker part of the import: extract beside the data folder, swap the folders by
+    // renames, drop the old copy; a failure removes what was extracted. Stage texts go to aviso.
     static void substituirDados(const QString &arquivo, const std::optional<QString> &pastaDados,
                                 const std::function<void(QString)> &aviso);
 };

@@ -2,20 +2,30 @@
 
 #include "pacote/download/StreamDadosDownload.h"
 
-#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QStringList>
 
-// A bundle of requested product images, built as a temporary ZIP, held in memory and sent
-// like a package. One object per request.
+// A bundle of requested product images, built into a temporary file that has no name (or
+// loses it at once) and sent from that open file like a package: memory stays flat whatever
+// its size, and the disk it takes is freed when the answer is done. One object per request.
 class StreamImagensDownload : public StreamDadosDownload
 {
 public:
     // The requested file names (nomeImage of each requested image), in request order.
     explicit StreamImagensDownload(QStringList nomesImagens);
+    ~StreamImagensDownload() override;
+    StreamImagensDownload(const StreamImagensDownload &) = delete;
+    StreamImagensDownload &operator=(const StreamImagensDownload &) = delete;
 
-    // Builds the bundle; false when none of the names was found (nothing is created).
+    // Builds the bundle on a worker; false when none of the names was found (nothing is
+    // created). A bundle that would take more than limiteDisco() bytes is refused (Excecao,
+    // logged) before anything is written.
     QCoro::Task<bool> prepararDados();
+
+    static constexpr qint64 kLimiteDisco = 2LL * 1024 * 1024 * 1024;
+    static qint64 limiteDisco();
+    // Tests: a smaller cap; 0 restores kLimiteDisco.
+    static void definirLimiteDisco(qint64 bytes);
 
     bool exists() const override { return m_preparado; }
     std::unique_ptr<QIODevice> getStream() const override;
@@ -31,6 +41,6 @@ public:
 
 private:
     QStringList m_nomes;
-    QByteArray m_bytes;
+    int m_fd = -1;
     bool m_preparado = false;
 };

@@ -1,6 +1,7 @@
 #include "pacote/midias/gerenciarAlteracoes.h"
 
 #include "base/dataHora.h"
+#include "base/escritaArquivo.h"
 #include "base/tarefas.h"
 #include "base/trabalhosProcesso.h"
 #include "logs/loggers.h"
@@ -162,8 +163,7 @@ QCoro::Task<QStringList> prepareAdjust(QString pastaImagens, QString pastaAjusta
         arquivos = co_await _compareAndAddFilesDiff(pastaImagens, pastaAjustadas);
         removerCopiasOrfas(pastaImagens, pastaAjustadas);
     } else {
-        if (!QDir().mkpath(pastaAjustadas))
-            throw Excecao(QStringLiteral("Falha ao criar a pasta ") + pastaAjustadas);
+        criarPasta(pastaAjustadas);
         arquivos = getDirectoryFiles(pastaImagens);
     }
     controlador->setTotalArquivos(static_cast<int>(arquivos.size()));

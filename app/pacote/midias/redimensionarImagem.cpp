@@ -1,6 +1,7 @@
 #include "pacote/midias/redimensionarImagem.h"
 
 #include "base/Excecao.h"
+#include "base/escritaArquivo.h"
 #include "logs/loggers.h"
 #include "pacote/csv/CadastroImagemModel.h"
 #include "pacote/midias/EscritorGif.h"
@@ -14,7 +15,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cstdlib>
 #include <cstring>
@@ -104,21 +104,20 @@ namespace {
 // the other frames are read one at a time and resized too.
 void gravarGifAjustado(const QImage &primeiro, QImageReader *leitor, const QString &destino)
 {
-    QDir().mkpath(QFileInfo(destino).absolutePath());
-    QSaveFile arquivo(destino);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        throw Excecao(QStringLiteral("Falha ao gravar imagem ") + destino + QStringLiteral(": ") +
-                      arquivo.errorString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     const bool animada = leitor && leitor->supportsAnimation();
     const int quadros = animada ? leitor->imageCount() : 1;
-    EscritorGif escritor(&arquivo, primeiro.size(), animada ? leitor->loopCount() : 0);
+    EscritorGif escritor(&buffer, primeiro.size(), animada ? leitor->loopCount() : 0);
     bool ok = escritor.adicionar(primeiro, animada ? leitor->nextImageDelay() : 0);
     QImage bruto;
     for (int i = 1; ok && i < quadros && leitor->read(&bruto); ++i)
         ok = escritor.adicionar(resizeImage(bruto), leitor->nextImageDelay());
-    if (!ok || !escritor.terminar() || !arquivo.commit())
-        throw Excecao(QStringLiteral("Falha ao gravar imagem ") + destino + QStringLiteral(": ") +
-                      arquivo.errorString());
+    if (!ok || !escritor.terminar())
+        throw Excecao(QStringLiteral("Falha ao gravar imagem ") + destino);
+    criarPasta(QFileInfo(destino).absolutePath());
+    gravarArquivo(destino, bytes);
 }
 
 } // namespace
@@ -142,18 +141,19 @@ bool gravarImagemPorExtensao(const QImage &imagem, const QString &destino)
     } else {
         return false;
     }
-    QDir().mkpath(QFileInfo(destino).absolutePath());
-    // Written beside the target and renamed, so a copy is never left half-written.
-    QSaveFile arquivo(destino);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        throw Excecao(QStringLiteral("Falha ao gravar imagem ") + destino + QStringLiteral(": ") +
-                      arquivo.errorString());
-    QImageWriter escritor(&arquivo, formato);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter escritor(&buffer, formato);
     if (qualidade >= 0)
         escritor.setQuality(qualidade);
-    if (!escritor.write(imagem) || !arquivo.commit())
+    if (!escritor.write(imagem))
         throw Excecao(QStringLiteral("Falha ao gravar imagem ") + destino + QStringLiteral(": ") +
                       escritor.errorString());
+    // Encoded in memory first, so a write failure names the system's reason; the copy gets
+    // its name only when complete.
+    criarPasta(QFileInfo(destino).absolutePath());
+    gravarArquivo(destino, bytes);
     return true;
 }
 

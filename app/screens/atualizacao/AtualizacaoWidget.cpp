@@ -3,6 +3,8 @@
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "base/Excecao.h"
 #include "logs/loggers.h"
+#include "terminais/RegistroTerminais.h"
+#include "terminais/estadoTerminal.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/Tema.h"
 #include "widgedsUteis/toast_uteis.h"
@@ -96,6 +98,17 @@ AtualizacaoWidget::AtualizacaoWidget(const AtualizacaoDisponivel &atualizacao,
     hash->setStyleSheet(QStringLiteral("color: #546E7A;"));
     linha2->addWidget(hash, 1);
     coluna->addLayout(linha2);
+
+    auto *linha3 = new QHBoxLayout();
+    linha3->setSpacing(0);
+    linha3->addSpacing(m_selecionar->sizeHint().width() + 4);
+    const ContagemFirmware contagem =
+        contarFirmware(RegistroTerminais::instancia().terminais(), atualizacao.versao);
+    auto *terminais =
+        campo(textoContagemFirmware(contagem, m_selecionado), QStringLiteral("terminaisNaVersao"), this);
+    terminais->setStyleSheet(QStringLiteral("color: #37474F;"));
+    linha3->addWidget(terminais, 1);
+    coluna->addLayout(linha3);
 
     connect(m_selecionar, &QToolButton::clicked, this, &AtualizacaoWidget::aoSelecionar);
     connect(m_deletar, &QToolButton::clicked, this, &AtualizacaoWidget::aoDeletar);

@@ -78,6 +78,11 @@ ConexaoHttp::ConexaoHttp(QTcpSocket *socket, const LimitesHttp &limites,
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             fechar();
     });
+    // The peer's address once per connection: handlers read it for every request.
+    QHostAddress peer = m_socket->peerAddress();
+    if (const auto v4 = peer.toIPv4Address(); peer.protocol() == QAbstractSocket::IPv6Protocol && v4)
+        peer = QHostAddress(v4); // IPv4-mapped
+    m_origem = peer.toString();
     m_ultimoProgresso.start();
     m_ociosaDesde.start();
     atualizarTimer();
@@ -227,6 +232,7 @@ void ConexaoHttp::despachar(bool manterAberta)
         else if (resposta.aoConcluir)
             resposta.aoConcluir(false); // the connection is gone
     };
+    m_atual.origem = m_origem;
     m_manipuladores->despachar(m_atual, std::move(responder));
 }
 

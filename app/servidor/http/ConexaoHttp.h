@@ -78,6 +78,7 @@ private:
     Estado m_estado = Estado::Aguardando;
     QByteArray m_buffer;
     RequisicaoHttp m_atual;
+    QString m_origem;
     bool m_manterAberta = true;
     bool m_dentroDoLaco = false;
     bool m_requisicaoIniciada = false;

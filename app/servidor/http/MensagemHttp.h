@@ -25,6 +25,7 @@ struct RequisicaoHttp
     QByteArray versao; // "HTTP/1.1" or "HTTP/1.0"
     CabecalhosHttp cabecalhos;
     QByteArray corpo;
+    QString origem; // the client's IP address
 
     // First value of a header, names compared without regard to case; nullopt when absent.
     std::optional<QString> cabecalho(QByteArrayView nome) const
