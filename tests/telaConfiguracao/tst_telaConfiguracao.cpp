@@ -232,6 +232,7 @@ private slots:
         escreverArquivo(pasta + QStringLiteral("/csv/CampanhaAgendamento.csv"), "outra;;;;\n");
         escreverArquivo(propaganda + QStringLiteral("/d.mp4"), "x");
         limparAviso();
+        QString titulo;
         auto dialogo = std::make_shared<bool>(false);
         quandoAbrirDialogo(
             [dialogo](QWidget *d) {
