@@ -1,12 +1,12 @@
 #include "LumivoxEntrada.h"
 
+#include "base/trabalhosProcesso.h"
 #include "cli/Comandos.h"
 #include "db/FilaEscrita.h"
+#include "inicio/inicializacao.h"
 #include "logs/LogOutputs.h"
-#include "main.h"
 #include "screens/KVNRetaguarda.h"
 #include "screens/configurarJanela.h"
-#include "utils/trabalhosProcesso.h"
 
 #include <QCoreApplication>
 #include <QPointer>

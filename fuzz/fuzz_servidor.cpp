@@ -1,10 +1,10 @@
 // libFuzzer target: the request parser, the route matching of the device server and the
 // parsing of the selected-images request body. The first input byte chooses which one gets
 // the rest.
+#include "base/Excecao.h"
 #include "servidor/dto/RequestBodyImagens.h"
 #include "servidor/http/Roteador.h"
 #include "servidor/http/analisarRequisicao.h"
-#include "utils/Excecao.h"
 
 #include <QRegularExpression>
 

@@ -11,7 +11,7 @@ QT_LIBS=$(pkg-config --libs Qt6Core)
 clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -Iapp $QT_CFLAGS \
   fuzz/fuzz_servidor.cpp app/servidor/http/Roteador.cpp app/servidor/http/analisarRequisicao.cpp \
   app/servidor/http/MensagemHttp.cpp app/servidor/dto/RequestBodyImagens.cpp \
-  app/utils/Excecao.cpp $QT_LIBS -o "$OUT/fuzz_servidor"
+  app/base/Excecao.cpp $QT_LIBS -o "$OUT/fuzz_servidor"
 printf '\000/satisfacao/123/4' > "$OUT/corpus/voto"
 printf '\001{"listaImagens":[{"nomeImage":"a.jpg","hashImage":"x","hashReduzido":null}]}' > "$OUT/corpus/imagens"
 printf '\002GET /update/status HTTP/1.1\r\nHost: x\r\nnome: Caixa 2\r\n\r\n' > "$OUT/corpus/requisicao"

@@ -5,10 +5,14 @@ set -euo pipefail
 PACOTES=(
   build-essential cmake ninja-build pkg-config ccache git
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n qt6-l10n-tools
-  qt6-charts-dev libqt6opengl6-dev qt6-httpserver-dev qt6-websockets-dev qcoro-qt6-dev
-  libsqlite3-dev libzip-dev libminizip-dev zlib1g-dev libxlsxwriter-dev libjpeg62-turbo-dev
+  qt6-charts-dev libqt6opengl6-dev qcoro-qt6-dev
+  libsqlite3-dev libminizip-dev zlib1g-dev libxlsxwriter-dev libjpeg62-turbo-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth x11-utils libx11-dev libxtst-dev imagemagick zip unzip librsvg2-bin curl
+  # tools/camadas.py, the include layer check
+  python3
+  # the package tests read the written ZIPs back with libzip
+  libzip-dev
   # the satisfaction count tests run in São Paulo time, with its skipped and repeated hours
   tzdata
 )

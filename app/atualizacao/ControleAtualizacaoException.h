@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 // Failure of the firmware catalogue with a text for the operator.
 class ControleAtualizacaoException : public Excecao

@@ -1,13 +1,13 @@
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 
 #include "atualizacao/ControleAtualizacaoException.h"
+#include "base/Excecao.h"
+#include "base/dataHora.h"
+#include "base/escritaArquivo.h"
 #include "db/FilaEscrita.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/arquivosUtils.h"
-#include "utils/Excecao.h"
-#include "utils/dataHora.h"
-#include "utils/escritaArquivo.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QCryptographicHash>

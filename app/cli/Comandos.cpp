@@ -1,11 +1,11 @@
 #include "cli/Comandos.h"
 
+#include "base/pastaPrograma.h"
+#include "base/trabalhosProcesso.h"
 #include "db/FilaEscrita.h"
+#include "inicio/inicializacao.h"
 #include "logs/LogOutputs.h"
-#include "main.h"
 #include "pacote/pastaDados.h"
-#include "utils/pastaPrograma.h"
-#include "utils/trabalhosProcesso.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #include "cli/Comandos.h"
 
-#include "main.h"
+#include "base/Excecao.h"
+#include "base/pastaPrograma.h"
+#include "inicio/inicializacao.h"
 #include "pacote/pastaDados.h"
-#include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "utils/pastaPrograma.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "cli/Comandos.h"
 
+#include "base/Excecao.h"
+#include "base/tarefas.h"
 #include "controller/ListaCampanhasController.h"
 #include "model/campanha/Avisos.h"
 #include "model/campanha/avaliacaoAgenda.h"
 #include "model/campanha/date_utils.h"
 #include "model/campanha/modeloCampanhaCSV.h"
-#include "utils/Excecao.h"
-#include "utils/tarefas.h"
 
 #include <QEventLoop>
 

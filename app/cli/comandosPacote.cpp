@@ -1,23 +1,25 @@
 #include "cli/Comandos.h"
 
+#include "base/Excecao.h"
+#include "base/pastaPrograma.h"
+#include "base/tarefas.h"
+#include "controller/midiasNaoUtilizadas.h"
+#include "controller/recarregarCampanhas.h"
 #include "logs/loggers.h"
 #include "operacoes/CoordenadorOperacoes.h"
-#include "pacote/atualizacaoDados.h"
 #include "pacote/download/PacoteExportacao.h"
-#include "pacote/midiasNaoUtilizadas.h"
+#include "pacote/download/atualizacaoDados.h"
 #include "pacote/pastaDados.h"
-#include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "utils/pastaPrograma.h"
 #include "utils/progresso/PercentBarController.h"
 #include "utils/progresso/tempoEstimado.h"
-#include "utils/tarefas.h"
 
 #include <QFileInfo>
 #include <QObject>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -133,16 +135,18 @@ int atualizar(const QStringList &argumentos)
     const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::atualizacao);
     if (!reserva)
         return recusar(*reserva.recusa());
-    PercentBarController &progresso = progressAtualizacaoController();
     int codigo = 0;
     try {
-        progresso.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
-        // A clean-up asked for and refused is a warning of the run, as skipped pictures are.
-        const bool limpezaRecusada = !limparMidiasNaoUtilizadas(excluir) && excluir;
+        bool limpezaRecusada = false;
         ResultadoAtualizacao resultado;
         {
-            ProgressoTerminal tela(progresso);
-            resultado = executarAteFim(adjustAndUpdateTask());
+            ProgressoTerminal tela(progressAtualizacaoController());
+            std::function<QCoro::Task<void>()> limpeza = [excluir, &limpezaRecusada]() -> QCoro::Task<void> {
+                // A clean-up asked for and refused is a warning of the run, as skipped pictures are.
+                limpezaRecusada = !limparMidiasNaoUtilizadas(excluir) && excluir;
+                co_return;
+            };
+            resultado = executarAteFim(executarAtualizacao(std::move(limpeza)));
         }
         if (!resultado.pacotesIgnorados.isEmpty())
             erro() << QStringLiteral("Aviso: pacote(s) não gerado(s), pastas de dados ausentes: ")
@@ -160,12 +164,10 @@ int atualizar(const QStringList &argumentos)
         if (limpezaRecusada)
             codigo = 2;
     } catch (const std::exception &falha) {
-        logger().e(QStringLiteral("Falha no processo de atualização - ") + textoDaFalha(falha));
         erro() << QStringLiteral("Falha ao atualizar os dados. Verifique as pastas.") << Qt::endl
                << textoDaFalha(falha) << Qt::endl;
         codigo = 1;
     }
-    progresso.setShowPercentBar(false);
     return codigo;
 }
 
@@ -241,6 +243,9 @@ int importar(const QStringList &argumentos)
     {
         ProgressoTerminal tela(progressImportOrExportController());
         ok = executarAteFim(executarImportacao(arquivo.absoluteFilePath()));
+        // The new files replace the list of this run too (its end waits for the reload).
+        if (ok)
+            recarregarListaCampanhas();
     }
     if (!ok) {
         erro() << QStringLiteral("Falha ao importar dados.") << Qt::endl;

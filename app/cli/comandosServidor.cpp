@@ -1,16 +1,16 @@
 #include "cli/Comandos.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "base/Excecao.h"
+#include "base/pastaPrograma.h"
 #include "db/FilaEscrita.h"
+#include "inicio/inicializacao.h"
 #include "logs/LogOutputs.h"
-#include "main.h"
 #include "satisfacao/NivelSatisfacao.h"
 #include "satisfacao/RelatoriosSatisfacao.h"
 #include "satisfacao/exportarRelatorios.h"
 #include "servidor/ServidorKVNRetaguarda.h"
-#include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "utils/pastaPrograma.h"
 
 #include <QDate>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "cli/Comandos.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "base/Excecao.h"
 #include "logs/loggers.h"
 #include "terminais/RegistroTerminais.h"
 #include "terminais/estadoTerminal.h"
-#include "utils/Excecao.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include "controller/CampanhaController.h"
 
+#include "base/Excecao.h"
 #include "controller/ListaCampanhasController.h"
 #include "controller/verificacaoMultimidias.h"
 #include "logs/loggers.h"
 #include "model/campanha/NomeInvalidoException.h"
-#include "utils/Excecao.h"
 
 #include <QPointer>
 

@@ -1,5 +1,6 @@
 #include "controller/ListaCampanhasController.h"
 
+#include "base/Excecao.h"
 #include "controller/verificacaoMultimidias.h"
 #include "logs/loggers.h"
 #include "model/campanha/NomeInvalidoException.h"
@@ -8,7 +9,6 @@
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
 #include "pacote/tiposArquivos.h"
-#include "utils/Excecao.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "controller/recarregarCampanhas.h"
 
+#include "base/Excecao.h"
+#include "base/trabalhosProcesso.h"
 #include "controller/ListaCampanhasController.h"
 #include "logs/loggers.h"
-#include "utils/Excecao.h"
-#include "utils/trabalhosProcesso.h"
 
 namespace {
 

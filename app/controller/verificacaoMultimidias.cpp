@@ -1,12 +1,12 @@
 #include "controller/verificacaoMultimidias.h"
 
+#include "base/Excecao.h"
+#include "base/trabalhosProcesso.h"
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
-#include "pacote/imagemUtils.h"
+#include "pacote/midias/imagemUtils.h"
 #include "pacote/pastaDados.h"
 #include "pacote/separarLotes.h"
-#include "utils/Excecao.h"
-#include "utils/trabalhosProcesso.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

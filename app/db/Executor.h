@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 #include <QList>
 #include <QPair>

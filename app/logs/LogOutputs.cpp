@@ -1,6 +1,6 @@
 #include "logs/LogOutputs.h"
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

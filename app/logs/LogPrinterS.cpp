@@ -1,6 +1,6 @@
 #include "logs/LogPrinterS.h"
 
-#include "utils/dataHora.h"
+#include "base/dataHora.h"
 
 QString nomeNivel(LogNivel nivel)
 {

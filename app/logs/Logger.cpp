@@ -1,7 +1,7 @@
 #include "logs/Logger.h"
 
+#include "base/dataHora.h"
 #include "logs/LogOutputs.h"
-#include "utils/dataHora.h"
 
 #include <QMutex>
 

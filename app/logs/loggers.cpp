@@ -1,7 +1,7 @@
 #include "logs/loggers.h"
 
+#include "base/presencaProcesso.h"
 #include "logs/LogOutputs.h"
-#include "utils/presencaProcesso.h"
 
 #include <cstdlib>
 

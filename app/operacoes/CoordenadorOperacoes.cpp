@@ -1,9 +1,9 @@
 #include "operacoes/CoordenadorOperacoes.h"
 
+#include "base/pastaUsuario.h"
 #include "logs/loggers.h"
-#include "operacoes/restosOperacoes.h"
+#include "pacote/download/restosOperacoes.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "utils/pastaUsuario.h"
 
 #include <QCoreApplication>
 #include <QFile>

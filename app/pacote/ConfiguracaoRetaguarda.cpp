@@ -1,6 +1,6 @@
 #include "pacote/ConfiguracaoRetaguarda.h"
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "utils/Excecao.h"
-#include "utils/escritaArquivo.h"
+#include "base/Excecao.h"
+#include "base/escritaArquivo.h"
 
 #include <QDir>
 #include <QFile>

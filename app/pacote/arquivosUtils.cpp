@@ -1,7 +1,7 @@
 #include "pacote/arquivosUtils.h"
 
+#include "base/Excecao.h"
 #include "logs/loggers.h"
-#include "utils/Excecao.h"
 
 #include <QCryptographicHash>
 #include <QFile>

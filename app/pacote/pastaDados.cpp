@@ -1,9 +1,9 @@
 #include "pacote/pastaDados.h"
 
+#include "base/Excecao.h"
+#include "base/escritaArquivo.h"
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
-#include "utils/Excecao.h"
-#include "utils/escritaArquivo.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QDir>

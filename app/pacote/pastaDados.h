@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/pastaUsuario.h"
+#include "base/pastaUsuario.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "satisfacao/ChartDiaSemana.h"
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 const QList<ChartDiaSemana> &DiasSemana::todos()
 {

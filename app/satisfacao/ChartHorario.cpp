@@ -1,6 +1,6 @@
 #include "satisfacao/ChartHorario.h"
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 int Horarios::hora(ChartHorario chave)
 {

@@ -1,6 +1,6 @@
 #include "satisfacao/NivelSatisfacao.h"
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 const QList<NivelSatisfacao> &Niveis::todos()
 {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/Excecao.h"
 #include "db/SatisfacaoEvento.h"
 #include "logs/loggers.h"
 #include "satisfacao/NivelSatisfacao.h"
-#include "utils/Excecao.h"
 
 #include <map>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "satisfacao/ExportarRelatorioException.h"
+#include "satisfacao/FalhaExportarRelatorio.h"
 #include "satisfacao/RelatorioDia.h"
 #include "satisfacao/RelatorioHora.h"
 

@@ -3,14 +3,14 @@
 // switch and the network lookup.
 #include "screens/TelaConfiguracao.h"
 
+#include "base/Excecao.h"
 #include "controller/ListaCampanhasController.h"
+#include "controller/midiasNaoUtilizadas.h"
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
-#include "pacote/atualizacaoDados.h"
-#include "pacote/midiasNaoUtilizadas.h"
+#include "pacote/download/atualizacaoDados.h"
 #include "pacote/pastaDados.h"
 #include "servidor/ServidorKVNRetaguarda.h"
-#include "utils/Excecao.h"
 #include "utils/progresso/PercentBarController.h"
 #include "widgedsUteis/dialogs_uteis.h"
 #include "widgedsUteis/seletores_uteis.h"
@@ -22,6 +22,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <functional>
 
 #include <QCoro/QCoroFuture>
 
@@ -191,14 +192,20 @@ QCoro::Task<void> TelaConfiguracao::aoAtualizar()
         displayWarningToast(reserva.recusa()->titulo, reserva.recusa()->mensagem);
         co_return;
     }
-    PercentBarController &controlador = progressAtualizacaoController();
-    controlador.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
     QPointer<TelaConfiguracao> tela(this);
     try {
         // A refused clean-up does not stop the run (the packages do not depend on the campaign
         // files); it is told in the run's final notice, which would hide an earlier one.
-        const std::optional<QString> limpezaRecusada = co_await excluirArquivosNaoUtilizados();
-        const ResultadoAtualizacao resultado = co_await adjustAndUpdateTask();
+        std::optional<QString> limpezaRecusada;
+        std::function<QCoro::Task<void>()> limpeza = [tela, &limpezaRecusada]() -> QCoro::Task<void> {
+            // The screen may be gone while the run waits; the clean-up then asks nothing.
+            if (!tela)
+                co_return;
+            QCoro::Task<std::optional<QString>> tarefa = tela->excluirArquivosNaoUtilizados();
+            limpezaRecusada = co_await std::move(tarefa);
+        };
+        QCoro::Task<ResultadoAtualizacao> execucao = executarAtualizacao(std::move(limpeza));
+        const ResultadoAtualizacao resultado = co_await std::move(execucao);
         if (tela)
             tela->atualizarStatusServidor();
         QStringList avisos;
@@ -211,9 +218,7 @@ QCoro::Task<void> TelaConfiguracao::aoAtualizar()
         else
             displayWarningToast(QStringLiteral("Dados atualizados com avisos"), avisos.join(u'\n'),
                                 ToastDuration::TOAST_SUPER_LONG);
-    } catch (const std::exception &falha) {
+    } catch (const std::exception &) {
         displayErrorToast(QStringLiteral("Falha ao atualizar os dados. Verifique as pastas."));
-        logger().e(QStringLiteral("Falha no processo de atualização - ") + textoDaFalha(falha));
     }
-    controlador.setShowPercentBar(false);
 }

@@ -3,6 +3,7 @@
 // report on progressImportOrExportController.
 #include "screens/TelaConfiguracao.h"
 
+#include "controller/recarregarCampanhas.h"
 #include "logs/loggers.h"
 #include "pacote/download/PacoteExportacao.h"
 #include "widgedsUteis/dialogs_uteis.h"
@@ -68,10 +69,11 @@ QCoro::Task<void> TelaConfiguracao::importarDialog(QString arquivo)
         displayWarningToast(reserva.recusa()->titulo, reserva.recusa()->mensagem);
         co_return;
     }
-    // The run reloads the campaign list once the new data is in place.
     const bool ok = co_await executarImportacao(arquivo);
-    if (ok)
+    if (ok) {
+        // The new files replace the campaign list.
+        recarregarListaCampanhas();
         displaySuccessToast(QStringLiteral("Dados importados com sucesso."));
-    else
+    } else
         displayErrorToast(QStringLiteral("Falha ao importar dados."));
 }

@@ -1,5 +1,7 @@
 #include "servidor/ServidorKVNRetaguarda.h"
 
+#include "base/Excecao.h"
+#include "base/dataHora.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "servidor/acompanharTerminais.h"
@@ -7,8 +9,6 @@
 #include "servidor/endpointsDados.h"
 #include "servidor/endpointsVotoFirmware.h"
 #include "servidor/http/ServidorHttp.h"
-#include "utils/Excecao.h"
-#include "utils/dataHora.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QElapsedTimer>
@@ -238,17 +238,4 @@ void ServidorKVNRetaguarda::loggerMidWare(const QString &mensagem, bool isError)
 {
     Q_UNUSED(isError);
     logger().i(mensagem);
-}
-
-QString ServidorKVNRetaguarda::header2LogIndentificador(const RequisicaoHttp &requisicao)
-{
-    QString texto;
-    for (const char *nome : {"nome", "nomeloja", "mac", "versaofirmware"}) {
-        if (const auto valor = requisicao.cabecalho(nome))
-            texto +=
-                QLatin1Char(',') + QLatin1String(nome) + QStringLiteral(":[") + *valor + QLatin1Char(']');
-    }
-    if (texto.isEmpty())
-        return QStringLiteral("não identificado");
-    return QLatin1Char('{') + texto.mid(1) + QLatin1Char('}');
 }

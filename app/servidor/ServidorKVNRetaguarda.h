@@ -38,7 +38,6 @@ public:
     RespostaHttp getStatusServidor(const RequisicaoHttp &requisicao);
 
     static void loggerMidWare(const QString &mensagem, bool isError);
-    static QString header2LogIndentificador(const RequisicaoHttp &requisicao);
     // Elapsed time as H:MM:SS.ffffff.
     static QString formatarDuracao(qint64 micros);
 

@@ -1,18 +1,18 @@
 #include "servidor/endpointsDados.h"
 
+#include "base/Excecao.h"
 #include "logs/loggers.h"
 #include "pacote/download/PacoteDownload.h"
 #include "pacote/download/StreamImagensDownload.h"
-#include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/dto/RequestBodyImagens.h"
 #include "servidor/http/RespostaArquivo.h"
-#include "utils/Excecao.h"
+#include "servidor/identificacaoTerminal.h"
 
 RespostaHttp disponibilizarArquivo(const RequisicaoHttp &requisicao, const QString &label,
                                    const StreamDadosDownload &fonte)
 {
     logger().i(QStringLiteral("Solicitado endpoint ") + label);
-    const QString equipamento = ServidorKVNRetaguarda::header2LogIndentificador(requisicao);
+    const QString equipamento = header2LogIndentificador(requisicao);
     if (fonte.exists()) {
         const QString versao = fonte.getControleVersao();
         // Opened now, so a package rewritten meanwhile is sent whole in its new form; the
@@ -83,9 +83,8 @@ RespostaHttp ultimaAlteracao(const RequisicaoHttp &requisicao)
 {
     logger().i(QStringLiteral("Chamada no endpoint UltimaAlteracao"));
     const QString versao = PacoteGeral().getControleVersao();
-    logger().i(QStringLiteral("Respondendo para o equipamento ") +
-               ServidorKVNRetaguarda::header2LogIndentificador(requisicao) + QStringLiteral(" o valor [") +
-               versao + QStringLiteral("]"));
+    logger().i(QStringLiteral("Respondendo para o equipamento ") + header2LogIndentificador(requisicao) +
+               QStringLiteral(" o valor [") + versao + QStringLiteral("]"));
     return RespostaHttp::texto(200, versao).com("Cache-Control", "no-store");
 }
 

@@ -1,12 +1,12 @@
 #include "servidor/endpointsVotoFirmware.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "base/Excecao.h"
 #include "db/DbCore.h"
 #include "logs/loggers.h"
 #include "satisfacao/atualizarSatisfacaoEvento.h"
-#include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/http/RespostaArquivo.h"
-#include "utils/Excecao.h"
+#include "servidor/identificacaoTerminal.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QFile>
@@ -31,7 +31,7 @@ RespostaHttp processar_voto_satisfacao(const RequisicaoHttp &requisicao, const Q
 
 RespostaHttp processar_atualizacao_equipamento_kvn42(const RequisicaoHttp &requisicao)
 {
-    const QString equipamento = ServidorKVNRetaguarda::header2LogIndentificador(requisicao);
+    const QString equipamento = header2LogIndentificador(requisicao);
     logger().i(QStringLiteral("Chamada no endpoint Atualizacao Equipamento para o ") + equipamento);
     ControleAtualizacaoKVN42 &catalogo = ControleAtualizacaoKVN42::instancia();
     // A firmware selected by another process (a command line beside the window) is served at once.

@@ -1,9 +1,9 @@
 #include "terminais/RegistroTerminais.h"
 
+#include "base/Excecao.h"
 #include "db/FilaEscrita.h"
 #include "logs/loggers.h"
 #include "terminais/estadoTerminal.h"
-#include "utils/Excecao.h"
 
 #include <QDateTime>
 

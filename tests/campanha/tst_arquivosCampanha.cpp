@@ -1,7 +1,7 @@
 // Campaign files: exact layout, round trip, reading rules, duplicates and failures.
 #include "AmbienteTeste.h"
 
-#include "utils/tarefas.h"
+#include "base/tarefas.h"
 
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"

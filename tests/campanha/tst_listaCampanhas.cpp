@@ -1,7 +1,7 @@
 // Campaign list, editing controller and media checks.
 #include "AmbienteTeste.h"
 
-#include "utils/tarefas.h"
+#include "base/tarefas.h"
 
 #include "controller/CampanhaController.h"
 #include "controller/ListaCampanhasController.h"

@@ -1,6 +1,6 @@
 #include "AmbienteTeste.h"
 
-#include "main.h"
+#include "inicio/inicializacao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QDir>

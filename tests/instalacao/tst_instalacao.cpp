@@ -3,8 +3,8 @@
 // of the help, and the generated bash completion.
 #include "AmbienteTeste.h"
 
+#include "base/pastaPrograma.h"
 #include "cli/Comandos.h"
-#include "utils/pastaPrograma.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
+#include "JanelaTeste.h"
 
 #include "screens/KVNRetaguarda.h"
 #include "widgedsUteis/BannerUtil.h"
@@ -32,17 +33,12 @@
 class TstDialogos : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<AmbienteTeste> m_ambiente;
-    std::unique_ptr<QWidget> m_janela;
+    std::unique_ptr<JanelaTeste> m_ambiente;
 
 private slots:
     void initTestCase()
     {
-        m_ambiente = std::make_unique<AmbienteTeste>();
-        m_janela = std::make_unique<QWidget>();
-        m_janela->resize(1000, 700);
-        m_janela->show();
-        CamadaAvisos::instancia().instalar(m_janela.get());
+        m_ambiente = std::make_unique<JanelaTeste>(QSize(1000, 700), JanelaTeste::Tabelas::nao);
     }
 
     // Qt's own dialogs speak Portuguese, including the file-type words its catalogue lacks.
@@ -84,7 +80,7 @@ private slots:
             botaoDoDialogo(d, clicar.constData())->click();
         });
         const bool resultado = displayActionDialog(
-            m_janela.get(), QStringLiteral("Importar Dados"), QStringLiteral("Deseja continuar?"),
+            m_ambiente->janela(), QStringLiteral("Importar Dados"), QStringLiteral("Deseja continuar?"),
             [&] { ++contPositivas; }, QStringLiteral("Continuar"), QStringLiteral("Cancelar"),
             [&] { ++contNegativas; }, umBotao);
         QCOMPARE(resultado, esperado);
@@ -107,8 +103,8 @@ private slots:
             rotulo = botaoDoDialogo(d, "botaoPositivo")->text();
             botaoDoDialogo(d, "botaoPositivo")->click();
         });
-        QVERIFY(displayActionDialog(m_janela.get(), QStringLiteral("Informações de Rede"), QString(), {},
-                                    QStringLiteral("OK"), QStringLiteral("Cancelar"), {}, true));
+        QVERIFY(displayActionDialog(m_ambiente->janela(), QStringLiteral("Informações de Rede"), QString(),
+                                    {}, QStringLiteral("OK"), QStringLiteral("Cancelar"), {}, true));
         QCOMPARE(rotulo, QStringLiteral("OK"));
     }
 
@@ -152,7 +148,7 @@ private slots:
             botaoDoDialogo(d, "botaoPositivo")->click();
         });
         displayTextInputDialog(
-            m_janela.get(), QStringLiteral("Qual o nome do grupo?"),
+            m_ambiente->janela(), QStringLiteral("Qual o nome do grupo?"),
             QStringLiteral("Informe o nome do grupo"), [&](const QString &t) { salvos << t; }, validador,
             QStringLiteral("a b c"));
         QCOMPARE(erroVisto, QStringLiteral("O nome do grupo precisa ser informado."));
@@ -166,8 +162,8 @@ private slots:
             botaoDoDialogo(d, "botaoNegativo")->click();
         });
         displayTextInputDialog(
-            m_janela.get(), QStringLiteral("T"), QStringLiteral("R"), [&](const QString &t) { salvos << t; },
-            validador);
+            m_ambiente->janela(), QStringLiteral("T"), QStringLiteral("R"),
+            [&](const QString &t) { salvos << t; }, validador);
         QCOMPARE(salvos.size(), 1);
     }
 
@@ -183,8 +179,8 @@ private slots:
     void dialogoCresceParaCaber()
     {
         QFETCH(bool, texto);
-        m_janela->resize(800, 600);
-        const auto restaurar = qScopeGuard([this] { m_janela->resize(1000, 700); });
+        m_ambiente->janela()->resize(800, 600);
+        const auto restaurar = qScopeGuard([this] { m_ambiente->janela()->resize(1000, 700); });
         QStringList cortados;
         QWidget *foco = nullptr;
         QString selecionado;
@@ -212,8 +208,8 @@ private slots:
                 selecionado = campo->selectedText();
                 botaoDoDialogo(d, "botaoNegativo")->click();
             });
-            displayTextInputDialog(m_janela.get(), titulo, QStringLiteral("Informe o nome da campanha"), {},
-                                   [](const QString &) -> std::optional<QString> {
+            displayTextInputDialog(m_ambiente->janela(), titulo, QStringLiteral("Informe o nome da campanha"),
+                                   {}, [](const QString &) -> std::optional<QString> {
                                        return QStringLiteral(
                                            "Já existe uma campanha com esse nome. Escolha outro nome para a "
                                            "campanha e tente de novo.");
@@ -225,7 +221,7 @@ private slots:
                 verificar(d);
                 botaoDoDialogo(d, "botaoPositivo")->click();
             });
-            displayActionDialog(m_janela.get(), titulo.repeated(4),
+            displayActionDialog(m_ambiente->janela(), titulo.repeated(4),
                                 QStringLiteral("Arquivo 'a.mp4'. ").repeated(60), {});
         }
         QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(QLatin1Char('|'))));
@@ -262,7 +258,7 @@ private slots:
             c->escolher(QDate(2024, 3, 5));
             botaoDoDialogo(d, "botaoPositivo")->click();
         });
-        const auto um = showDateRangePickerDialog(m_janela.get(), std::nullopt, std::nullopt);
+        const auto um = showDateRangePickerDialog(m_ambiente->janela(), std::nullopt, std::nullopt);
         QVERIFY(um.has_value());
         // One day picked: that day twice.
         QCOMPARE(um->first, QDate(2024, 3, 5));
@@ -278,13 +274,13 @@ private slots:
             QCOMPARE(c->fim(), QDate(2024, 1, 9));
             botaoDoDialogo(d, "botaoNegativo")->click();
         });
-        QVERIFY(!showDateRangePickerDialog(m_janela.get(), QDate(2024, 1, 2), QDate(2024, 1, 9),
+        QVERIFY(!showDateRangePickerDialog(m_ambiente->janela(), QDate(2024, 1, 2), QDate(2024, 1, 9),
                                            QDate(2030, 6, 1)));
         QCOMPARE(maximo, QDate(2030, 6, 1));
 
         // Confirmed with no day selected.
         quandoAbrirDialogo([&](QWidget *d) { botaoDoDialogo(d, "botaoPositivo")->click(); });
-        QVERIFY(!showDateRangePickerDialog(m_janela.get(), std::nullopt, std::nullopt));
+        QVERIFY(!showDateRangePickerDialog(m_ambiente->janela(), std::nullopt, std::nullopt));
     }
 
     void seletorDeHora()
@@ -299,8 +295,9 @@ private slots:
             hora->setTime(QTime(18, 45));
             botaoDoDialogo(d, "botaoPositivo")->click();
         });
-        const auto hora = showTimePickerDialog(m_janela.get(), QTime(8, 0), QStringLiteral("Hora inicial"),
-                                               QStringLiteral("Cancelar"), QStringLiteral("Confirmar"));
+        const auto hora =
+            showTimePickerDialog(m_ambiente->janela(), QTime(8, 0), QStringLiteral("Hora inicial"),
+                                 QStringLiteral("Cancelar"), QStringLiteral("Confirmar"));
         QCOMPARE(hora, std::optional<QTime>(QTime(18, 45)));
         QCOMPARE(ajuda, QStringLiteral("Hora inicial"));
         QCOMPARE(cancelar, QStringLiteral("Cancelar"));
@@ -319,7 +316,7 @@ private slots:
         AvisoToast *segundo = CamadaAvisos::instancia().avisoAtual();
         QVERIFY(segundo != primeiro);
         QTRY_VERIFY(!primeiro);
-        const auto naTela = m_janela->findChildren<AvisoToast *>();
+        const auto naTela = m_ambiente->janela()->findChildren<AvisoToast *>();
         QCOMPARE(naTela.size(), 1);
         QCOMPARE(segundo->banner()->textoTitulo(), QStringLiteral("Erro"));
         QCOMPARE(segundo->banner()->textoMensagem(), QStringLiteral("Falha ao exportar os dados."));
@@ -327,8 +324,8 @@ private slots:
         QCOMPARE(segundo->banner()->config().corFundo, QColor(0xFF, 0xCD, 0xD2));
         QCOMPARE(segundo->banner()->config().corDestaque, QColor(0xC6, 0x28, 0x28));
         // Bottom centre, 22 units above the bottom edge.
-        QVERIFY(qAbs(segundo->geometry().center().x() - m_janela->width() / 2) <= 1);
-        QCOMPARE(segundo->geometry().bottom() + 1, m_janela->height() - 22);
+        QVERIFY(qAbs(segundo->geometry().center().x() - m_ambiente->janela()->width() / 2) <= 1);
+        QCOMPARE(segundo->geometry().bottom() + 1, m_ambiente->janela()->height() - 22);
         auto *icone = segundo->findChild<TweenIconUtil *>();
         QVERIFY(icone);
         QTRY_VERIFY(icone->animando());
@@ -444,7 +441,7 @@ private slots:
         const QString nome = QStringLiteral("servidorAcesso.log");
         escreverArquivo(m_ambiente->caminho(nome), conteudo);
         // A view closed while it reads (Voltar at once) gets nothing, and nothing fails.
-        delete new LogViewTV(m_ambiente->caminho(nome), m_janela.get());
+        delete new LogViewTV(m_ambiente->caminho(nome), m_ambiente->janela());
         auto log = abrirLog(nome);
         const QString texto = log->toPlainText();
         QVERIFY(texto.toUtf8().size() <= LogViewTV::kMaxBytes);
@@ -506,7 +503,7 @@ private:
     // A log view on the test window, once its content is there.
     std::unique_ptr<LogViewTV> abrirLog(const QString &nome)
     {
-        auto view = std::make_unique<LogViewTV>(m_ambiente->caminho(nome), m_janela.get());
+        auto view = std::make_unique<LogViewTV>(m_ambiente->caminho(nome), m_ambiente->janela());
         view->resize(800, 400);
         view->show();
         if (!QTest::qWaitFor([&] { return view->carregado(); }))

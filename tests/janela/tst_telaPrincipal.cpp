@@ -77,11 +77,15 @@ private slots:
         for (JanelasTela j : {JanelasTela::campanhaMarket, JanelasTela::configAtualizacaoKVN42,
                               JanelasTela::relatorioSatisfacao, JanelasTela::terminais}) {
             tela->botao(j)->click();
-            QTest::qWait(20);
-            const QColor c = tela->grab().toImage().pixelColor(ponto(tela->corpo(), 5, 5));
-            QVERIFY2(qAbs(c.red() - corpo.red()) <= 2 && qAbs(c.green() - corpo.green()) <= 2 &&
-                         qAbs(c.blue() - corpo.blue()) <= 2,
-                     qPrintable(c.name() + QStringLiteral(" / ") + corpo.name()));
+            const auto corNoCorpo = [&] {
+                return tela->grab().toImage().pixelColor(ponto(tela->corpo(), 5, 5));
+            };
+            const auto mesmaCor = [&](const QColor &c) {
+                return qAbs(c.red() - corpo.red()) <= 2 && qAbs(c.green() - corpo.green()) <= 2 &&
+                       qAbs(c.blue() - corpo.blue()) <= 2;
+            };
+            QTRY_VERIFY2(mesmaCor(corNoCorpo()),
+                         qPrintable(corNoCorpo().name() + QStringLiteral(" / ") + corpo.name()));
         }
     }
 

@@ -3,7 +3,7 @@
 #include "db/iniciarTabelas.h"
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/csv/CadastroImagemModel.h"
-#include "pacote/imagemUtils.h"
+#include "pacote/midias/imagemUtils.h"
 #include "pacote/pastaDados.h"
 #include "pacote/separarLotes.h"
 #include "utils/parametroCtr/ParametroControle.h"

@@ -1,16 +1,16 @@
 #include "AmbienteTeste.h"
 #include "lerZip.h"
 
+#include "base/Excecao.h"
+#include "base/escritaArquivo.h"
+#include "base/tarefas.h"
 #include "db/iniciarTabelas.h"
 #include "operacoes/CoordenadorOperacoes.h"
-#include "operacoes/restosOperacoes.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/download/PacoteExportacao.h"
+#include "pacote/download/restosOperacoes.h"
 #include "pacote/pastaDados.h"
-#include "utils/Excecao.h"
-#include "utils/escritaArquivo.h"
 #include "utils/progresso/PercentBarController.h"
-#include "utils/tarefas.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,17 +1,17 @@
 #include "AmbienteTeste.h"
 #include "jpegTeste.h"
 
+#include "base/tarefas.h"
 #include "db/iniciarTabelas.h"
-#include "pacote/FalhaProcessarImagemException.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/csv/CadastroImagemModel.h"
-#include "pacote/gerenciarAlteracoes.h"
-#include "pacote/gifEscritor.h"
-#include "pacote/imagemUtils.h"
+#include "pacote/midias/EscritorGif.h"
+#include "pacote/midias/FalhaProcessarImagemException.h"
+#include "pacote/midias/gerenciarAlteracoes.h"
+#include "pacote/midias/imagemUtils.h"
+#include "pacote/midias/redimensionarImagem.h"
 #include "pacote/pastaDados.h"
-#include "pacote/redimensionarImagem.h"
 #include "utils/progresso/PercentBarController.h"
-#include "utils/tarefas.h"
 
 #include <QBuffer>
 #include <QDir>

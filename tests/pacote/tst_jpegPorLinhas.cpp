@@ -1,9 +1,9 @@
 #include "AmbienteTeste.h"
 #include "jpegTeste.h"
 
-#include "pacote/ImagemNaoPreparadaException.h"
-#include "pacote/redimensionarImagem.h"
-#include "pacote/redimensionarImagemJpeg.h"
+#include "pacote/midias/ImagemNaoPreparadaException.h"
+#include "pacote/midias/redimensionarImagem.h"
+#include "pacote/midias/redimensionarImagemJpeg.h"
 
 #include <QColorSpace>
 #include <QImageReader>

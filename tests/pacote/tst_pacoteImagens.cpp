@@ -1,12 +1,12 @@
 #include "AmbienteTeste.h"
 #include "lerZip.h"
 
+#include "base/Excecao.h"
+#include "base/tarefas.h"
 #include "db/iniciarTabelas.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/download/StreamImagensDownload.h"
 #include "pacote/pastaDados.h"
-#include "utils/Excecao.h"
-#include "utils/tarefas.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,14 +1,14 @@
 #include "AmbienteTeste.h"
 #include "lerZip.h"
 
+#include "base/Excecao.h"
+#include "base/tarefas.h"
 #include "db/iniciarTabelas.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
-#include "pacote/atualizacaoDados.h"
 #include "pacote/csv/CadastroImagemModel.h"
 #include "pacote/download/PacoteDownload.h"
+#include "pacote/download/atualizacaoDados.h"
 #include "pacote/pastaDados.h"
-#include "utils/tarefas.h"
-#include "utils/Excecao.h"
 #include "utils/progresso/PercentBarController.h"
 
 #include <QDir>

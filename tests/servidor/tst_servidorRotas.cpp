@@ -2,10 +2,11 @@
 #include "AmbienteTeste.h"
 #include "ClienteTeste.h"
 
+#include "base/Excecao.h"
 #include "db/iniciarTabelas.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/http/Roteador.h"
-#include "utils/Excecao.h"
+#include "servidor/identificacaoTerminal.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -196,7 +197,7 @@ private slots:
         QFETCH(QString, esperado);
         RequisicaoHttp req;
         req.cabecalhos = cabecalhos;
-        QCOMPARE(ServidorKVNRetaguarda::header2LogIndentificador(req), esperado);
+        QCOMPARE(header2LogIndentificador(req), esperado);
     }
 
     void cicloDeVida()

@@ -1,8 +1,10 @@
 // The firmware update screen over the real catalogue: hints, registration from a picked file,
 // choosing and clearing the active update, removal, and the download button against a slow
 // vendor server on 127.0.0.1.
+#include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
 #include "AvisosTeste.h"
+#include "JanelaTeste.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "db/iniciarTabelas.h"
@@ -55,23 +57,10 @@ public:
     }
 };
 
-// Runs the step on the modal dialog once it is open, from inside its own event loop.
-void quandoAbrir(std::function<void(QWidget *)> passo, int tentativas = 300)
-{
-    QTimer::singleShot(10, [passo, tentativas] {
-        QWidget *dialogo = QApplication::activeModalWidget();
-        if (dialogo && dialogo->isVisible())
-            passo(dialogo);
-        else if (tentativas > 0)
-            quandoAbrir(passo, tentativas - 1);
-    });
-}
-
 class TstTelaAtualizacao : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<AmbienteTeste> m_ambiente;
-    std::unique_ptr<QWidget> m_janela;
+    std::unique_ptr<JanelaTeste> m_ambiente;
     std::optional<QString> m_escolha;
     QStringList m_pedidoSeletor;
 
@@ -79,8 +68,8 @@ class TstTelaAtualizacao : public QObject
 
     std::unique_ptr<TelaAtualizacaoKVN42> abrirTela()
     {
-        auto tela = std::make_unique<TelaAtualizacaoKVN42>(m_janela.get());
-        tela->resize(m_janela->size());
+        auto tela = std::make_unique<TelaAtualizacaoKVN42>(m_ambiente->janela());
+        tela->resize(m_ambiente->janela()->size());
         tela->show();
         return tela;
     }
@@ -123,12 +112,7 @@ class TstTelaAtualizacao : public QObject
 private slots:
     void initTestCase()
     {
-        m_ambiente = std::make_unique<AmbienteTeste>();
-        iniciarTabelas();
-        m_janela = std::make_unique<QWidget>();
-        m_janela->resize(1000, 700);
-        m_janela->show();
-        CamadaAvisos::instancia().instalar(m_janela.get());
+        m_ambiente = std::make_unique<JanelaTeste>(QSize(1000, 700));
         substituirSeletorArquivo([this](const QString &titulo, const QString &inicio, const QString &filtro) {
             m_pedidoSeletor = {titulo, inicio, filtro};
             return m_escolha;
@@ -299,7 +283,7 @@ private slots:
 
         QString digitado, erro, tituloDialogo;
         bool abertoAposErro = false;
-        quandoAbrir([&](QWidget *d) {
+        quandoAbrirDialogo([&](QWidget *d) {
             tituloDialogo = d->windowTitle();
             auto *campo = d->findChild<QLineEdit *>(QStringLiteral("campoTexto"));
             // A scheme, a port or a path cannot even be typed.

@@ -1,6 +1,8 @@
+#include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
 #include "AvisosTeste.h"
 
+#include "base/tarefas.h"
 #include "controller/ListaCampanhasController.h"
 #include "controller/valoresTelaCampanha.h"
 #include "db/iniciarTabelas.h"
@@ -9,8 +11,6 @@
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
-#include "screens/KVNRetaguarda.h"
-#include "screens/TelaPrincipal.h"
 #include "screens/campanha/AvisoCarregamento.h"
 #include "screens/campanha/CaixaMidias.h"
 #include "screens/campanha/FaixaAviso.h"
@@ -23,7 +23,6 @@
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "utils/tarefas.h"
 #include "widgedsUteis/AvisoTooltipUtil.h"
 #include "widgedsUteis/BannerUtil.h"
 #include "widgedsUteis/CalendarioIntervalo.h"
@@ -53,36 +52,6 @@
 #include <memory>
 
 namespace {
-
-// Bumped when a test ends: a step still waiting for its dialog then gives up instead of acting
-// on the next test's dialog.
-int &geracaoDosPassos()
-{
-    static int geracao = 0;
-    return geracao;
-}
-
-// Runs the step on the modal dialog as soon as it is open, from inside its own event loop.
-void quandoAbrirDialogo(std::function<void(QWidget *)> passo, int tentativas = 300,
-                        int geracao = geracaoDosPassos())
-{
-    QTimer::singleShot(10, [passo, tentativas, geracao] {
-        if (geracao != geracaoDosPassos())
-            return;
-        QWidget *dialogo = QApplication::activeModalWidget();
-        if (!dialogo)
-            dialogo = QApplication::activePopupWidget(); // the date range picker
-        if (dialogo && dialogo->isVisible())
-            passo(dialogo);
-        else if (tentativas > 0)
-            quandoAbrirDialogo(passo, tentativas - 1, geracao);
-    });
-}
-
-void clicarNoDialogo(QWidget *dialogo, const char *botao)
-{
-    dialogo->findChild<QPushButton *>(QString::fromLatin1(botao))->click();
-}
 
 QString tituloAviso()
 {
@@ -571,7 +540,7 @@ private slots:
                 *perguntou = true;
                 clicarNoDialogo(dialogo, "botaoNegativo");
             },
-            40);
+            QDeadlineTimer(400)); // gone before the check below
         tile(0)->findChild<QToolButton *>(QStringLiteral("adicionarMidia"))->click();
         QTRY_VERIFY(!CamadaAvisos::instancia().esperaVisivel());
         QTest::qWait(600);
@@ -979,45 +948,6 @@ private slots:
         escreverArquivo(csv + ArquivosCampanha::kAgendamento, "Natal;;;;\n");
         executarAteFim(listaCampanhasController().updateListUI());
         limparAviso();
-    }
-
-    // Screen captures for a person to look at, of the sample folder made by the build, in the
-    // main window; only when LUMIVOX_CAPTURAS names a folder.
-    void capturas()
-    {
-        const QString destino = qEnvironmentVariable("LUMIVOX_CAPTURAS");
-        if (destino.isEmpty())
-            QSKIP("LUMIVOX_CAPTURAS not set");
-        const QString exemplo = QStringLiteral(LUMIVOX_BIN_DIR "/Exemplo");
-        QVERIFY2(QFile::exists(exemplo + QStringLiteral("/csv/CampanhaArquivos.csv")),
-                 "build the exemplo target");
-        const QString copia = m_ambiente->caminho(QStringLiteral("exemplo"));
-        for (const QString &sub : {QStringLiteral("csv"), QStringLiteral("propaganda")}) {
-            QDir().mkpath(copia + QLatin1Char('/') + sub);
-            for (const QString &nome :
-                 QDir(exemplo + QLatin1Char('/') + sub).entryList(QDir::Files | QDir::Hidden))
-                QFile::copy(exemplo + QLatin1Char('/') + sub + QLatin1Char('/') + nome,
-                            copia + QLatin1Char('/') + sub + QLatin1Char('/') + nome);
-        }
-        selecionarPastaDados(copia);
-        executarAteFim(listaCampanhasController().updateListUI());
-        QTRY_COMPARE(listaCampanhasController().verificacoesEmAndamento(), 0);
-        m_tela.reset();
-
-        KVNRetaguarda janela;
-        janela.resize(1280, 800);
-        janela.telaPrincipal()->selecionar(JanelasTela::campanhaMarket);
-        janela.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&janela));
-        auto *tela = qobject_cast<TelaCampanha *>(janela.telaPrincipal()->corpo());
-        QVERIFY(tela);
-        QTest::qWait(500);
-        QDir().mkpath(destino);
-        QVERIFY(janela.grab().save(destino + QStringLiteral("/tela_campanha.png")));
-        tela->tiles().at(1)->findChild<QCheckBox *>(QStringLiteral("dia_dom"))->click();
-        QTest::qWait(500);
-        QVERIFY(janela.grab().save(destino + QStringLiteral("/tela_campanha_pendente.png")));
-        CamadaAvisos::instancia().instalar(nullptr);
     }
 };
 

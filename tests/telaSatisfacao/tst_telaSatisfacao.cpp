@@ -2,6 +2,7 @@
 #include "AjudaDialogos.h"
 #include "AmbienteTeste.h"
 #include "AvisosTeste.h"
+#include "JanelaTeste.h"
 
 #include "db/SatisfacaoEvento.h"
 #include "db/iniciarTabelas.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -109,34 +111,25 @@ QStringList titulosDasFatias(TelaSatisfacao *tela)
 class TstTelaSatisfacao : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<AmbienteTeste> m_ambiente;
-    std::unique_ptr<QWidget> m_janela;
+    std::unique_ptr<JanelaTeste> m_ambiente;
 
     // The screen filling the window, once its first count is shown.
     std::unique_ptr<TelaSatisfacao> abrirTela()
     {
-        auto tela = std::make_unique<TelaSatisfacao>(m_janela.get());
-        tela->resize(m_janela->size());
+        auto tela = std::make_unique<TelaSatisfacao>(m_ambiente->janela());
+        tela->resize(m_ambiente->janela()->size());
         tela->show();
         esperarCalculo(tela.get());
         return tela;
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_ambiente = std::make_unique<AmbienteTeste>();
-        iniciarTabelas();
-        m_janela = std::make_unique<QWidget>();
-        m_janela->resize(1280, 800);
-        m_janela->show();
-        CamadaAvisos::instancia().instalar(m_janela.get());
-    }
+    void initTestCase() { m_ambiente = std::make_unique<JanelaTeste>(QSize(1280, 800)); }
 
     void init()
     {
         TelaSatisfacao::definirCalculo({});
-        m_janela->resize(1280, 800);
+        m_ambiente->janela()->resize(1280, 800);
         limparAviso();
         substituirSeletorPasta({});
         TelaSatisfacao::definirRelogio([] { return kAgora; });
@@ -449,14 +442,16 @@ private slots:
                 // Deaf to the cancel flag on purpose: the screen itself must drop the old result.
                 return calcularRelatoriosSatisfacao(de, ate, nullptr);
             });
-        auto tela = std::make_unique<TelaSatisfacao>(m_janela.get());
-        tela->resize(m_janela->size());
+        auto tela = std::make_unique<TelaSatisfacao>(m_ambiente->janela());
+        tela->resize(m_ambiente->janela()->size());
         tela->show();
         QVERIFY(tela->calculando());
         QTRY_VERIFY(tela->marcaCarregando()->isVisible());
 
+        // Several refreshes of the period being counted.
+        QSignalSpy refrescos(tela->timerAtualizacao(), &QTimer::timeout);
         tela->timerAtualizacao()->setInterval(5);
-        QTest::qWait(50);
+        QTRY_VERIFY(refrescos.count() >= 3);
         tela->timerAtualizacao()->stop();
         tela->configFilter(QDateTime(QDate(2024, 4, 1), QTime(0, 0)),
                            QDateTime(QDate(2024, 4, 30), QTime(0, 0)));
@@ -485,7 +480,7 @@ private slots:
         QFETCH(QSize, janela);
         QFETCH(bool, rolaLinhas);
         gravarMuitos(24, QDateTime(QDate(2024, 5, 8), QTime(0, 30)), 3600);
-        m_janela->resize(janela);
+        m_ambiente->janela()->resize(janela);
         auto tela = abrirTela();
         tela->carrossel()->irPara(1);
         TabelaRelatorio *hora = tela->tabelaHora();

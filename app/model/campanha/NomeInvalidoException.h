@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 // A name that the campaign files cannot hold: they have no quoting, so a ";" (field
 // separator), a "," inside a list field or a line break would corrupt every later field.

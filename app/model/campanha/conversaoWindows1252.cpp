@@ -1,8 +1,8 @@
 #include "model/campanha/conversaoWindows1252.h"
 
+#include "base/Excecao.h"
 #include "logs/loggers.h"
 #include "pacote/csv/CSVHelper.h"
-#include "utils/Excecao.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "pacote/csv/CSVHelper.h"
 
+#include "base/escritaArquivo.h"
 #include "logs/loggers.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/pastaDados.h"
 #include "pacote/tiposArquivos.h"
-#include "utils/escritaArquivo.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,13 +1,13 @@
 #include "pacote/download/PacoteDownload.h"
 
+#include "base/Excecao.h"
+#include "base/dataHora.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/ZipEscritor.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/pastaDados.h"
 #include "pacote/tiposArquivos.h"
-#include "utils/Excecao.h"
-#include "utils/dataHora.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDateTime>

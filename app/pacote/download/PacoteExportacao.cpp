@@ -1,18 +1,17 @@
 #include "pacote/download/PacoteExportacao.h"
 
-#include "controller/recarregarCampanhas.h"
+#include "base/Excecao.h"
+#include "base/escritaArquivo.h"
+#include "base/pontoDeParada.h"
+#include "base/tarefas.h"
 #include "logs/loggers.h"
-#include "operacoes/restosOperacoes.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/arquivosUtils.h"
-#include "pacote/gerenciarAlteracoes.h"
+#include "pacote/download/restosOperacoes.h"
+#include "pacote/midias/gerenciarAlteracoes.h"
 #include "pacote/pastaDados.h"
-#include "utils/Excecao.h"
-#include "utils/escritaArquivo.h"
 #include "utils/parametroCtr/ParametroControle.h"
-#include "utils/pontoDeParada.h"
 #include "utils/progresso/PercentBarController.h"
-#include "utils/tarefas.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -354,7 +353,6 @@ QCoro::Task<> PacoteExportacao::importarArquivoDados(QString arquivo)
         std::rethrow_exception(falha);
 
     criarSubPastas();
-    recarregarListaCampanhas();
 }
 
 QCoro::Task<bool> executarExportacao(QString pasta)

@@ -20,7 +20,8 @@ public:
     static QCoro::Task<bool> prepararPacote(QString destino);
 
     // Replaces the data folder by the content of the file. The old content stays until the
-    // new is in place. The chosen file itself is never renamed or changed.
+    // new is in place. The chosen file itself is never renamed or changed. The caller reloads
+    // the campaign list afterwards (this layer knows no campaigns).
     static QCoro::Task<> importarArquivoDados(QString arquivo);
     // Extracts into the folder (emptied first) after checking every entry: absolute names,
     // names that would leave the folder or hold a NUL, symbolic links and an archive larger

@@ -1,12 +1,12 @@
 #include "pacote/download/StreamImagensDownload.h"
 
+#include "base/Excecao.h"
+#include "base/escritaArquivo.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/ZipEscritor.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/pastaDados.h"
-#include "utils/Excecao.h"
-#include "utils/escritaArquivo.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #include "screens/atualizacao/AtualizacaoWidget.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "base/Excecao.h"
 #include "logs/loggers.h"
 #include "terminais/RegistroTerminais.h"
 #include "terminais/estadoTerminal.h"
-#include "utils/Excecao.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/Tema.h"
 #include "widgedsUteis/toast_uteis.h"

@@ -2,9 +2,9 @@
 
 #include "atualizacao/ControleAtualizacaoException.h"
 #include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "base/Excecao.h"
 #include "logs/loggers.h"
 #include "screens/atualizacao/AtualizacaoWidget.h"
-#include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "widgedsUteis/DecoracaoContainerS.h"
 #include "widgedsUteis/FolgaAvisos.h"

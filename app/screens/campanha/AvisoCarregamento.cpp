@@ -1,12 +1,12 @@
 #include "screens/campanha/AvisoCarregamento.h"
 
+#include "base/Excecao.h"
 #include "controller/ListaCampanhasController.h"
 #include "logs/loggers.h"
 #include "model/campanha/conversaoWindows1252.h"
 #include "model/campanha/modeloCampanhaCSV.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/csv/CSVHelper.h"
-#include "utils/Excecao.h"
 #include "widgedsUteis/dialogs_uteis.h"
 #include "widgedsUteis/toast_uteis.h"
 

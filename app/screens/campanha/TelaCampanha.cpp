@@ -1,5 +1,6 @@
 #include "screens/campanha/TelaCampanha.h"
 
+#include "base/Excecao.h"
 #include "controller/ListaCampanhasController.h"
 #include "controller/valoresTelaCampanha.h"
 #include "logs/loggers.h"
@@ -12,7 +13,6 @@
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
 #include "screens/campanha/estiloCampanha.h"
-#include "utils/Excecao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "widgedsUteis/BannerUtil.h"
 #include "widgedsUteis/DecoracaoContainerS.h"

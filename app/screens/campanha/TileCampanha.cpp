@@ -1,5 +1,6 @@
 #include "screens/campanha/TileCampanha.h"
 
+#include "base/Excecao.h"
 #include "controller/ListaCampanhasController.h"
 #include "controller/valoresTelaCampanha.h"
 #include "logs/loggers.h"
@@ -15,7 +16,6 @@
 #include "screens/campanha/RotuloElidido.h"
 #include "screens/campanha/estiloCampanha.h"
 #include "screens/campanha/selecaoArquivosCampanha.h"
-#include "utils/Excecao.h"
 #include "widgedsUteis/AvisoTooltipUtil.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/RotateButtonUtil.h"
@@ -519,7 +519,11 @@ void TileCampanha::selecionarArquivos()
                           QStringLiteral("Arquivos de mídia (*.mp4 *.jpg *.png)"));
     if (escolhidos.isEmpty())
         return;
-    processarSelecaoArquivos(QPointer<TileCampanha>(this), escolhidos, *pasta); // detached
+    DestinoSelecaoArquivos destino{
+        this,
+        [this](const QStringList &copiar, const QString &p) { return gerenciarDirectoryDialog(copiar, p); },
+        [this](const QStringList &escolhidos) { adicionarArquivosNaCampanha(escolhidos); }};
+    processarSelecaoArquivos(std::move(destino), escolhidos, *pasta); // detached
 }
 
 bool TileCampanha::gerenciarDirectoryDialog(const QStringList &caminhos, const QString &pastaPropaganda)

@@ -1,11 +1,10 @@
 #include "screens/campanha/selecaoArquivosCampanha.h"
 
+#include "base/Excecao.h"
 #include "logs/loggers.h"
 #include "model/campanha/Avisos.h"
 #include "pacote/arquivosUtils.h"
-#include "pacote/imagemUtils.h"
-#include "screens/campanha/TileCampanha.h"
-#include "utils/Excecao.h"
+#include "pacote/midias/imagemUtils.h"
 #include "widgedsUteis/toast_uteis.h"
 
 #include <QCoro/QCoroFuture>
@@ -56,7 +55,7 @@ QCoro::Task<void> copiarTarefa(QStringList arquivos, QString pasta)
 // named local: GCC 12 mishandles temporaries inside co_await expressions.
 } // namespace
 
-QCoro::Task<> processarSelecaoArquivos(QPointer<TileCampanha> tile, QStringList escolhidos, QString pasta)
+QCoro::Task<> processarSelecaoArquivos(DestinoSelecaoArquivos destino, QStringList escolhidos, QString pasta)
 {
     auto analise = std::make_shared<AnaliseSelecao>();
     bool copiar = false;
@@ -67,9 +66,9 @@ QCoro::Task<> processarSelecaoArquivos(QPointer<TileCampanha> tile, QStringList 
         };
         QCoro::Task<void> espera = loadingBlock(tarefaAnalise);
         co_await espera;
-        if (!tile)
+        if (!destino.dono)
             co_return;
-        copiar = !analise->copiar.isEmpty() && tile->gerenciarDirectoryDialog(analise->copiar, pasta);
+        copiar = !analise->copiar.isEmpty() && destino.confirmarCopia(analise->copiar, pasta);
     } catch (const std::exception &falha) {
         logger().e(QStringLiteral("Falha ao adicionar arquivos na campanha. - ") + textoDaFalha(falha));
         displayErrorToast(QStringLiteral("Falha ao adicionar arquivos na campanha."));
@@ -88,8 +87,8 @@ QCoro::Task<> processarSelecaoArquivos(QPointer<TileCampanha> tile, QStringList 
             co_return;
         }
     }
-    if (tile)
-        tile->adicionarArquivosNaCampanha(escolhidos);
+    if (destino.dono)
+        destino.adicionar(escolhidos);
     if (analise->foraDaProporcao)
         displayWarningToast(QStringLiteral("Arquivo(s) fora da proporção recomendada"),
                             QStringLiteral("Arquivo(s) selecionado(s) estão fora da proporção recomendada "

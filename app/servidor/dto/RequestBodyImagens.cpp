@@ -1,6 +1,6 @@
 #include "servidor/dto/RequestBodyImagens.h"
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

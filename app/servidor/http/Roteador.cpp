@@ -1,6 +1,6 @@
 #include "servidor/http/Roteador.h"
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 QRegularExpression Roteador::compilarPadrao(const QString &padrao, int *nParametros)
 {

@@ -1,6 +1,6 @@
 #include "servidor/http/ServidorHttp.h"
 
-#include "utils/Excecao.h"
+#include "base/Excecao.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

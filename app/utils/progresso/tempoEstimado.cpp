@@ -1,6 +1,6 @@
 #include "utils/progresso/tempoEstimado.h"
 
-#include "utils/dataHora.h"
+#include "base/dataHora.h"
 #include "utils/progresso/PercentBarController.h"
 
 namespace {

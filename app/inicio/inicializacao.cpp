@@ -1,0 +1,102 @@
+#include "inicio/inicializacao.h"
+
+#include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "base/Excecao.h"
+#include "base/pastaPrograma.h"
+#include "controller/recarregarCampanhas.h"
+#include "db/iniciarTabelas.h"
+#include "logs/LogOutputs.h"
+#include "logs/loggers.h"
+#include "operacoes/CoordenadorOperacoes.h"
+#include "pacote/pastaDados.h"
+#include "servidor/ServidorKVNRetaguarda.h"
+#include "utils/parametroCtr/ParametroControle.h"
+
+namespace Inicializacao {
+
+void passoLog()
+{
+    logger().i(QStringLiteral("Iniciando Lumivox."));
+}
+
+bool passoTabelas()
+{
+    try {
+        iniciarTabelas();
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao carregar Banco [iniciarTabelas Exception]."));
+        logger().e(tipoDaFalha(falha));
+        logger().e(textoDaFalha(falha));
+        fileOutputApp().flushLog();
+        return false;
+    }
+    logger().i(QStringLiteral("Tabelas Iniciada."));
+    return true;
+}
+
+void passoCatalogoAtualizacao()
+{
+    // Loaded once here too, so an update selected before a restart is served without the
+    // firmware screen being opened first.
+    try {
+        ControleAtualizacaoKVN42::instancia().atualizar();
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao carregar o catálogo de atualizações."), textoDaFalha(falha));
+    }
+}
+
+void passoServidor()
+{
+    try {
+        ServidorKVNRetaguarda::getInstancia().validarEInicializar();
+    } catch (const std::exception &) {
+        logger().e(QStringLiteral("Falha ao carregar Servidor na inicialização."));
+    }
+    logger().i(QStringLiteral("Servidor avaliado."));
+}
+
+void passoPastaDefault()
+{
+    // Before anything reads or creates the data folder: an import killed in its swap is
+    // finished or rolled back first.
+    CoordenadorOperacoes::instancia().limparRestosSeLivre();
+    try {
+        if (getParametroPastaUnificada().getParametro())
+            return;
+        if (!pastaDefaultExists())
+            return;
+        logger().i(QStringLiteral("Definindo a pasta default."));
+        getParametroPastaUnificada().setParametro(getPastaImportacaoDefault());
+        criarSubPastas();
+    } catch (const std::exception &) {
+        logger().e(QStringLiteral("Falha no processo de definição da pasta default."));
+    }
+}
+
+void passoRecarregarCampanhas()
+{
+    try {
+        recarregarListaCampanhas();
+    } catch (const std::exception &) {
+        logger().e(QStringLiteral("Falha ao recarregar campanhas"));
+    }
+}
+
+} // namespace Inicializacao
+
+int lumivoxMain()
+{
+    using namespace Inicializacao;
+    // Before the first log line: the log and the database open in the program folder.
+    if (!PastaPrograma::entrar())
+        return 1;
+    passoLog();
+    // A start that cannot reach its database is a failure, not a success.
+    if (!passoTabelas())
+        return 1;
+    passoCatalogoAtualizacao();
+    passoServidor();
+    passoPastaDefault();
+    passoRecarregarCampanhas();
+    return 0;
+}

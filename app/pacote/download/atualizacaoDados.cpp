@@ -1,0 +1,129 @@
+#include "pacote/download/atualizacaoDados.h"
+
+#include "base/Excecao.h"
+#include "logs/loggers.h"
+#include "pacote/arquivosUtils.h"
+#include "pacote/csv/CadastroImagemModel.h"
+#include "pacote/download/PacoteDownload.h"
+#include "pacote/midias/gerenciarAlteracoes.h"
+#include "pacote/pastaDados.h"
+#include "utils/progresso/PercentBarController.h"
+
+QCoro::Task<ResultadoAtualizacao> executarAtualizacao(std::function<QCoro::Task<void>()> limpeza)
+{
+    PercentBarController &progresso = progressAtualizacaoController();
+    std::exception_ptr falha;
+    ResultadoAtualizacao resultado;
+    try {
+        QCoro::Task<void> tarefaLimpeza = limpeza();
+        co_await std::move(tarefaLimpeza);
+        progresso.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
+        QCoro::Task<ResultadoAtualizacao> tarefa = adjustAndUpdateTask();
+        resultado = co_await std::move(tarefa);
+    } catch (const std::exception &erro) {
+        logger().e(QStringLiteral("Falha no processo de atualização - ") + textoDaFalha(erro));
+        falha = std::current_exception();
+    }
+    progresso.setShowPercentBar(false);
+    if (falha)
+        std::rethrow_exception(falha);
+    co_return resultado;
+}
+
+QCoro::Task<ResultadoAtualizacao> adjustAndUpdateTask()
+{
+    PercentBarController &progresso = progressAtualizacaoController();
+    progresso.setShowPercentBar(true);
+    const auto imagens = getParametroPastaImage();
+    if (!imagens)
+        throw Excecao(QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações."));
+    const QString ajustadas = getParametroPastaImagesAjustadasTemporary();
+
+    progresso.progredirEtapa(QStringLiteral("Preparando dados..."));
+    const QStringList arquivos = co_await prepareAdjust(*imagens, ajustadas, &progresso);
+    progresso.progredirEtapa(QStringLiteral("Ajustando imagens..."));
+    ResultadoAtualizacao resultado;
+    resultado.imagensIgnoradas = co_await adjustImagesInBatches(ajustadas, arquivos, &progresso);
+    QStringList foraDaLista;
+    for (const ImagemIgnorada &imagem : resultado.imagensIgnoradas)
+        foraDaLista << imagem.nome;
+    resultado.pacotesIgnorados = co_await atualizarDados(foraDaLista);
+    co_return resultado;
+}
+
+QCoro::Task<QStringList> atualizarDados(QStringList imagensForaDaLista)
+{
+    PercentBarController &progresso = progressAtualizacaoController();
+    logger().i(QStringLiteral("Chamada a função de atualização de dados"));
+    logger().i(QStringLiteral("Iniciando processo de atualização."));
+    progresso.progredirEtapa(QStringLiteral("Atualizando lista de imagens..."));
+    co_await atualizarListaImagens(imagensForaDaLista);
+
+    QStringList ignorados;
+    QStringList falhas;
+    const auto registrar = [&](EstadoPacote estado, const QString &arquivo) {
+        const QString nome = getFileNameFromPath(arquivo);
+        if (estado == EstadoPacote::Ignorado) {
+            ignorados << nome;
+            logger().w(QStringLiteral("Pacote não gerado, pastas de dados ausentes: ") + nome);
+        } else if (estado == EstadoPacote::Falhou) {
+            falhas << nome;
+        }
+    };
+    // Each package is attempted even when an earlier one failed; the failure is reported at
+    // the end so the run never ends looking successful. (The awaited task is a named local, no
+    // lambdas or other temporaries in the co_await expression: GCC 12 destroys such
+    // temporaries twice.)
+    const PacoteGeral geral;
+    const PacoteImagem imagem;
+    const PacotePropaganda propaganda;
+    const PacoteProdutos produtos;
+    struct Etapa
+    {
+        QString descricao;
+        const PacoteDownload *pacote;
+        QCoro::Task<EstadoPacote> (*preparar)(const PacoteDownload *);
+    };
+    const Etapa etapas[] = {
+        {QStringLiteral("Processando pacotes..."), &geral,
+         [](const PacoteDownload *p) { return static_cast<const PacoteGeral *>(p)->prepararPacote(); }},
+        {QStringLiteral("Processando imagens..."), &imagem,
+         [](const PacoteDownload *p) { return static_cast<const PacoteImagem *>(p)->prepararPacote(); }},
+        {QStringLiteral("Processando propagandas..."), &propaganda,
+         [](const PacoteDownload *p) { return static_cast<const PacotePropaganda *>(p)->prepararPacote(); }},
+        {QStringLiteral("Processando produtos..."), &produtos,
+         [](const PacoteDownload *p) { return static_cast<const PacoteProdutos *>(p)->prepararPacote(); }},
+    };
+    for (const Etapa &etapa : etapas) {
+        progresso.progredirEtapa(etapa.descricao);
+        const QString arquivo = etapa.pacote->getFileDownload();
+        EstadoPacote estado = EstadoPacote::Falhou;
+        try {
+            QCoro::Task<EstadoPacote> preparo = etapa.preparar(etapa.pacote);
+            estado = co_await std::move(preparo);
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
+                       textoDaFalha(falha));
+        }
+        registrar(estado, arquivo);
+    }
+
+    if (!falhas.isEmpty())
+        throw Excecao(QStringLiteral("Falha ao gerar os pacotes: ") + falhas.join(QStringLiteral(", ")));
+    co_return ignorados;
+}
+
+QString textoImagensIgnoradas(const QList<ImagemIgnorada> &ignoradas, qsizetype maximo)
+{
+    if (ignoradas.isEmpty())
+        return {};
+    QString texto = QStringLiteral("%1 imagem(ns) não preparada(s), fora da lista de imagens e dos pacotes:")
+                        .arg(ignoradas.size());
+    for (qsizetype i = 0; i < ignoradas.size() && i < maximo; ++i) {
+        texto += QLatin1Char('\n') + nomeImagemLegivel(ignoradas.at(i).nome) + QStringLiteral(": ") +
+                 ignoradas.at(i).motivo;
+    }
+    if (ignoradas.size() > maximo)
+        texto += QStringLiteral("\n... e mais %1 (veja o app.log)").arg(ignoradas.size() - maximo);
+    return texto;
+}

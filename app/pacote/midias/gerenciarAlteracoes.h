@@ -1,0 +1,35 @@
+#pragma once
+
+#include "pacote/csv/CadastroImagemModel.h"
+#include "pacote/midias/redimensionarImagem.h"
+
+#include <QCoro/QCoroTask>
+#include <QStringList>
+
+class PercentBarController;
+
+// Extensions that are hashed, listed and compared (".jpeg" is the same format as ".jpg").
+bool extensaoImagemTratada(const QString &caminho);
+
+// Hashes every picture of the images folder (and its resized copy) on workers; rows in the
+// order the workers report them.
+QCoro::Task<QList<CadastroImagemModel>> gerarMD5DasImagens(QString pastaImagens, QString pastaAjustadas);
+
+// Lists the pictures to resize and sets the controller's file total. Also removes resized
+// copies whose source is gone, so packages stop shipping removed products.
+QCoro::Task<QStringList> prepareAdjust(QString pastaImagens, QString pastaAjustadas,
+                                       PercentBarController *controlador);
+QCoro::Task<QStringList> _compareAndAddFilesDiff(QString pastaImagens, QString pastaAjustadas);
+
+// Resizes the pictures on workers; one progress step per file on the event loop. Answers the
+// pictures that could not be prepared (already logged, their older copies removed), by name.
+// Throws when a worker fails (an older copy that cannot be removed).
+QCoro::Task<QList<ImagemIgnorada>> adjustImagesInBatches(QString pastaAjustadas, QStringList arquivos,
+                                                         PercentBarController *controlador);
+
+// Rewrites "listaImagens.csv" from the current pictures, leaving out the named ones (pictures
+// the run could not prepare); false (nothing written) when the csv or images folder is not set
+// or missing.
+QCoro::Task<bool> atualizarListaImagens(QStringList foraDaLista = {});
+QCoro::Task<bool> criarCsvCadastroImagem(QString pastaImagens, QString pastaAjustadas,
+                                         QStringList foraDaLista = {});
