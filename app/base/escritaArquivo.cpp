@@ -32,21 +32,6 @@ QByteArray nativo(const QString &caminho)
     return QFile::encodeName(caminho);
 }
 
-bool escreverTudo(int fd, const char *dados, qint64 tamanho, int &erro)
-{
-    while (tamanho > 0) {
-        const ssize_t n = ::write(fd, dados, size_t(tamanho));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            erro = errno;
-            return false;
-        }
-        dados += n;
-        tamanho -= n;
-    }
-    return true;
-}
 
 // The file actually written: links followed; the mode of an existing file is kept.
 struct Alvo
@@ -108,6 +93,22 @@ QMutex g_travaConsulta;
 std::function<qint64(const QString &)> g_consultaEspaco;
 
 } // namespace
+
+bool escreverTudo(int fd, const char *dados, qint64 tamanho, int &erro)
+{
+    while (tamanho > 0) {
+        const ssize_t n = ::write(fd, dados, size_t(tamanho));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            erro = errno;
+            return false;
+        }
+        dados += n;
+        tamanho -= n;
+    }
+    return true;
+}
 
 ArquivoEmConstrucao::ArquivoEmConstrucao(QString destino, unsigned modo, QString paraMensagens)
     : m_alvo(std::move(destino))

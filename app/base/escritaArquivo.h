@@ -10,6 +10,9 @@
 
 // The reason of a system error number, in Portuguese.
 QString motivoErroSistema(int codigo);
+// Writes all bytes to the descriptor, again after EINTR and short writes; false with errno in
+// erro on failure.
+bool escreverTudo(int fd, const char *dados, qint64 tamanho, int &erro);
 // Throws Excecao "<acao> <caminho>: <motivo>".
 [[noreturn]] void lancarFalhaArquivo(const QString &acao, const QString &caminho, int codigo);
 

@@ -58,19 +58,8 @@ struct SaidaZip
 
     bool descarregar()
     {
-        const char *dados = buffer.constData();
-        qsizetype resta = usado;
-        while (resta > 0) {
-            const ssize_t n = ::write(fd, dados, size_t(resta));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                erro = errno;
-                return false;
-            }
-            dados += n;
-            resta -= n;
-        }
+        if (!escreverTudo(fd, buffer.constData(), usado, erro))
+            return false;
         usado = 0;
         return true;
     }

@@ -2,6 +2,10 @@
 
 #include "AmbienteTeste.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 ProcessoLumivox::ProcessoLumivox(QString pastaPrograma, QString localAppData)
     : m_pasta(std::move(pastaPrograma))
     , m_localAppData(std::move(localAppData))
@@ -56,4 +60,17 @@ bool ProcessoLumivox::semRelatorioDeFalha(const QByteArray &erro)
             return false;
     }
     return true;
+}
+
+void copiarPasta(const QString &de, const QString &para)
+{
+    QDir().mkpath(para);
+    const QDir origem(de);
+    for (const QString &nome : origem.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString a = origem.filePath(nome);
+        if (QFileInfo(a).isDir())
+            copiarPasta(a, para + QLatin1Char('/') + nome);
+        else
+            QFile::copy(a, para + QLatin1Char('/') + nome);
+    }
 }

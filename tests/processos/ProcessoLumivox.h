@@ -37,3 +37,6 @@ private:
     QString m_localAppData;
     QHash<QString, QString> m_extras;
 };
+
+// Copies a folder tree (the built sample folder into a test's program folder).
+void copiarPasta(const QString &de, const QString &para);

@@ -15,19 +15,6 @@ class TstJanelaProcesso : public QObject
     Q_OBJECT
     std::unique_ptr<AmbienteTeste> m_ambiente;
 
-    static void copiarPasta(const QString &de, const QString &para)
-    {
-        QDir().mkpath(para);
-        const QDir origem(de);
-        for (const QString &nome : origem.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString a = origem.filePath(nome);
-            if (QFileInfo(a).isDir())
-                copiarPasta(a, para + QLatin1Char('/') + nome);
-            else
-                QFile::copy(a, para + QLatin1Char('/') + nome);
-        }
-    }
-
 private Q_SLOTS:
     void initTestCase() { m_ambiente = std::make_unique<AmbienteTeste>(); }
 

@@ -28,19 +28,6 @@ class TstProcessos : public QObject
         QString dados() const { return pasta + QStringLiteral("/dados"); }
     };
 
-    static void copiarPasta(const QString &de, const QString &para)
-    {
-        QDir().mkpath(para);
-        const QDir origem(de);
-        for (const QString &nome : origem.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString a = origem.filePath(nome);
-            if (QFileInfo(a).isDir())
-                copiarPasta(a, para + QLatin1Char('/') + nome);
-            else
-                QFile::copy(a, para + QLatin1Char('/') + nome);
-        }
-    }
-
     // A program folder of its own with a copy of the sample data folder selected.
     Programa novoPrograma()
     {
