@@ -149,7 +149,7 @@ int esquecer(const QString &alvo)
         erro() << u"Nenhum terminal com MAC ou nome "_s << alvo << u'.' << Qt::endl;
         return 1;
     }
-    if (!registro.gravarAgora()) {
+    if (!registro.gravarEsperando()) {
         erro() << u"Não foi possível gravar o registro de terminais."_s << Qt::endl;
         return 1;
     }

@@ -17,20 +17,27 @@ QString ConexaoLeitura::caminhoBanco()
     return QDir(FfiDb::pastaBanco()).absoluteFilePath(FfiDb::nomeArquivo());
 }
 
-ConexaoLeitura::ConexaoLeitura(const QString &caminho)
+sqlite3 *abrirConexaoPropria(const QString &caminho, bool escrita, int esperaOcupadoMs)
 {
     // No SQLITE_OPEN_CREATE: a missing file is a failure, not a new empty database.
-    const int rc = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &m_db,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &db,
+                                   (escrita ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
-        const QString erro =
-            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close_v2(m_db);
-        m_db = nullptr;
+        const QString erro = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
         throw FalhaBanco(QStringLiteral("Não foi possível abrir o banco de dados ") + caminho +
-                         QStringLiteral(": ") + erro);
+                             QStringLiteral(": ") + erro,
+                         rc);
     }
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, esperaOcupadoMs);
+    return db;
+}
+
+ConexaoLeitura::ConexaoLeitura(const QString &caminho)
+    : m_db(abrirConexaoPropria(caminho, false, kBusyTimeoutMs))
+{
 }
 
 ConexaoLeitura::~ConexaoLeitura()

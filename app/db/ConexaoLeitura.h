@@ -5,6 +5,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// Opens a connection of its own to an existing database file (never creates one), read-only or
+// read-write, waiting on a busy lock up to esperaOcupadoMs. Failures are FalhaBanco.
+sqlite3 *abrirConexaoPropria(const QString &caminho, bool escrita, int esperaOcupadoMs);
+
 // A read-only connection of its own to the database file, for a worker that reads while the
 // event loop's connection keeps writing: WAL gives it a consistent snapshot beside the writer.
 // Open, use and close it on one thread. Failures are FalhaBanco.

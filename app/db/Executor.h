@@ -7,6 +7,7 @@
 #include <QVariant>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 using Linha = QVariantMap;
 using ValoresColunas = QList<QPair<QString, QVariant>>;
@@ -28,6 +29,10 @@ public:
 private:
     int m_codigoSqlite;
 };
+
+// Binds one value by its type (null, integer, real, blob, else UTF-8 text); answers the SQLite
+// code.
+int vincularValor(sqlite3_stmt *stmt, int posicao, const QVariant &valor);
 
 // Runs statements on the database or on an open transaction. Table and column names come from
 // the program; every value travels as a bound parameter.

@@ -93,7 +93,8 @@ void DaoTerminalRegistrado::setInit(bool valor)
     g_init = valor;
 }
 
-void DaoTerminalRegistrado::gravar(const QList<TerminalRegistrado> &registros, const QStringList &removidos)
+void DaoTerminalRegistrado::gravar(ConexaoEscrita &conexao, const QList<TerminalRegistrado> &registros,
+                                   const QStringList &removidos) const
 {
     // Built once from the column list; every value is bound.
     static const QString upsert = [this] {
@@ -109,14 +110,31 @@ void DaoTerminalRegistrado::gravar(const QList<TerminalRegistrado> &registros, c
                QStringLiteral(") VALUES (") + marcas.join(u',') +
                QStringLiteral(") ON CONFLICT(chave) DO UPDATE SET ") + atribuicoes.join(u',');
     }();
-    runTransaction([&](Transacao &t) {
-        for (const QString &chave : removidos)
-            t.deleteWhere(getNameTable(), QStringLiteral("chave = ?"), {chave});
-        for (const TerminalRegistrado &r : registros) {
-            QVariantList valores;
-            for (const auto &par : r.toMap())
-                valores << par.second;
-            t.execute(upsert, valores);
+    conexao.executar("BEGIN IMMEDIATE");
+    try {
+        if (!removidos.isEmpty()) {
+            ComandoEscrita apagar(conexao, QStringLiteral("DELETE FROM ") + getNameTable() +
+                                               QStringLiteral(" WHERE chave = ?"));
+            for (const QString &chave : removidos)
+                apagar.executar({chave});
         }
-    });
+        if (!registros.isEmpty()) {
+            ComandoEscrita gravarUm(conexao, upsert);
+            QVariantList valores;
+            for (const TerminalRegistrado &r : registros) {
+                valores.clear();
+                for (const auto &par : r.toMap())
+                    valores << par.second;
+                gravarUm.executar(valores);
+            }
+        }
+        conexao.executar("COMMIT");
+    } catch (...) {
+        try {
+            conexao.executar("ROLLBACK");
+        } catch (...) {
+            // The failed statement may have ended the transaction already.
+        }
+        throw;
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/ConexaoEscrita.h"
 #include "db/Dao.h"
 
 #include <array>
@@ -46,7 +47,8 @@ public:
     bool isInit() const override;
     void setInit(bool valor) override;
 
-    // Inserts or replaces each record by its key, and deletes the given keys, in one
-    // transaction.
-    void gravar(const QList<TerminalRegistrado> &registros, const QStringList &removidos);
+    // Deletes the given keys and inserts or replaces each record by its key, in one transaction
+    // on a connection of the caller's thread (one prepared statement for all records).
+    void gravar(ConexaoEscrita &conexao, const QList<TerminalRegistrado> &registros,
+                const QStringList &removidos) const;
 };

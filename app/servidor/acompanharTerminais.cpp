@@ -42,29 +42,68 @@ bool arquivoAteOFim(const RespostaHttp &r)
     return r.status == 206 && r.faixa && r.faixa->fim == r.faixa->total - 1;
 }
 
+std::optional<QString> texto(const QByteArray *valor)
+{
+    if (valor)
+        return textoCabecalho(*valor);
+    return std::nullopt;
+}
+
 // Records the occurrence once the answer is delivered whole.
-void aoEntregar(RespostaHttp &resposta, IdentificacaoTerminal id, OcorrenciaTerminal ocorrencia)
+void aoEntregar(RespostaHttp &resposta, IdentificacaoTerminal id, IdentificacaoBruta bruta,
+                OcorrenciaTerminal ocorrencia)
 {
     auto anterior = std::move(resposta.aoConcluir);
-    resposta.aoConcluir = [anterior = std::move(anterior), id = std::move(id),
+    resposta.aoConcluir = [anterior = std::move(anterior), id = std::move(id), bruta = std::move(bruta),
                            ocorrencia = std::move(ocorrencia)](bool entregue) {
         if (anterior)
             anterior(entregue);
         if (entregue)
-            RegistroTerminais::instancia().registrar(id, ocorrencia, QDateTime::currentMSecsSinceEpoch());
+            RegistroTerminais::instancia().registrar(id, ocorrencia, QDateTime::currentMSecsSinceEpoch(), &bruta);
     };
 }
 } // namespace
 
 void acompanharTerminal(const RequisicaoHttp &requisicao, RespostaHttp &resposta)
 {
-    const auto nome = requisicao.cabecalho("nome");
-    const auto loja = requisicao.cabecalho("nomeloja");
-    const auto mac = requisicao.cabecalho("mac");
-    const auto versao = requisicao.cabecalho("versaofirmware");
+    // Every request passes here: one pass over the headers, names told apart by length first.
+    const QByteArray *nome = nullptr;
+    const QByteArray *loja = nullptr;
+    const QByteArray *mac = nullptr;
+    const QByteArray *versao = nullptr;
+    for (const auto &par : requisicao.cabecalhos) {
+        const QByteArray **alvo = nullptr;
+        const char *esperado = nullptr;
+        switch (par.first.size()) {
+        case 3:
+            alvo = &mac, esperado = "mac";
+            break;
+        case 4:
+            alvo = &nome, esperado = "nome";
+            break;
+        case 8:
+            alvo = &loja, esperado = "nomeloja";
+            break;
+        case 14:
+            alvo = &versao, esperado = "versaofirmware";
+            break;
+        default:
+            continue;
+        }
+        // The first value of a name counts, as for any header read. The first letter rules out
+        // most others ("Host") before the full comparison without regard to case.
+        if (!*alvo && (par.first.front() | 0x20) == esperado[0] &&
+            (par.first == esperado || par.first.compare(esperado, Qt::CaseInsensitive) == 0))
+            *alvo = &par.second;
+    }
     if (!nome && !loja && !mac && !versao)
         return;
-    const IdentificacaoTerminal id = IdentificacaoTerminal::de(nome, loja, mac, versao, requisicao.origem);
+    const auto valor = [](const QByteArray *v) { return v ? *v : QByteArray(); };
+    const IdentificacaoBruta bruta{valor(nome), valor(loja), valor(mac), valor(versao), requisicao.origem};
+    // Decoded and cleaned only when the register has not seen these exact bytes from it.
+    const auto identificacao = [&] {
+        return IdentificacaoTerminal::de(texto(nome), texto(loja), texto(mac), texto(versao), requisicao.origem);
+    };
     const qint64 agora = QDateTime::currentMSecsSinceEpoch();
     RegistroTerminais &registro = RegistroTerminais::instancia();
     OcorrenciaTerminal ocorrencia;
@@ -84,7 +123,7 @@ void acompanharTerminal(const RequisicaoHttp &requisicao, RespostaHttp &resposta
             // Read in the same turn as the handler read it, before any later rebuild.
             download.versao = versaoAtual(*pacote);
             if (!download.versao.isEmpty())
-                aoEntregar(resposta, id, std::move(download));
+                aoEntregar(resposta, identificacao(), bruta, std::move(download));
         }
     } else if (path == QLatin1String("/atualizacaoKVN42") && get && arquivoAteOFim(resposta)) {
         for (const auto &par : std::as_const(resposta.cabecalhos)) {
@@ -92,10 +131,11 @@ void acompanharTerminal(const RequisicaoHttp &requisicao, RespostaHttp &resposta
                 OcorrenciaTerminal firmware;
                 firmware.tipo = OcorrenciaTerminal::Tipo::Firmware;
                 firmware.versao = QString::fromUtf8(par.second);
-                aoEntregar(resposta, id, std::move(firmware));
+                aoEntregar(resposta, identificacao(), bruta, std::move(firmware));
                 break;
             }
         }
     }
-    registro.registrar(id, ocorrencia, agora);
+    if (!registro.registrarSeIgual(bruta, ocorrencia, agora))
+        registro.registrar(identificacao(), ocorrencia, agora, &bruta);
 }

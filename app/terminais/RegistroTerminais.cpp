@@ -1,6 +1,8 @@
 #include "terminais/RegistroTerminais.h"
 
 #include "base/Excecao.h"
+#include "base/trabalhosProcesso.h"
+#include "db/ConexaoLeitura.h"
 #include "db/FilaEscrita.h"
 #include "logs/loggers.h"
 #include "terminais/estadoTerminal.h"
@@ -45,8 +47,11 @@ RegistroTerminais::RegistroTerminais()
     m_gravacao.setSingleShot(true);
     m_gravacao.setInterval(kIntervaloGravacaoMs);
     connect(&m_gravacao, &QTimer::timeout, this, &RegistroTerminais::gravarAgora);
+    // One writer thread: batches are written in the order they were taken.
+    m_escritor.setMaxThreadCount(1);
+    registrarPool(&m_escritor);
     // A clean stop stores what the last second changed.
-    FilaEscrita::instancia().aoDescarregar([this] { gravarAgora(); });
+    FilaEscrita::instancia().aoDescarregar([this] { gravarEsperando(); });
 }
 
 void RegistroTerminais::carregarSeNecessario()
@@ -69,9 +74,18 @@ void RegistroTerminais::recarregar()
         logger().e(u"Falha ao ler o registro de terminais."_s, textoDaFalha(falha));
         return;
     }
-    // Unwritten changes of this process win over what is stored.
+    // Changes of this process not yet known written (marked, or in a batch the writer holds)
+    // win over what is stored.
+    QSet<QString> naoGravados = m_alterados;
+    QSet<QString> apagados = m_removidos;
+    for (const auto &[id, lote] : m_emVoo) {
+        for (const TerminalRegistrado &t : lote.registros)
+            naoGravados.insert(t.chave);
+        for (const QString &chave : lote.removidos)
+            apagados.insert(chave);
+    }
     QHash<QString, TerminalRegistrado> pendentes;
-    for (const QString &chave : std::as_const(m_alterados)) {
+    for (const QString &chave : std::as_const(naoGravados)) {
         if (const auto it = m_entradas.constFind(chave); it != m_entradas.cend())
             pendentes.insert(chave, it->terminal);
     }
@@ -80,7 +94,7 @@ void RegistroTerminais::recarregar()
     std::sort(lidos.begin(), lidos.end(),
               [](const auto &a, const auto &b) { return a.ultimoContato < b.ultimoContato; });
     for (TerminalRegistrado &t : lidos) {
-        if (m_removidos.contains(t.chave) || pendentes.contains(t.chave))
+        if (apagados.contains(t.chave) || pendentes.contains(t.chave))
             continue;
         inserir(std::move(t));
     }
@@ -98,7 +112,7 @@ void RegistroTerminais::inserir(TerminalRegistrado terminal)
 {
     const QString chave = terminal.chave;
     m_ordem.push_back(chave);
-    m_entradas.insert(chave, Entrada{std::move(terminal), std::prev(m_ordem.end())});
+    m_entradas.insert(chave, Entrada{std::move(terminal), std::prev(m_ordem.end()), std::nullopt});
 }
 
 void RegistroTerminais::remover(QString chave)
@@ -123,7 +137,7 @@ void RegistroTerminais::marcar(const QString &chave)
 }
 
 bool RegistroTerminais::registrar(const IdentificacaoTerminal &id, const OcorrenciaTerminal &ocorrencia,
-                                  qint64 agoraMs)
+                                  qint64 agoraMs, const IdentificacaoBruta *bruta)
 {
     const std::optional<QString> chave = id.chave();
     if (!chave)
@@ -140,8 +154,6 @@ bool RegistroTerminais::registrar(const IdentificacaoTerminal &id, const Ocorren
         inserir(std::move(t));
         m_removidos.remove(*chave);
         it = m_entradas.find(*chave);
-    } else {
-        m_ordem.splice(m_ordem.end(), m_ordem, it->posicao);
     }
     TerminalRegistrado &t = it->terminal;
     // A header left out keeps what an earlier request told.
@@ -155,6 +167,45 @@ bool RegistroTerminais::registrar(const IdentificacaoTerminal &id, const Ocorren
         t.versaoFirmware = id.versaoFirmware;
     if (!id.ip.isEmpty())
         t.ip = id.ip;
+    // The same raw headers give the same values again: later polls can skip decoding them.
+    if (bruta && !id.mac.isEmpty()) {
+        it->bruta = *bruta;
+        if (m_chavePorMacBruto.size() >= 2 * qsizetype(m_limite))
+            m_chavePorMacBruto.clear();
+        m_chavePorMacBruto.insert(bruta->mac, *chave);
+    } else {
+        it->bruta.reset();
+    }
+    aplicar(*chave, *it, ocorrencia, agoraMs);
+    if (novo)
+        emit terminalNovo(*chave);
+    return true;
+}
+
+bool RegistroTerminais::registrarSeIgual(const IdentificacaoBruta &bruta, const OcorrenciaTerminal &ocorrencia,
+                                         qint64 agoraMs)
+{
+    if (bruta.mac.isEmpty() || !m_carregado)
+        return false;
+    const auto chave = m_chavePorMacBruto.constFind(bruta.mac);
+    if (chave == m_chavePorMacBruto.cend())
+        return false;
+    const auto it = m_entradas.find(*chave);
+    if (it == m_entradas.end() || !it->bruta)
+        return false;
+    const IdentificacaoBruta &antes = *it->bruta;
+    if (antes.mac != bruta.mac || antes.nome != bruta.nome || antes.loja != bruta.loja ||
+        antes.versaoFirmware != bruta.versaoFirmware || antes.ip != bruta.ip)
+        return false;
+    aplicar(*chave, *it, ocorrencia, agoraMs);
+    return true;
+}
+
+void RegistroTerminais::aplicar(const QString &chave, Entrada &entrada, const OcorrenciaTerminal &ocorrencia,
+                                qint64 agoraMs)
+{
+    m_ordem.splice(m_ordem.end(), m_ordem, entrada.posicao);
+    TerminalRegistrado &t = entrada.terminal;
     t.ultimoContato = qMax(t.ultimoContato, agoraMs);
     switch (ocorrencia.tipo) {
     case OcorrenciaTerminal::Tipo::Contato:
@@ -178,10 +229,7 @@ bool RegistroTerminais::registrar(const IdentificacaoTerminal &id, const Ocorren
         break;
     }
     }
-    marcar(*chave);
-    if (novo)
-        emit terminalNovo(*chave);
-    return true;
+    marcar(chave);
 }
 
 QList<TerminalRegistrado> RegistroTerminais::terminais() const
@@ -238,41 +286,127 @@ bool RegistroTerminais::esquecerChave(const QString &chave)
     return true;
 }
 
-bool RegistroTerminais::gravarAgora()
+std::optional<quint64> RegistroTerminais::tirarLote()
 {
-    m_gravacao.stop();
     if (m_alterados.isEmpty() && m_removidos.isEmpty())
-        return true;
-    QList<TerminalRegistrado> registros;
-    registros.reserve(m_alterados.size());
+        return std::nullopt;
+    Lote lote;
+    lote.registros.reserve(m_alterados.size());
     for (const QString &chave : std::as_const(m_alterados)) {
         if (const auto it = m_entradas.constFind(chave); it != m_entradas.cend())
-            registros << it->terminal;
+            lote.registros << it->terminal;
     }
-    const QStringList removidos(m_removidos.cbegin(), m_removidos.cend());
+    lote.removidos = QStringList(m_removidos.cbegin(), m_removidos.cend());
     m_alterados.clear();
     m_removidos.clear();
-    const QString textoFalha = u"Falha ao gravar o registro de terminais."_s;
+    const quint64 id = m_proximoLote++;
+    m_emVoo.emplace(id, std::move(lote));
+    return id;
+}
+
+std::optional<QString> RegistroTerminais::escreverLote(const Lote &lote, const QString &caminho,
+                                                      int esperaOcupadoMs)
+{
     try {
-        FilaEscrita::instancia().escrever(textoFalha, [registros, removidos] {
-            DaoTerminalRegistrado dao;
-            dao.initTable();
-            dao.gravar(registros, removidos);
-        });
+        ConexaoEscrita conexao(caminho, esperaOcupadoMs);
+        DaoTerminalRegistrado().gravar(conexao, lote.registros, lote.removidos);
+        return std::nullopt;
     } catch (const std::exception &falha) {
-        logger().e(textoFalha, textoDaFalha(falha));
-        return false;
+        return textoDaFalha(falha);
     }
-    return true;
+}
+
+void RegistroTerminais::gravarAgora()
+{
+    m_gravacao.stop();
+    recolherResultados(false);
+    const std::optional<quint64> id = tirarLote();
+    if (!id)
+        return;
+    // The worker gets copies (shared, read-only) and the path as this thread knows it.
+    m_escritor.start([this, id = *id, lote = m_emVoo.at(*id), caminho = ConexaoLeitura::caminhoBanco(),
+                      espera = m_esperaOcupadoMs] {
+        const std::optional<QString> falha = escreverLote(lote, caminho, espera);
+        {
+            QMutexLocker trava(&m_mutexResultados);
+            m_resultados.append({id, falha});
+        }
+        QMetaObject::invokeMethod(this, [this] { recolherResultados(false); }, Qt::QueuedConnection);
+    });
+}
+
+bool RegistroTerminais::gravarEsperando()
+{
+    gravarAgora();
+    m_escritor.waitForDone();
+    recolherResultados(true);
+    if (m_alterados.isEmpty() && m_removidos.isEmpty())
+        return true;
+    // The writer failed (a lock held past its wait) or its batch was dropped at close: once more
+    // here, where the caller waits anyway.
+    m_gravacao.stop();
+    const quint64 id = *tirarLote();
+    concluirLote(id, escreverLote(m_emVoo.at(id), ConexaoLeitura::caminhoBanco(), m_esperaOcupadoMs));
+    m_gravacao.stop();
+    return m_alterados.isEmpty() && m_removidos.isEmpty();
+}
+
+void RegistroTerminais::recolherResultados(bool escritorParado)
+{
+    QList<QPair<quint64, std::optional<QString>>> resultados;
+    {
+        QMutexLocker trava(&m_mutexResultados);
+        resultados.swap(m_resultados);
+    }
+    for (const auto &[id, falha] : std::as_const(resultados))
+        concluirLote(id, falha);
+    // With the writer idle, a batch without a result was dropped before it ran.
+    while (escritorParado && !m_emVoo.empty())
+        concluirLote(m_emVoo.begin()->first, u"gravação interrompida"_s);
+}
+
+void RegistroTerminais::concluirLote(quint64 id, const std::optional<QString> &falha)
+{
+    const auto it = m_emVoo.find(id);
+    if (it == m_emVoo.end())
+        return;
+    const Lote lote = std::move(it->second);
+    m_emVoo.erase(it);
+    if (!falha) {
+        if (m_falhando)
+            logger().i(u"Registro de terminais gravado."_s);
+        m_falhando = false;
+        return;
+    }
+    // Logged once per run of failures; each later second tries again.
+    if (!m_falhando)
+        logger().e(u"Falha ao gravar o registro de terminais."_s, *falha);
+    m_falhando = true;
+    // Marked again as they are now in memory: a later change or removal already supersedes it.
+    for (const TerminalRegistrado &t : lote.registros) {
+        if (m_entradas.contains(t.chave))
+            m_alterados.insert(t.chave);
+    }
+    for (const QString &chave : lote.removidos) {
+        if (!m_entradas.contains(chave))
+            m_removidos.insert(chave);
+    }
+    if (!m_gravacao.isActive())
+        m_gravacao.start();
 }
 
 void RegistroTerminais::reiniciarParaTestes()
 {
+    m_escritor.waitForDone();
+    recolherResultados(true);
+    m_falhando = false;
     m_gravacao.stop();
     m_entradas.clear();
     m_ordem.clear();
+    m_chavePorMacBruto.clear();
     m_alterados.clear();
     m_removidos.clear();
     m_limite = kLimitePadrao;
+    m_esperaOcupadoMs = kEsperaOcupadoMs;
     m_carregado = false;
 }

@@ -3,11 +3,14 @@
 #include "db/TerminalRegistrado.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QObject>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <list>
+#include <map>
 #include <optional>
 
 // What a request told about the terminal that sent it, already cleaned (estadoTerminal.h).
@@ -27,6 +30,17 @@ struct IdentificacaoTerminal
                                     const QString &ip);
 };
 
+// The identification headers as they arrived (absent: null) and the client's address: what a
+// terminal sends on every poll, compared byte for byte before anything is decoded or cleaned.
+struct IdentificacaoBruta
+{
+    QByteArray nome;
+    QByteArray loja;
+    QByteArray mac;
+    QByteArray versaoFirmware;
+    QString ip;
+};
+
 // What happened besides being seen.
 struct OcorrenciaTerminal
 {
@@ -38,9 +52,11 @@ struct OcorrenciaTerminal
 };
 
 // Every terminal that talks to the server, held in memory on the event loop. Changes are
-// written at most once a second in one transaction through the write queue, and at a clean stop
-// (FilaEscrita::descarregar). The register is capped: a new terminal beyond the cap makes the
-// one seen longest ago forgotten.
+// written at most once a second in one transaction by a worker thread on a connection of its own
+// (it may wait on a lock another process holds; the loop never does), and at a clean stop
+// (FilaEscrita::descarregar). A batch that fails is marked again and retried with the next one.
+// The register is capped: a new terminal beyond the cap makes the one seen longest ago
+// forgotten.
 class RegistroTerminais : public QObject
 {
     Q_OBJECT
@@ -49,9 +65,16 @@ public:
 
     static constexpr int kLimitePadrao = 10000;
     static constexpr int kIntervaloGravacaoMs = 1000;
+    // How long the writer waits on a lock held by another process before trying again later.
+    static constexpr int kEsperaOcupadoMs = 5000;
 
-    // Records the request; answers false when it carried nothing to key it by.
-    bool registrar(const IdentificacaoTerminal &id, const OcorrenciaTerminal &ocorrencia, qint64 agoraMs);
+    // Records the request; answers false when it carried nothing to key it by. With the raw
+    // headers it came from, a terminal keyed by its MAC is remembered for registrarSeIgual.
+    bool registrar(const IdentificacaoTerminal &id, const OcorrenciaTerminal &ocorrencia, qint64 agoraMs,
+                   const IdentificacaoBruta *bruta = nullptr);
+    // The poll path: a terminal that sends exactly what it sent last time is recorded without
+    // decoding or cleaning anything. False when the caller must take registrar.
+    bool registrarSeIgual(const IdentificacaoBruta &bruta, const OcorrenciaTerminal &ocorrencia, qint64 agoraMs);
 
     // Most recently seen first.
     QList<TerminalRegistrado> terminais() const;
@@ -67,10 +90,14 @@ public:
     // Reads the stored records again (another process serves the terminals); changes not yet
     // written are kept over what is read.
     void recarregar();
-    // Hands pending changes to the write queue now; false when the write failed at once.
-    bool gravarAgora();
+    // Hands the changes made so far to the writer now, without waiting.
+    void gravarAgora();
+    // Writes the changes made so far and waits for the writer (a command, a clean stop, tests);
+    // false when they could not be written.
+    bool gravarEsperando();
 
     void setLimite(int limite) { m_limite = limite; }
+    void setEsperaOcupadoMs(int ms) { m_esperaOcupadoMs = ms; }
     // Drops everything in memory (tests start a new run).
     void reiniciarParaTestes();
 
@@ -82,8 +109,23 @@ signals:
 
 private:
     RegistroTerminais();
+    struct Lote
+    {
+        QList<TerminalRegistrado> registros;
+        QStringList removidos;
+    };
+    // Takes the marked changes into a batch in flight; nullopt when there are none.
+    std::optional<quint64> tirarLote();
+    // Writes a batch on a connection of the calling thread; the failure text, none when written.
+    static std::optional<QString> escreverLote(const Lote &lote, const QString &caminho, int esperaOcupadoMs);
+    // Main thread: takes the writer's results; failed batches (and, once the writer is idle,
+    // batches it dropped) are marked again.
+    void recolherResultados(bool escritorParado);
+    void concluirLote(quint64 id, const std::optional<QString> &falha);
     void carregarSeNecessario();
     void marcar(const QString &chave);
+    struct Entrada;
+    void aplicar(const QString &chave, Entrada &entrada, const OcorrenciaTerminal &ocorrencia, qint64 agoraMs);
     void inserir(TerminalRegistrado terminal);
     void remover(QString chave);
 
@@ -91,12 +133,24 @@ private:
     {
         TerminalRegistrado terminal;
         std::list<QString>::iterator posicao; // in m_ordem
+        std::optional<IdentificacaoBruta> bruta; // what it sent last, when keyed by its MAC
     };
     QHash<QString, Entrada> m_entradas;
+    // Raw MAC header → key; bounded, a miss only costs the full path.
+    QHash<QByteArray, QString> m_chavePorMacBruto;
     std::list<QString> m_ordem; // least recently seen first
     QSet<QString> m_alterados;
     QSet<QString> m_removidos;
+    // Batches handed to the writer and not yet known written, by number: a reload keeps their
+    // records in memory over the older stored ones.
+    std::map<quint64, Lote> m_emVoo;
+    quint64 m_proximoLote = 1;
+    QMutex m_mutexResultados;
+    QList<QPair<quint64, std::optional<QString>>> m_resultados; // appended by the writer thread
+    bool m_falhando = false;
+    QThreadPool m_escritor;
     QTimer m_gravacao;
     int m_limite = kLimitePadrao;
+    int m_esperaOcupadoMs = kEsperaOcupadoMs;
     bool m_carregado = false;
 };

@@ -86,6 +86,24 @@ private slots:
         QCOMPARE(t.nome, u"Caixa 2"_s);
         QCOMPARE(RegistroTerminais::instancia().quantidade(), 1);
 
+        // Names in any case, the first of a repeated header: a changed name is recorded though
+        // the other bytes are those of the last poll. The same bytes again move only the times.
+        const Cabecalhos outraGrafia{{"NOME", "Caixa 3"},       {"Nome", "Outro"}, {"NomeLoja", "Centro"},
+                                     {"MAC", "00-1A-2B-3C-4D-5E"}, {"Host", "x"},    {"VersaoFirmware", "1.3.0"}};
+        for (int vez = 0; vez < 3; ++vez) {
+            const qint64 ultimo = registrado().ultimoStatus;
+            QTest::qWait(2);
+            QCOMPARE(pedir(m_porta, "GET", "/update/status", outraGrafia).status, 200);
+            t = registrado();
+            QVERIFY(t.ultimoStatus > ultimo);
+            QCOMPARE(t.nome, u"Caixa 3"_s);
+            QCOMPARE(t.loja, u"Centro"_s);
+            QCOMPARE(t.versaoFirmware, u"1.3.0"_s);
+        }
+        QCOMPARE(pedir(m_porta, "GET", "/update/status", kTerminal).status, 200);
+        QCOMPARE(registrado().nome, u"Caixa 2"_s);
+        QCOMPARE(RegistroTerminais::instancia().quantidade(), 1);
+
         // No identification: nothing recorded.
         pedir(m_porta, "GET", "/update/status");
         QCOMPARE(RegistroTerminais::instancia().quantidade(), 1);

@@ -122,7 +122,7 @@ private slots:
     void esquecerComConfirmacao()
     {
         ver(u"Caixa <i>9</i>"_s, u"Centro"_s, u"00:00:00:00:00:09"_s, u"1.2.3"_s, 0);
-        RegistroTerminais::instancia().gravarAgora();
+        QVERIFY(RegistroTerminais::instancia().gravarEsperando());
         TelaTerminais tela;
         tela.resize(800, 500);
         tela.show();
@@ -137,7 +137,8 @@ private slots:
         tela.linhas().first()->botaoEsquecer()->click();
         QTRY_VERIFY(tela.linhas().isEmpty());
         QVERIFY(tela.dicaListaVazia()->isVisible());
-        QVERIFY(DaoTerminalRegistrado().getList().isEmpty());
+        // Written by the register's worker, off the event loop.
+        QTRY_VERIFY(DaoTerminalRegistrado().getList().isEmpty());
     }
 
     void contagensNaTelaDeFirmware()

@@ -1,6 +1,7 @@
 // The "terminais" command of the executable on a fixture of three terminals in the three states.
 #include "AmbienteTeste.h"
 
+#include "db/ConexaoLeitura.h"
 #include "db/TerminalRegistrado.h"
 #include "db/iniciarTabelas.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
@@ -81,7 +82,8 @@ private slots:
         semContato.pacotes[size_t(PacoteTerminal::Propaganda)] = u"1600000000000"_s;
         semContato.pacotes[size_t(PacoteTerminal::Produto)] = u"1700000000000"_s;
         TerminalRegistrado offline = terminal(u"Balcão <b>3</b>"_s, u"00:00:00:00:00:03"_s, 3 * 3'600'000);
-        DaoTerminalRegistrado().gravar({offline, online, semContato}, {});
+        ConexaoEscrita conexao(ConexaoLeitura::caminhoBanco(), 5000);
+        DaoTerminalRegistrado().gravar(conexao, {offline, online, semContato}, {});
     }
 
     void listagem()

@@ -2,6 +2,8 @@
 // batched writes, the cap, forgetting, and the table brought to an old database.
 #include "AmbienteTeste.h"
 
+#include "base/trabalhosProcesso.h"
+#include "db/ConexaoLeitura.h"
 #include "db/DbCore.h"
 #include "db/FilaEscrita.h"
 #include "db/TerminalRegistrado.h"
@@ -159,6 +161,88 @@ private slots:
         QCOMPARE(registro().terminais().first().nome, u"Renomeado"_s);
     }
 
+    // The poll path skips decoding only for the very bytes that were decoded before.
+    void mesmosBytesSemDecodificar()
+    {
+        const IdentificacaoBruta bruta{"Caixa 1", "Loja", "aa-bb-cc-dd-ee-ff", "1.2.3", u"10.0.0.5"_s};
+        const auto id = [](const IdentificacaoBruta &b) {
+            return IdentificacaoTerminal::de(QString::fromLatin1(b.nome), QString::fromLatin1(b.loja),
+                                             QString::fromLatin1(b.mac), QString::fromLatin1(b.versaoFirmware),
+                                             b.ip);
+        };
+        const OcorrenciaTerminal status{OcorrenciaTerminal::Tipo::Status, {}, {}, 0};
+        QVERIFY(!registro().registrarSeIgual(bruta, status, 1)); // never seen
+        QVERIFY(registro().registrar(id(bruta), status, 1, &bruta));
+        QVERIFY(registro().registrarSeIgual(bruta, status, 2));
+        const QString chave = u"mac:AA:BB:CC:DD:EE:FF"_s;
+        QCOMPARE(registro().terminal(chave)->ultimoStatus, 2);
+
+        // Any byte that differs takes the full path, which records the change.
+        IdentificacaoBruta outra = bruta;
+        outra.nome = "Caixa 2";
+        QVERIFY(!registro().registrarSeIgual(outra, status, 3));
+        outra = bruta;
+        outra.ip = u"10.0.0.6"_s;
+        QVERIFY(!registro().registrarSeIgual(outra, status, 3));
+        outra = bruta;
+        outra.versaoFirmware = QByteArray();
+        QVERIFY(!registro().registrarSeIgual(outra, status, 3));
+        outra = bruta;
+        outra.mac = "AA:BB:CC:DD:EE:FF"; // same terminal, other spelling: not known yet
+        QVERIFY(!registro().registrarSeIgual(outra, status, 3));
+        outra.nome = "Caixa 2";
+        QVERIFY(registro().registrar(id(outra), status, 3, &outra));
+        QCOMPARE(registro().terminal(chave)->nome, u"Caixa 2"_s);
+        // The old bytes no longer describe the record.
+        QVERIFY(!registro().registrarSeIgual(bruta, status, 4));
+
+        // Recorded without its bytes, or forgotten: nothing to compare with.
+        QVERIFY(registro().registrarSeIgual(outra, status, 4));
+        QVERIFY(registro().registrar(id(outra), status, 5));
+        QVERIFY(!registro().registrarSeIgual(outra, status, 6));
+        QVERIFY(registro().registrar(id(outra), status, 6, &outra));
+        QVERIFY(registro().esquecerChave(chave));
+        QVERIFY(!registro().registrarSeIgual(outra, status, 7));
+    }
+
+    // Another process holds the write lock: the writer gives up after its wait, nothing is lost,
+    // a reload meanwhile keeps what memory knows, and the batch goes in once the lock is free.
+    void loteComBancoOcupado()
+    {
+        registro().setEsperaOcupadoMs(50);
+        ConexaoEscrita outroProcesso(ConexaoLeitura::caminhoBanco(), 0);
+        outroProcesso.executar("BEGIN IMMEDIATE");
+        registro().registrar(porMac(u"00:00:00:00:01:01"_s), {}, 1);
+        registro().gravarAgora();
+        registro().registrar(porMac(u"00:00:00:00:01:02"_s), {}, 2);
+        registro().gravarAgora(); // queued behind the first batch
+        registro().recarregar();
+        QCOMPARE(registro().quantidade(), 2);
+        // At a window's close, work queued on the pools is dropped and the running one awaited.
+        encerrarTrabalhosDoProcesso();
+        QCoreApplication::processEvents();
+        registro().recarregar();
+        QCOMPARE(registro().quantidade(), 2);
+        outroProcesso.executar("ROLLBACK");
+        QVERIFY(registro().gravarEsperando());
+        QCOMPARE(gravados().size(), 2);
+    }
+
+    // A batch that failed is retried by itself, without new requests.
+    void loteRepetidoSozinho()
+    {
+        registro().setEsperaOcupadoMs(50);
+        {
+            ConexaoEscrita outroProcesso(ConexaoLeitura::caminhoBanco(), 0);
+            outroProcesso.executar("BEGIN IMMEDIATE");
+            registro().registrar(porMac(u"00:00:00:00:02:01"_s), {}, 1);
+            registro().gravarAgora();
+            QTest::qWait(300);
+            outroProcesso.executar("ROLLBACK");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(gravados().size(), 1, 5000);
+    }
+
     void ocorrencias()
     {
         const QDateTime manha(QDate(2026, 3, 2), QTime(9, 0));
@@ -199,7 +283,7 @@ private slots:
         for (const auto &t : registro().terminais())
             macs << t.mac;
         QCOMPARE(macs, (QStringList{u"02:00:00:00:00:09"_s, u"02:00:00:00:00:02"_s, u"02:00:00:00:00:04"_s}));
-        registro().gravarAgora();
+        QVERIFY(registro().gravarEsperando());
         QCOMPARE(gravados().size(), 3);
     }
 
@@ -208,15 +292,15 @@ private slots:
         registro().registrar(porMac(u"00:11:22:33:44:55"_s, u"Caixa 1"_s), {}, 1);
         registro().registrar(IdentificacaoTerminal::de(u"Caixa 2"_s, u"Centro"_s, {}, {}, {}), {}, 2);
         registro().registrar(IdentificacaoTerminal::de(u"Caixa 2"_s, u"Bairro"_s, {}, {}, {}), {}, 3);
-        registro().gravarAgora();
+        QVERIFY(registro().gravarEsperando());
         QCOMPARE(registro().esquecer(u"00-11-22-33-44-55"_s), QStringList{u"Caixa 1"_s});
         QCOMPARE(registro().esquecer(u"caixa 2"_s).size(), 2);
         QVERIFY(registro().esquecer(u"ninguém"_s).isEmpty());
-        registro().gravarAgora();
+        QVERIFY(registro().gravarEsperando());
         QVERIFY(gravados().isEmpty());
         // Another process (a command line) sees the same through the database.
         registro().registrar(porMac(u"00:11:22:33:44:56"_s), {}, 4);
-        registro().gravarAgora();
+        QVERIFY(registro().gravarEsperando());
         registro().reiniciarParaTestes();
         QCOMPARE(registro().terminais().size(), 1);
     }
@@ -224,7 +308,7 @@ private slots:
     // A database of today's schema gets the table on its first start.
     void atualizaBancoAntigo()
     {
-        registro().gravarAgora();
+        QVERIFY(registro().gravarEsperando());
         DbCore::instance().getDB().execute(u"DROP TABLE terminal"_s);
         DbCore::instance().getDB().execute(u"DELETE FROM tableparameter WHERE nome = 'terminal'"_s);
         m_amb->novaExecucao(false);
@@ -232,7 +316,7 @@ private slots:
         QCOMPARE(DbCore::instance().ffiDb().getVersionTable(u"terminal"_s), 1);
         registro().reiniciarParaTestes();
         registro().registrar(porMac(u"00:11:22:33:44:57"_s), {}, 5);
-        registro().gravarAgora();
+        QVERIFY(registro().gravarEsperando());
         QCOMPARE(gravados().size(), 1);
     }
 };
