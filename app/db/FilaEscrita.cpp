@@ -57,7 +57,7 @@ QFuture<void> FilaEscrita::escrever(const QString &textoFalha, std::function<voi
         throw FalhaBanco(QStringLiteral("Banco de dados ocupado há muito tempo; %1 gravações aguardando.")
                              .arg(pendentes()));
     if (m_itens.empty())
-        loggerBanco().w(QStringLiteral("Banco de dados ocupado por outro processo; gravações aguardando."));
+        loggerBanco().w(QStringLiteral("Banco de dados ocupado; gravações aguardando."));
     auto promessa = std::make_shared<QPromise<void>>();
     promessa->start();
     QFuture<void> futuro = promessa->future();
