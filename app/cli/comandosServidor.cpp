@@ -194,7 +194,11 @@ int firmware(const QStringList &argumentos)
             const auto status = cat.getUltimoStatusDownload();
             const QString texto = status ? status->mensagem : QStringLiteral("Falha no Download");
             if (texto != QLatin1String("Sucesso no download")) {
-                erro() << texto << Qt::endl;
+                // The window shows why; so does the command line.
+                erro() << texto;
+                if (status && status->motivo)
+                    erro() << QStringLiteral(": ") << *status->motivo;
+                erro() << Qt::endl;
                 return 1;
             }
             saida() << texto << Qt::endl;

@@ -120,6 +120,9 @@ void FileOutputS::clearLog()
 {
     fechar();
     QFile::remove(m_caminho);
+    // "Apagar Log" means the whole log, the older files it rotated into as well.
+    for (int n = 1; n <= m_manter; ++n)
+        QFile::remove(m_caminho + QLatin1Char('.') + QString::number(n));
     init();
     if (m_fd < 0)
         throw Excecao(QStringLiteral("Não foi possível recriar o arquivo de log ") + m_caminho);

@@ -39,7 +39,8 @@ public:
     void output(const QStringList &linhas) override;
     // Writes the held lines of every output first. Not under travaSaidasLog().
     void flushLog();
-    // Empties the file and leaves the output open on it, also when the file was missing.
+    // Empties the file, removes the older files it rotated into, and leaves the output open
+    // on it, also when the file was missing.
     void clearLog();
     bool aberto() const { return m_fd >= 0; }
 

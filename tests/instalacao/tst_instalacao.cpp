@@ -148,6 +148,10 @@ private Q_SLOTS:
         r = rodar(lumivox, trabalho, {u"firmware"_s, u"adicionar"_s, u"fw/KVN42_1.2.3.sig"_s}, ambiente);
         QVERIFY2(r.codigo == 0, qPrintable(r.erro));
         QCOMPARE(lerArquivo(programa + u"/update/KVN42_1.2.3.sig"_s), QByteArray("firmware"));
+        // A download that cannot start says why, as the window does.
+        r = rodar(lumivox, trabalho, {u"firmware"_s, u"baixar"_s}, ambiente);
+        QCOMPARE(r.codigo, 1);
+        QCOMPARE(r.erro.trimmed(), u"Falha no Download: Servidor de atualização não configurado."_s);
         QDir().mkpath(trabalho + u"/planilhas"_s);
         r = rodar(lumivox, trabalho, {u"relatorio"_s, u"--xlsx"_s, u"planilhas"_s}, ambiente);
         QVERIFY2(r.codigo == 0, qPrintable(r.erro));

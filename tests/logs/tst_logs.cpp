@@ -163,6 +163,12 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QStringLiteral("poucos.log.3")));
         QVERIFY(lidas.size() >= 2 * 1000 / 32);
         QCOMPARE(lidas, escritas.mid(escritas.size() - lidas.size()));
+
+        // Emptying the log takes its older files with it.
+        saida.clearLog();
+        QVERIFY(!QFile::exists(QStringLiteral("poucos.log.1")));
+        QVERIFY(!QFile::exists(QStringLiteral("poucos.log.2")));
+        QCOMPARE(lerArquivo(QStringLiteral("poucos.log")), QByteArray());
     }
 
     // The access log keeps the previous run's lines until its logger is first used.
