@@ -55,24 +55,7 @@ private:
             falhar(m_db, m_sql);
     }
 
-    QVariant valor(int c) const
-    {
-        switch (sqlite3_column_type(m_stmt, c)) {
-        case SQLITE_INTEGER:
-            return QVariant(qint64(sqlite3_column_int64(m_stmt, c)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(m_stmt, c));
-        case SQLITE_TEXT:
-            return QVariant(QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c)),
-                sqlite3_column_bytes(m_stmt, c)));
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_stmt, c)),
-                                       sqlite3_column_bytes(m_stmt, c)));
-        default:
-            return QVariant();
-        }
-    }
+    QVariant valor(int c) const { return valorColuna(m_stmt, c); }
 
     sqlite3 *m_db;
     QString m_sql;
@@ -85,6 +68,24 @@ QString condicao(const QString &where)
 }
 
 } // namespace
+
+QVariant valorColuna(sqlite3_stmt *stmt, int c)
+{
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, c)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, c));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                          sqlite3_column_bytes(stmt, c)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, c)),
+                                   sqlite3_column_bytes(stmt, c)));
+    default:
+        return QVariant();
+    }
+}
 
 int vincularValor(sqlite3_stmt *stmt, int posicao, const QVariant &v)
 {

@@ -33,6 +33,8 @@ private:
 // Binds one value by its type (null, integer, real, blob, else UTF-8 text); answers the SQLite
 // code.
 int vincularValor(sqlite3_stmt *stmt, int posicao, const QVariant &valor);
+// The value of column c of the current row (integer, real, text, blob or null).
+QVariant valorColuna(sqlite3_stmt *stmt, int c);
 
 // Runs statements on the database or on an open transaction. Table and column names come from
 // the program; every value travels as a bound parameter.

@@ -138,3 +138,21 @@ void DaoTerminalRegistrado::gravar(ConexaoEscrita &conexao, const QList<Terminal
         throw;
     }
 }
+
+QList<TerminalRegistrado> DaoTerminalRegistrado::lerTodos(ConexaoLeitura &conexao) const
+{
+    QStringList colunas;
+    for (const auto &par : TerminalRegistrado().toMap())
+        colunas << par.first;
+    const QByteArray sql =
+        (QStringLiteral("SELECT ") + colunas.join(u',') + QStringLiteral(" FROM ") + getNameTable()).toUtf8();
+    ConsultaLeitura consulta(conexao, sql.constData());
+    QList<TerminalRegistrado> lista;
+    while (consulta.passo()) {
+        TerminalRegistrado t;
+        for (int c = 0; c < colunas.size(); ++c)
+            t.setCampo(colunas[c], valorColuna(consulta.stmt(), c));
+        lista << std::move(t);
+    }
+    return lista;
+}

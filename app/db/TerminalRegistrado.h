@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/ConexaoEscrita.h"
+#include "db/ConexaoLeitura.h"
 #include "db/Dao.h"
 
 #include <array>
@@ -51,4 +52,6 @@ public:
     // on a connection of the caller's thread (one prepared statement for all records).
     void gravar(ConexaoEscrita &conexao, const QList<TerminalRegistrado> &registros,
                 const QStringList &removidos) const;
+    // Every record, on a connection of the caller's thread (a worker).
+    QList<TerminalRegistrado> lerTodos(ConexaoLeitura &conexao) const;
 };

@@ -74,6 +74,45 @@ void RegistroTerminais::recarregar()
         logger().e(u"Falha ao ler o registro de terminais."_s, textoDaFalha(falha));
         return;
     }
+    aplicarLidos(std::move(lidos));
+}
+
+void RegistroTerminais::recarregarEmSegundoPlano()
+{
+    if (m_lendo)
+        return;
+    m_lendo = true;
+    const quint64 primeiroLoteDepois = m_proximoLote;
+    m_escritor.start([this, caminho = ConexaoLeitura::caminhoBanco(), primeiroLoteDepois] {
+        std::optional<QList<TerminalRegistrado>> lidos;
+        QString falha;
+        try {
+            ConexaoLeitura conexao(caminho);
+            lidos = DaoTerminalRegistrado().lerTodos(conexao);
+        } catch (const std::exception &e) {
+            falha = textoDaFalha(e);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, lidos = std::move(lidos), falha, primeiroLoteDepois] {
+                m_lendo = false;
+                if (!lidos) {
+                    logger().e(u"Falha ao ler o registro de terminais."_s, falha);
+                    return;
+                }
+                // A batch taken after the read and already known written is newer than what was
+                // read and no longer held as in flight: drop the read; the next one is fresh.
+                if (m_ultimoLoteGravado >= primeiroLoteDepois)
+                    return;
+                aplicarLidos(std::move(*lidos));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void RegistroTerminais::aplicarLidos(QList<TerminalRegistrado> lidos)
+{
+    m_carregado = true;
     // Changes of this process not yet known written (marked, or in a batch the writer holds)
     // win over what is stored.
     QSet<QString> naoGravados = m_alterados;
@@ -90,6 +129,7 @@ void RegistroTerminais::recarregar()
             pendentes.insert(chave, it->terminal);
     }
     m_entradas.clear();
+    m_entradas.reserve(lidos.size() + pendentes.size());
     m_ordem.clear();
     std::sort(lidos.begin(), lidos.end(),
               [](const auto &a, const auto &b) { return a.ultimoContato < b.ultimoContato; });
@@ -373,6 +413,7 @@ void RegistroTerminais::concluirLote(quint64 id, const std::optional<QString> &f
     const Lote lote = std::move(it->second);
     m_emVoo.erase(it);
     if (!falha) {
+        m_ultimoLoteGravado = qMax(m_ultimoLoteGravado, id);
         if (m_falhando)
             logger().i(u"Registro de terminais gravado."_s);
         m_falhando = false;
@@ -400,6 +441,7 @@ void RegistroTerminais::reiniciarParaTestes()
     m_escritor.waitForDone();
     recolherResultados(true);
     m_falhando = false;
+    m_lendo = false;
     m_gravacao.stop();
     m_entradas.clear();
     m_ordem.clear();

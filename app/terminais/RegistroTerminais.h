@@ -90,6 +90,9 @@ public:
     // Reads the stored records again (another process serves the terminals); changes not yet
     // written are kept over what is read.
     void recarregar();
+    // The same with the reading on the register's worker (a big register takes a while to
+    // read); the result replaces memory on the loop and listaAlterada follows.
+    void recarregarEmSegundoPlano();
     // Hands the changes made so far to the writer now, without waiting.
     void gravarAgora();
     // Writes the changes made so far and waits for the writer (a command, a clean stop, tests);
@@ -123,6 +126,7 @@ private:
     void recolherResultados(bool escritorParado);
     void concluirLote(quint64 id, const std::optional<QString> &falha);
     void carregarSeNecessario();
+    void aplicarLidos(QList<TerminalRegistrado> lidos);
     void marcar(const QString &chave);
     struct Entrada;
     void aplicar(const QString &chave, Entrada &entrada, const OcorrenciaTerminal &ocorrencia, qint64 agoraMs);
@@ -145,9 +149,11 @@ private:
     // records in memory over the older stored ones.
     std::map<quint64, Lote> m_emVoo;
     quint64 m_proximoLote = 1;
+    quint64 m_ultimoLoteGravado = 0;
     QMutex m_mutexResultados;
     QList<QPair<quint64, std::optional<QString>>> m_resultados; // appended by the writer thread
     bool m_falhando = false;
+    bool m_lendo = false;
     QThreadPool m_escritor;
     QTimer m_gravacao;
     int m_limite = kLimitePadrao;

@@ -161,6 +161,40 @@ private slots:
         QCOMPARE(registro().terminais().first().nome, u"Renomeado"_s);
     }
 
+    // The window's reload reads on the worker: another process's records come in, this one's
+    // unwritten changes stay, and a read older than a batch written since is dropped.
+    void recargaEmSegundoPlano()
+    {
+        registro().registrar(porMac(u"00:00:00:00:03:01"_s), {}, 1);
+        QVERIFY(registro().gravarEsperando());
+        registro().registrar(porMac(u"00:00:00:00:03:02"_s), {}, 2); // not written yet
+        TerminalRegistrado outro;
+        outro.chave = u"mac:00:00:00:00:03:03"_s;
+        outro.mac = u"00:00:00:00:03:03"_s;
+        outro.ultimoContato = 3;
+        {
+            ConexaoEscrita outroProcesso(ConexaoLeitura::caminhoBanco(), 5000);
+            DaoTerminalRegistrado().gravar(outroProcesso, {outro}, {});
+        }
+        QSignalSpy lista(&registro(), &RegistroTerminais::listaAlterada);
+        registro().recarregarEmSegundoPlano();
+        QTRY_COMPARE(lista.size(), 1);
+        QCOMPARE(registro().quantidade(), 3);
+        QCOMPARE(registro().terminal(u"mac:00:00:00:00:03:02"_s)->ultimoContato, 2);
+
+        // The read is queued before the batch that stores contact 9: its result is older.
+        QVERIFY(registro().gravarEsperando());
+        registro().registrar(porMac(u"00:00:00:00:03:01"_s), {}, 9);
+        registro().recarregarEmSegundoPlano();
+        QVERIFY(registro().gravarEsperando());
+        QTest::qWait(50);
+        QCOMPARE(lista.size(), 1);
+        QCOMPARE(registro().terminal(u"mac:00:00:00:00:03:01"_s)->ultimoContato, 9);
+        registro().recarregarEmSegundoPlano();
+        QTRY_COMPARE(lista.size(), 2);
+        QCOMPARE(registro().terminal(u"mac:00:00:00:00:03:01"_s)->ultimoContato, 9);
+    }
+
     // The poll path skips decoding only for the very bytes that were decoded before.
     void mesmosBytesSemDecodificar()
     {

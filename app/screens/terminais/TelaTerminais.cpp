@@ -164,7 +164,7 @@ TelaTerminais::TelaTerminais(QWidget *pai)
         // Terminals served by another process (a "servidor" command) reach this one through
         // the database.
         if (!ServidorKVNRetaguarda::getInstancia().emExecucao())
-            RegistroTerminais::instancia().recarregar();
+            RegistroTerminais::instancia().recarregarEmSegundoPlano();
         atualizar();
     });
     m_relogio.start();
