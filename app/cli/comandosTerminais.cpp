@@ -97,14 +97,11 @@ int listar(bool json)
         return 0;
     }
     QList<QStringList> linhas;
-    int online = 0, semContato = 0, offline = 0, atualizados = 0;
+    ResumoTerminais resumo;
     for (const TerminalRegistrado &t : lista) {
         const EstadoConexao estado = estadoConexao(t.ultimoContato, agora);
-        online += estado == EstadoConexao::Online;
-        semContato += estado == EstadoConexao::SemContato;
-        offline += estado == EstadoConexao::Offline;
         const EstadoDados dados = estadoDados(t, atuais);
-        atualizados += dados.tipo == EstadoDados::Tipo::Atualizados;
+        resumo.contar(estado, dados);
         QString firmware = t.versaoFirmware.isEmpty() ? u"firmware ?"_s : u"firmware "_s + t.versaoFirmware;
         const QString julgamento = textoEstadoFirmware(estadoFirmware(t.versaoFirmware, ativa));
         if (!julgamento.isEmpty())
@@ -128,16 +125,7 @@ int listar(bool json)
             texto += i + 1 < l.size() ? l[i].leftJustified(larguras[i] + 2) : l[i];
         saida() << texto << Qt::endl;
     }
-    QStringList estados;
-    if (online)
-        estados << u"%1 online"_s.arg(online);
-    if (semContato)
-        estados << u"%1 sem contato"_s.arg(semContato);
-    if (offline)
-        estados << u"%1 offline"_s.arg(offline);
-    const qsizetype total = lista.size();
-    saida() << (total == 1 ? u"1 terminal: "_s : u"%1 terminais: "_s.arg(total)) << estados.join(u", "_s)
-            << u"; %1 com dados atualizados"_s.arg(atualizados) << Qt::endl;
+    saida() << resumo.texto() << Qt::endl;
     return 0;
 }
 

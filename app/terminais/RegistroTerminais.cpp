@@ -48,8 +48,8 @@ RegistroTerminais::RegistroTerminais()
     m_gravacao.setInterval(kIntervaloGravacaoMs);
     connect(&m_gravacao, &QTimer::timeout, this, &RegistroTerminais::gravarAgora);
     // One writer thread: batches are written in the order they were taken.
-    m_escritor.setMaxThreadCount(1);
-    registrarPool(&m_escritor);
+    m_trabalhador.setMaxThreadCount(1);
+    registrarPool(&m_trabalhador);
     // A clean stop stores what the last second changed.
     FilaEscrita::instancia().aoDescarregar([this] { gravarEsperando(); });
 }
@@ -62,19 +62,28 @@ void RegistroTerminais::carregarSeNecessario()
     recarregar();
 }
 
+std::optional<QList<TerminalRegistrado>> RegistroTerminais::lerGravados(const QString &caminho)
+{
+    try {
+        ConexaoLeitura conexao(caminho);
+        return DaoTerminalRegistrado().lerTodos(conexao);
+    } catch (const std::exception &falha) {
+        logger().e(u"Falha ao ler o registro de terminais."_s, textoDaFalha(falha));
+        return std::nullopt;
+    }
+}
+
 void RegistroTerminais::recarregar()
 {
     m_carregado = true;
-    QList<TerminalRegistrado> lidos;
     try {
-        DaoTerminalRegistrado dao;
-        dao.initTable();
-        lidos = dao.getList();
+        DaoTerminalRegistrado().initTable();
     } catch (const std::exception &falha) {
         logger().e(u"Falha ao ler o registro de terminais."_s, textoDaFalha(falha));
         return;
     }
-    aplicarLidos(std::move(lidos));
+    if (auto lidos = lerGravados(ConexaoLeitura::caminhoBanco()))
+        aplicarLidos(std::move(*lidos));
 }
 
 void RegistroTerminais::recarregarEmSegundoPlano()
@@ -83,28 +92,16 @@ void RegistroTerminais::recarregarEmSegundoPlano()
         return;
     m_lendo = true;
     const quint64 primeiroLoteDepois = m_proximoLote;
-    m_escritor.start([this, caminho = ConexaoLeitura::caminhoBanco(), primeiroLoteDepois] {
-        std::optional<QList<TerminalRegistrado>> lidos;
-        QString falha;
-        try {
-            ConexaoLeitura conexao(caminho);
-            lidos = DaoTerminalRegistrado().lerTodos(conexao);
-        } catch (const std::exception &e) {
-            falha = textoDaFalha(e);
-        }
+    m_trabalhador.start([this, caminho = ConexaoLeitura::caminhoBanco(), primeiroLoteDepois] {
+        auto lidos = lerGravados(caminho);
         QMetaObject::invokeMethod(
             this,
-            [this, lidos = std::move(lidos), falha, primeiroLoteDepois] {
+            [this, lidos = std::move(lidos), primeiroLoteDepois]() mutable {
                 m_lendo = false;
-                if (!lidos) {
-                    logger().e(u"Falha ao ler o registro de terminais."_s, falha);
-                    return;
-                }
                 // A batch taken after the read and already known written is newer than what was
                 // read and no longer held as in flight: drop the read; the next one is fresh.
-                if (m_ultimoLoteGravado >= primeiroLoteDepois)
-                    return;
-                aplicarLidos(std::move(*lidos));
+                if (lidos && m_ultimoLoteGravado < primeiroLoteDepois)
+                    aplicarLidos(std::move(*lidos));
             },
             Qt::QueuedConnection);
     });
@@ -364,7 +361,7 @@ void RegistroTerminais::gravarAgora()
     if (!id)
         return;
     // The worker gets copies (shared, read-only) and the path as this thread knows it.
-    m_escritor.start([this, id = *id, lote = m_emVoo.at(*id), caminho = ConexaoLeitura::caminhoBanco(),
+    m_trabalhador.start([this, id = *id, lote = m_emVoo.at(*id), caminho = ConexaoLeitura::caminhoBanco(),
                       espera = m_esperaOcupadoMs] {
         const std::optional<QString> falha = escreverLote(lote, caminho, espera);
         {
@@ -378,13 +375,12 @@ void RegistroTerminais::gravarAgora()
 bool RegistroTerminais::gravarEsperando()
 {
     gravarAgora();
-    m_escritor.waitForDone();
+    m_trabalhador.waitForDone();
     recolherResultados(true);
     if (m_alterados.isEmpty() && m_removidos.isEmpty())
         return true;
     // The writer failed (a lock held past its wait) or its batch was dropped at close: once more
     // here, where the caller waits anyway.
-    m_gravacao.stop();
     const quint64 id = *tirarLote();
     concluirLote(id, escreverLote(m_emVoo.at(id), ConexaoLeitura::caminhoBanco(), m_esperaOcupadoMs));
     m_gravacao.stop();
@@ -438,7 +434,7 @@ void RegistroTerminais::concluirLote(quint64 id, const std::optional<QString> &f
 
 void RegistroTerminais::reiniciarParaTestes()
 {
-    m_escritor.waitForDone();
+    m_trabalhador.waitForDone();
     recolherResultados(true);
     m_falhando = false;
     m_lendo = false;

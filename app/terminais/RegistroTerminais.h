@@ -119,6 +119,8 @@ private:
     };
     // Takes the marked changes into a batch in flight; nullopt when there are none.
     std::optional<quint64> tirarLote();
+    // Every stored record, read on a connection of the calling thread; none (logged) on failure.
+    static std::optional<QList<TerminalRegistrado>> lerGravados(const QString &caminho);
     // Writes a batch on a connection of the calling thread; the failure text, none when written.
     static std::optional<QString> escreverLote(const Lote &lote, const QString &caminho, int esperaOcupadoMs);
     // Main thread: takes the writer's results; failed batches (and, once the writer is idle,
@@ -154,7 +156,8 @@ private:
     QList<QPair<quint64, std::optional<QString>>> m_resultados; // appended by the writer thread
     bool m_falhando = false;
     bool m_lendo = false;
-    QThreadPool m_escritor;
+    // One thread: the batches, and the window's re-reads, in the order they were handed over.
+    QThreadPool m_trabalhador;
     QTimer m_gravacao;
     int m_limite = kLimitePadrao;
     int m_esperaOcupadoMs = kEsperaOcupadoMs;

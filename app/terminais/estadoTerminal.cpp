@@ -207,3 +207,25 @@ QString textoContagemFirmware(const ContagemFirmware &contagem, bool ativa)
                                           : u"; %1 ainda em versão anterior"_s.arg(contagem.anteriores);
     return texto;
 }
+
+void ResumoTerminais::contar(EstadoConexao conexao, const EstadoDados &dados)
+{
+    ++total;
+    online += conexao == EstadoConexao::Online;
+    semContato += conexao == EstadoConexao::SemContato;
+    offline += conexao == EstadoConexao::Offline;
+    atualizados += dados.tipo == EstadoDados::Tipo::Atualizados;
+}
+
+QString ResumoTerminais::texto() const
+{
+    QStringList estados;
+    if (online)
+        estados << QStringLiteral("%1 online").arg(online);
+    if (semContato)
+        estados << QStringLiteral("%1 sem contato").arg(semContato);
+    if (offline)
+        estados << QStringLiteral("%1 offline").arg(offline);
+    return (total == 1 ? QStringLiteral("1 terminal: ") : QStringLiteral("%1 terminais: ").arg(total)) +
+           estados.join(QStringLiteral(", ")) + QStringLiteral("; %1 com dados atualizados").arg(atualizados);
+}

@@ -34,6 +34,19 @@ struct EstadoDados
 // A package counts when the terminal took it; a package not served now is not judged.
 EstadoDados estadoDados(const TerminalRegistrado &terminal, const VersoesPacotes &atuais);
 
+// The summary line of the command and the screen, counted terminal by terminal.
+struct ResumoTerminais
+{
+    int online = 0;
+    int semContato = 0;
+    int offline = 0;
+    int atualizados = 0;
+    int total = 0;
+    void contar(EstadoConexao conexao, const EstadoDados &dados);
+    // "5 terminais: 4 online, 1 offline; 3 com dados atualizados".
+    QString texto() const;
+};
+
 enum class EstadoFirmware { SemJulgamento, Atualizado, Desatualizado };
 // Against the active firmware update; none active, or a version the terminal never told: no
 // judgement.

@@ -222,30 +222,16 @@ void TelaTerminais::atualizar()
         m_filtroLoja->setVisible(lojas.size() > 1);
     }
 
-    int online = 0, semContato = 0, offline = 0, atualizados = 0;
+    ResumoTerminais resumo;
     QList<const TerminalRegistrado *> visiveis;
     for (const TerminalRegistrado &t : todos) {
         if (filtrar && t.loja != lojaEscolhida)
             continue;
-        const EstadoConexao e = estadoConexao(t.ultimoContato, agora);
-        online += e == EstadoConexao::Online;
-        semContato += e == EstadoConexao::SemContato;
-        offline += e == EstadoConexao::Offline;
-        atualizados += estadoDados(t, atuais).tipo == EstadoDados::Tipo::Atualizados;
+        resumo.contar(estadoConexao(t.ultimoContato, agora), estadoDados(t, atuais));
         visiveis << &t;
     }
     const qsizetype total = visiveis.size();
-    QStringList estados;
-    if (online)
-        estados << u"%1 online"_s.arg(online);
-    if (semContato)
-        estados << u"%1 sem contato"_s.arg(semContato);
-    if (offline)
-        estados << u"%1 offline"_s.arg(offline);
-    m_resumo->setText(total == 0
-                          ? u"Terminais"_s
-                          : (total == 1 ? u"1 terminal: "_s : u"%1 terminais: "_s.arg(total)) +
-                                estados.join(u", "_s) + u"; %1 com dados atualizados"_s.arg(atualizados));
+    m_resumo->setText(total == 0 ? u"Terminais"_s : resumo.texto());
     m_dicaVazia->setVisible(todos.isEmpty());
 
     // Rows are kept by terminal and only moved or retold, so the list does not flicker.
