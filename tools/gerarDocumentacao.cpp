@@ -71,7 +71,8 @@ QString manual(const QString &versao)
          u"sudo \\-u lumivox lumivox atualizar\n"
          u"sudo systemctl enable \\-\\-now lumivox\\-servidor\n"
          u".fi\n.PP\n"
-         u"Sem sudo, como root: \\fBrunuser \\-u lumivox \\-\\- lumivox\\fR seguido do comando. As mensagens do "
+         u"Sem sudo, como root: \\fBrunuser \\-u lumivox \\-\\- lumivox\\fR seguido do comando. As mensagens "
+         u"do "
          u"serviço aparecem em \\fBjournalctl \\-u lumivox\\-servidor\\fR. A janela e o serviço não "
          u"podem atender a porta 8000 ao mesmo tempo: quem chegar depois informa que a porta está "
          u"em uso (o serviço tenta de novo a cada 10 segundos).\n"_s;

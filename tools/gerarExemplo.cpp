@@ -34,8 +34,10 @@ QImage desenhar(int largura, int altura, QColor fundo, QColor destaque, int seme
     p.setBrush(destaque);
     p.drawRoundedRect(caixa, largura * 0.03, largura * 0.03);
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(caixa.left(), caixa.center().y() - caixa.height() * 0.1, caixa.width(), caixa.height() * 0.2));
-    QRadialGradient brilho(caixa.topLeft() + QPointF(caixa.width() * 0.3, caixa.height() * 0.2), caixa.width() * 0.4);
+    p.drawRect(
+        QRectF(caixa.left(), caixa.center().y() - caixa.height() * 0.1, caixa.width(), caixa.height() * 0.2));
+    QRadialGradient brilho(caixa.topLeft() + QPointF(caixa.width() * 0.3, caixa.height() * 0.2),
+                           caixa.width() * 0.4);
     brilho.setColorAt(0, QColor(255, 255, 255, 150));
     brilho.setColorAt(1, QColor(255, 255, 255, 0));
     p.setPen(Qt::NoPen);
@@ -69,12 +71,10 @@ bool gravarJpegComOrientacao6(const QImage &imagem, const QString &caminho)
     w.setQuality(90);
     if (!w.write(imagem))
         return false;
-    static const unsigned char exif[] = {
-        0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,
-        'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,
-        0x01, 0x00,
-        0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00,
-        0x00, 0x00, 0x00, 0x00};
+    static const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,
+                                         0,    'I',  'I',  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,
+                                         0x01, 0x00, 0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00,
+                                         0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     jpeg.insert(2, reinterpret_cast<const char *>(exif), sizeof exif);
     QFile f(caminho);
     return f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size();
@@ -126,8 +126,8 @@ int main(int argc, char **argv)
     }
     // Taken with the camera turned: stored landscape, displayed portrait.
     const QString girada = raiz + QStringLiteral("/images/7891000100196.jpg");
-    if (!QFileInfo::exists(girada)
-        && !gravarJpegComOrientacao6(desenhar(900, 600, QColor(90, 90, 90), QColor(250, 150, 0), 4), girada))
+    if (!QFileInfo::exists(girada) &&
+        !gravarJpegComOrientacao6(desenhar(900, 600, QColor(90, 90, 90), QColor(250, 150, 0), 4), girada))
         ++falhas;
 
     // Campaign media: three at 2:1, one square (out of proportion). The campaign also names a

@@ -145,16 +145,17 @@ void ControleAtualizacaoKVN42::BaixarAtualizacaoServidor()
         else if (resposta->error() != QNetworkReply::NoError)
             motivo = motivoSemResposta(resposta->error(), host);
         if (motivo) {
-            logger().e(QStringLiteral("Falha no download da atualização [status ") + QString::number(status)
-                       + QStringLiteral(", recebidos ") + QString::number(m_recebidos) + QStringLiteral(" bytes] ")
-                       + resposta->errorString());
+            logger().e(QStringLiteral("Falha no download da atualização [status ") + QString::number(status) +
+                       QStringLiteral(", recebidos ") + QString::number(m_recebidos) +
+                       QStringLiteral(" bytes] ") + resposta->errorString());
             terminarDownload(motivo);
             return;
         }
         const QByteArray nome = resposta->rawHeader("nome-pacote");
         if (nome.isEmpty()) {
             logger().e(QStringLiteral("Servidor não mandou o nome do arquivo."));
-            const ControleAtualizacaoException falha(QStringLiteral("Download não contem os dados necessarios."));
+            const ControleAtualizacaoException falha(
+                QStringLiteral("Download não contem os dados necessarios."));
             terminarDownload(falha.texto());
             return;
         }

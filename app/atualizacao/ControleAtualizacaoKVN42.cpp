@@ -43,16 +43,17 @@ void ControleAtualizacaoKVN42::atualizar()
 
 const QRegularExpression &ControleAtualizacaoKVN42::exp()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^KVN42_(?<versao>([0-9]{1,3}[.]){2}([0-9]{1,3}))([_]{0,3})(?<versaoInterna>[\\d\\w]{1,5}){0,1}[.]sig$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^KVN42_(?<versao>([0-9]{1,3}[.]){2}([0-9]{1,3}))([_]{"
+                                                      "0,3})(?<versaoInterna>[\\d\\w]{1,5}){0,1}[.]sig$"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
 const QRegularExpression &ControleAtualizacaoKVN42::expVersao()
 {
     static const QRegularExpression re(
-        QStringLiteral("^(?<major>([0-9]{1,3}))(([.](?<minor>([0-9]{1,3})))([.](?<bugfix>([0-9]{1,3}))){0,1}){0,1}([_]{0,2})(?<versaoInterna>[\\d\\w]{1,5}){0,1}$"),
+        QStringLiteral("^(?<major>([0-9]{1,3}))(([.](?<minor>([0-9]{1,3})))([.](?<bugfix>([0-9]{1,3}))){0,1})"
+                       "{0,1}([_]{0,2})(?<versaoInterna>[\\d\\w]{1,5}){0,1}$"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -112,7 +113,8 @@ QString ControleAtualizacaoKVN42::_getHashArquivoAtualizacao(const QString &arqu
 void ControleAtualizacaoKVN42::_adicionarAtualizacao(const QString &nomeArquivo, const QString &arquivoOrigem)
 {
     if (!validarNomeVersao(nomeArquivo)) {
-        logger().e(QStringLiteral("Arquivo [") + nomeArquivo + QStringLiteral("] não esta no padrão definido."));
+        logger().e(QStringLiteral("Arquivo [") + nomeArquivo +
+                   QStringLiteral("] não esta no padrão definido."));
         throw ControleAtualizacaoException(QStringLiteral("Arquivo não esta no padrão correto."));
     }
     // An empty file is no firmware: a terminal given it would fail its update.
@@ -124,8 +126,8 @@ void ControleAtualizacaoKVN42::_adicionarAtualizacao(const QString &nomeArquivo,
     const QFileInfo infoDestino(destino);
     // A file picked from the update folder itself is already in place: deleting the target
     // first would destroy the only copy.
-    const bool jaNoLugar = infoDestino.exists()
-        && infoDestino.canonicalFilePath() == QFileInfo(arquivoOrigem).canonicalFilePath();
+    const bool jaNoLugar = infoDestino.exists() &&
+                           infoDestino.canonicalFilePath() == QFileInfo(arquivoOrigem).canonicalFilePath();
     if (!jaNoLugar) {
         if (infoDestino.exists())
             logger().i(QStringLiteral("Novo arquivo ja existe, substituindo."));
@@ -140,7 +142,8 @@ void ControleAtualizacaoKVN42::_adicionarAtualizacao(const QString &nomeArquivo,
         }
     }
     if (!QFileInfo::exists(destino))
-        throw ControleAtualizacaoException(QStringLiteral("Falha no comando de adicionando novo Arquivo de atualização."));
+        throw ControleAtualizacaoException(
+            QStringLiteral("Falha no comando de adicionando novo Arquivo de atualização."));
 
     AtualizacaoDisponivel registro;
     registro.path = destino;
@@ -175,8 +178,10 @@ void ControleAtualizacaoKVN42::AtualizarArquivoUpdate(const QString &arquivo)
 
 void ControleAtualizacaoKVN42::SelecionarAtualizacaoAtiva(const std::optional<AtualizacaoDisponivel> &entrada)
 {
-    logger().i(QStringLiteral("SelecionarAtualizacaoAtiva ") + (entrada ? entrada->versao : QStringLiteral("vazio")));
-    _getAtualizacaoSelecionado().setParametro(entrada ? std::optional<QString>(entrada->versao) : std::nullopt);
+    logger().i(QStringLiteral("SelecionarAtualizacaoAtiva ") +
+               (entrada ? entrada->versao : QStringLiteral("vazio")));
+    _getAtualizacaoSelecionado().setParametro(entrada ? std::optional<QString>(entrada->versao)
+                                                      : std::nullopt);
     atualizar();
 }
 
@@ -201,12 +206,13 @@ std::optional<QString> ControleAtualizacaoKVN42::getUpdateKVNFileSelecionado() c
 }
 
 bool ControleAtualizacaoKVN42::podeAtualizarKVNSelecionado(const std::optional<QString> &versaoEquipamento,
-                                                          const std::optional<QString> &forcar) const
+                                                           const std::optional<QString> &forcar) const
 {
-    logger().i(QStringLiteral("podeAtualizarKVNSelecionado [versao equipamento:") + versaoEquipamento.value_or(QStringLiteral("null"))
-               + QStringLiteral("] [versao da atualizacao no servidor = ")
-               + (m_selecionada ? m_selecionada->versao : QStringLiteral("null")) + QStringLiteral("] [forçar: ")
-               + forcar.value_or(QStringLiteral("não")) + QStringLiteral("]"));
+    logger().i(QStringLiteral("podeAtualizarKVNSelecionado [versao equipamento:") +
+               versaoEquipamento.value_or(QStringLiteral("null")) +
+               QStringLiteral("] [versao da atualizacao no servidor = ") +
+               (m_selecionada ? m_selecionada->versao : QStringLiteral("null")) +
+               QStringLiteral("] [forçar: ") + forcar.value_or(QStringLiteral("não")) + QStringLiteral("]"));
     if (!m_selecionada || !m_selecionada->path)
         return false;
     if (forcar && forcar->trimmed().toLower() == QLatin1String("sim"))

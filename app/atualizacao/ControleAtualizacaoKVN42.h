@@ -13,7 +13,7 @@
 class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
-template<typename T> class ParametroControle;
+template <typename T> class ParametroControle;
 
 struct StatusDownload
 {

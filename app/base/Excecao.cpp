@@ -1,7 +1,7 @@
 #include "base/Excecao.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
 
@@ -29,7 +29,7 @@ QString tipoDaFalha(const std::exception &e)
         return nossa->tipo();
     int status = 0;
     const char *nome = typeid(e).name();
-    std::unique_ptr<char, void (*)(void *)> demangled(
-        abi::__cxa_demangle(nome, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void *)> demangled(abi::__cxa_demangle(nome, nullptr, nullptr, &status),
+                                                      std::free);
     return QString::fromUtf8(status == 0 && demangled ? demangled.get() : nome);
 }

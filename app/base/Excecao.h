@@ -27,10 +27,19 @@ private:
 };
 
 // Gives a subclass the raise/clone/tipo trio QException needs to cross threads.
-#define LUMIVOX_EXCECAO(Classe)                                                                   \
-    void raise() const override { throw *this; }                                                  \
-    Classe *clone() const override { return new Classe(*this); }                                  \
-    QString tipo() const override { return QStringLiteral(#Classe); }
+#define LUMIVOX_EXCECAO(Classe)                                                                              \
+    void raise() const override                                                                              \
+    {                                                                                                        \
+        throw *this;                                                                                         \
+    }                                                                                                        \
+    Classe *clone() const override                                                                           \
+    {                                                                                                        \
+        return new Classe(*this);                                                                            \
+    }                                                                                                        \
+    QString tipo() const override                                                                            \
+    {                                                                                                        \
+        return QStringLiteral(#Classe);                                                                      \
+    }
 
 // Text form of any failure caught as std::exception.
 QString textoDaFalha(const std::exception &e);

@@ -25,7 +25,9 @@ QString isoLocal(qint64 microsDesdeEpoch, QChar separador)
     // localtime_r reads the zone once per process; QDateTime re-reads it on every call, which
     // costs a file check per log line on a busy server.
     const time_t t = time_t(segundos);
-    struct tm partes {};
+    struct tm partes
+    {
+    };
     if (!localtime_r(&t, &partes)) {
         const QDateTime local = QDateTime::fromMSecsSinceEpoch(segundos * 1000, Qt::LocalTime);
         partes.tm_year = local.date().year() - 1900;
@@ -46,7 +48,9 @@ QString isoLocal(qint64 microsDesdeEpoch, QChar separador)
 
 qint64 modificacaoMicros(const QString &caminho)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(caminho.toLocal8Bit().constData(), &st) != 0)
         return -1;
     return qint64(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;

@@ -32,7 +32,6 @@ QByteArray nativo(const QString &caminho)
     return QFile::encodeName(caminho);
 }
 
-
 // The file actually written: links followed; the mode of an existing file is kept.
 struct Alvo
 {

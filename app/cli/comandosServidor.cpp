@@ -13,10 +13,10 @@
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QDate>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <csignal>
@@ -99,7 +99,8 @@ int servidor(const QStringList &argumentos)
 
 int ligarAoIniciar(const QStringList &argumentos)
 {
-    if (argumentos.size() != 1 || (argumentos.first() != QLatin1String("sim") && argumentos.first() != QLatin1String("nao"))) {
+    if (argumentos.size() != 1 ||
+        (argumentos.first() != QLatin1String("sim") && argumentos.first() != QLatin1String("nao"))) {
         erro() << QStringLiteral("Uso: Lumivox ligar-servidor-ao-iniciar sim|nao") << Qt::endl;
         return 1;
     }
@@ -126,15 +127,16 @@ std::optional<AtualizacaoDisponivel> porVersao(const QString &versao)
 
 int firmware(const QStringList &argumentos)
 {
-    const QString uso = QStringLiteral(
-        "Uso: Lumivox firmware listar|adicionar ARQUIVO|selecionar VERSAO|selecionar nenhuma|remover VERSAO|baixar|"
-        "servidor-atualizacao [HOST]");
+    const QString uso = QStringLiteral("Uso: Lumivox firmware listar|adicionar ARQUIVO|selecionar "
+                                       "VERSAO|selecionar nenhuma|remover VERSAO|baixar|"
+                                       "servidor-atualizacao [HOST]");
     const QString acao = argumentos.value(0);
     static const QHash<QString, QPair<int, int>> aridade{
-        {QStringLiteral("listar"), {1, 1}},   {QStringLiteral("adicionar"), {2, 2}},
+        {QStringLiteral("listar"), {1, 1}},     {QStringLiteral("adicionar"), {2, 2}},
         {QStringLiteral("selecionar"), {2, 2}}, {QStringLiteral("remover"), {2, 2}},
-        {QStringLiteral("baixar"), {1, 1}},   {QStringLiteral("servidor-atualizacao"), {1, 2}}};
-    if (!aridade.contains(acao) || argumentos.size() < aridade[acao].first || argumentos.size() > aridade[acao].second) {
+        {QStringLiteral("baixar"), {1, 1}},     {QStringLiteral("servidor-atualizacao"), {1, 2}}};
+    if (!aridade.contains(acao) || argumentos.size() < aridade[acao].first ||
+        argumentos.size() > aridade[acao].second) {
         erro() << uso << Qt::endl;
         return 1;
     }
@@ -149,9 +151,10 @@ int firmware(const QStringList &argumentos)
                 saida() << QStringLiteral("Nenhuma atualização cadastrada.") << Qt::endl;
             for (const AtualizacaoDisponivel &a : cat.listaAtualizacoes()) {
                 const bool eAtiva = ativa && ativa->id == a.id;
-                saida() << (eAtiva ? QStringLiteral("* ") : QStringLiteral("  ")) << a.versao << QStringLiteral("\tid ")
-                        << (a.id ? QString::number(*a.id) : QString()) << QLatin1Char('\t') << a.path.value_or(QString())
-                        << QLatin1Char('\t') << a.hash.value_or(QString()) << (eAtiva ? QStringLiteral("\t(ativa)") : QString())
+                saida() << (eAtiva ? QStringLiteral("* ") : QStringLiteral("  ")) << a.versao
+                        << QStringLiteral("\tid ") << (a.id ? QString::number(*a.id) : QString())
+                        << QLatin1Char('\t') << a.path.value_or(QString()) << QLatin1Char('\t')
+                        << a.hash.value_or(QString()) << (eAtiva ? QStringLiteral("\t(ativa)") : QString())
                         << Qt::endl;
             }
         } else if (acao == QLatin1String("adicionar")) {
@@ -162,7 +165,8 @@ int firmware(const QStringList &argumentos)
             }
             cat.AtualizarArquivoUpdate(arquivo);
             saida() << QStringLiteral("Atualização cadastrada: ")
-                    << ControleAtualizacaoKVN42::getVersaoViaNomeArquivo(QFileInfo(argumentos[1]).fileName()) << Qt::endl;
+                    << ControleAtualizacaoKVN42::getVersaoViaNomeArquivo(QFileInfo(argumentos[1]).fileName())
+                    << Qt::endl;
         } else if (acao == QLatin1String("selecionar")) {
             if (argumentos[1] == QLatin1String("nenhuma")) {
                 cat.SelecionarAtualizacaoAtiva(std::nullopt);
@@ -206,7 +210,8 @@ int firmware(const QStringList &argumentos)
             if (argumentos.size() == 2)
                 ControleAtualizacaoKVN42::definirHost(argumentos[1]);
             const QString host = ControleAtualizacaoKVN42::parametroHost().getParametro().value_or(QString());
-            saida() << (host.isEmpty() ? QStringLiteral("Servidor de atualização não configurado.") : host) << Qt::endl;
+            saida() << (host.isEmpty() ? QStringLiteral("Servidor de atualização não configurado.") : host)
+                    << Qt::endl;
         }
     } catch (const std::exception &falha) {
         erro() << textoDaFalha(falha) << Qt::endl;
@@ -215,8 +220,7 @@ int firmware(const QStringList &argumentos)
     return 0;
 }
 
-template<typename R>
-void imprimirTabela(const R &relatorio, const QString &titulo)
+template <typename R> void imprimirTabela(const R &relatorio, const QString &titulo)
 {
     saida() << titulo;
     for (NivelSatisfacao n : Niveis::todos())
@@ -232,12 +236,14 @@ void imprimirTabela(const R &relatorio, const QString &titulo)
 
 int relatorio(const QStringList &argumentos)
 {
-    const QString uso = QStringLiteral("Uso: Lumivox relatorio [--de dd/MM/yyyy] [--ate dd/MM/yyyy] [--xlsx PASTA]");
+    const QString uso =
+        QStringLiteral("Uso: Lumivox relatorio [--de dd/MM/yyyy] [--ate dd/MM/yyyy] [--xlsx PASTA]");
     QDate fim = QDate::currentDate();
     QDate inicio = fim.addDays(-3);
     QString pastaXlsx;
     for (qsizetype i = 0; i < argumentos.size(); i += 2) {
-        if (argumentos[i] == QLatin1String("--xlsx") && i + 1 < argumentos.size() && !argumentos[i + 1].isEmpty()) {
+        if (argumentos[i] == QLatin1String("--xlsx") && i + 1 < argumentos.size() &&
+            !argumentos[i + 1].isEmpty()) {
             pastaXlsx = PastaPrograma::caminhoDoUsuario(argumentos[i + 1]);
             continue;
         }
@@ -263,12 +269,13 @@ int relatorio(const QStringList &argumentos)
         return 1;
     try {
         // Without a cancel flag the count always ends with a result.
-        const RelatoriosSatisfacao relatorios =
-            *calcularRelatoriosSatisfacao(QDateTime(inicio, QTime(0, 0, 0)), QDateTime(fim, QTime(23, 59, 59)));
+        const RelatoriosSatisfacao relatorios = *calcularRelatoriosSatisfacao(
+            QDateTime(inicio, QTime(0, 0, 0)), QDateTime(fim, QTime(23, 59, 59)));
         const RelatorioDia &dia = relatorios.dia;
         const RelatorioHora &hora = relatorios.hora;
-        saida() << QStringLiteral("Período: ") << inicio.toString(QStringLiteral("dd/MM/yyyy")) << QStringLiteral(" a ")
-                << fim.toString(QStringLiteral("dd/MM/yyyy")) << Qt::endl << Qt::endl;
+        saida() << QStringLiteral("Período: ") << inicio.toString(QStringLiteral("dd/MM/yyyy"))
+                << QStringLiteral(" a ") << fim.toString(QStringLiteral("dd/MM/yyyy")) << Qt::endl
+                << Qt::endl;
         imprimirTabela(dia, QStringLiteral("Dia"));
         saida() << Qt::endl;
         imprimirTabela(hora, QStringLiteral("Horário"));
@@ -294,12 +301,17 @@ int relatorio(const QStringList &argumentos)
 
 void registrarComandosServidor(QList<Comando> &comandos)
 {
-    comandos << Comando{QStringLiteral("servidor"), {}, QStringLiteral("executa o servidor dos terminais até Ctrl+C"), servidor}
+    comandos << Comando{QStringLiteral("servidor"),
+                        {},
+                        QStringLiteral("executa o servidor dos terminais até Ctrl+C"),
+                        servidor}
              << Comando{QStringLiteral("ligar-servidor-ao-iniciar"), QStringLiteral("sim|nao"),
                         QStringLiteral("liga ou não o servidor ao iniciar o programa"), ligarAoIniciar}
              << Comando{QStringLiteral("firmware"),
-                        QStringLiteral("listar|adicionar ARQUIVO|selecionar VERSAO|selecionar nenhuma|remover VERSAO|baixar|servidor-atualizacao [HOST]"),
+                        QStringLiteral("listar|adicionar ARQUIVO|selecionar VERSAO|selecionar "
+                                       "nenhuma|remover VERSAO|baixar|servidor-atualizacao [HOST]"),
                         QStringLiteral("catálogo de atualizações dos terminais KVN42"), firmware}
-             << Comando{QStringLiteral("relatorio"), QStringLiteral("[--de dd/MM/yyyy] [--ate dd/MM/yyyy] [--xlsx PASTA]"),
+             << Comando{QStringLiteral("relatorio"),
+                        QStringLiteral("[--de dd/MM/yyyy] [--ate dd/MM/yyyy] [--xlsx PASTA]"),
                         QStringLiteral("relatório de satisfação por dia da semana e por hora"), relatorio};
 }

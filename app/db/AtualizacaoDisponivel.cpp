@@ -33,12 +33,19 @@ QStringList DaoAtualizacaoDisponivel::getListNameOfTable() const
 QList<CreateUpdateCommandTable> DaoAtualizacaoDisponivel::getCreateUpdateTableList() const
 {
     return {{1,
-             QStringLiteral("CREATE TABLE IF NOT EXISTS atualizacaocarregada(id INTEGER PRIMARY KEY, versao TEXT, path TEXT, dataImport TEXT, hash TEXT )"),
+             QStringLiteral("CREATE TABLE IF NOT EXISTS atualizacaocarregada(id INTEGER PRIMARY KEY, versao "
+                            "TEXT, path TEXT, dataImport TEXT, hash TEXT )"),
              getNameTable()}};
 }
 
-bool DaoAtualizacaoDisponivel::isInit() const { return g_init; }
-void DaoAtualizacaoDisponivel::setInit(bool valor) { g_init = valor; }
+bool DaoAtualizacaoDisponivel::isInit() const
+{
+    return g_init;
+}
+void DaoAtualizacaoDisponivel::setInit(bool valor)
+{
+    g_init = valor;
+}
 
 std::optional<AtualizacaoDisponivel> DaoAtualizacaoDisponivel::getFirstForVersao(const QString &versao)
 {

@@ -8,7 +8,8 @@
 namespace {
 [[noreturn]] void falharConexao(sqlite3 *db, int codigo, const QString &contexto)
 {
-    const QString erro = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(codigo));
+    const QString erro =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(codigo));
     throw FalhaBanco(erro + contexto, db ? sqlite3_extended_errcode(db) : codigo);
 }
 } // namespace

@@ -21,11 +21,12 @@ sqlite3 *abrirConexaoPropria(const QString &caminho, bool escrita, int esperaOcu
 {
     // No SQLITE_OPEN_CREATE: a missing file is a failure, not a new empty database.
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &db,
-                                   (escrita ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc = sqlite3_open_v2(
+        QFile::encodeName(caminho).constData(), &db,
+        (escrita ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString erro = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString erro =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
         throw FalhaBanco(QStringLiteral("Não foi possível abrir o banco de dados ") + caminho +
                              QStringLiteral(": ") + erro,

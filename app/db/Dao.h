@@ -7,8 +7,7 @@
 
 // Generic data access over one table; T is the row record. Data-access objects are light:
 // callers create one when they need it, the init flag is per table and process-wide.
-template<typename T>
-class Dao
+template <typename T> class Dao
 {
 public:
     virtual ~Dao() = default;
@@ -49,7 +48,8 @@ public:
             T registro;
             for (auto it = linha.cbegin(); it != linha.cend(); ++it) {
                 if (it.key() == QLatin1String("id"))
-                    registro.id = it.value().isNull() ? std::nullopt : std::optional<qint64>(it.value().toLongLong());
+                    registro.id =
+                        it.value().isNull() ? std::nullopt : std::optional<qint64>(it.value().toLongLong());
                 else
                     registro.setCampo(it.key(), it.value());
             }
@@ -76,8 +76,7 @@ public:
         return registro;
     }
 
-    template<typename Acao>
-    auto runTransaction(Acao &&acao)
+    template <typename Acao> auto runTransaction(Acao &&acao)
     {
         _needInit();
         return DbCore::instance().transaction(std::forward<Acao>(acao));

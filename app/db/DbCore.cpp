@@ -38,17 +38,17 @@ void FfiDb::initDB()
         loggerBanco().d(QStringLiteral("Iniciando carregamento do banco."));
         const QString caminho = fixDirectoryPath(nomeArquivo());
         if (!QDir().mkpath(QFileInfo(caminho).absolutePath()))
-            throw FalhaBanco(QStringLiteral("Não foi possível criar a pasta do banco de dados ")
-                             + QFileInfo(caminho).absolutePath());
+            throw FalhaBanco(QStringLiteral("Não foi possível criar a pasta do banco de dados ") +
+                             QFileInfo(caminho).absolutePath());
         sqlite3 *db = nullptr;
         const int rc = sqlite3_open_v2(caminho.toUtf8().constData(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
-            const QString erro = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                                    : QString::fromUtf8(sqlite3_errstr(rc));
+            const QString erro =
+                db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_close_v2(db);
-            throw FalhaBanco(QStringLiteral("Não foi possível abrir o banco de dados ") + caminho
-                             + QStringLiteral(": ") + erro);
+            throw FalhaBanco(QStringLiteral("Não foi possível abrir o banco de dados ") + caminho +
+                             QStringLiteral(": ") + erro);
         }
         sqlite3_busy_timeout(db, m_tempoEsperaMs);
         m_db = db;
@@ -77,13 +77,15 @@ void FfiDb::initDB()
 void FfiDb::_updadeTable()
 {
     Executor &db = getDB();
-    const int versao = db.rawQuery(QStringLiteral("PRAGMA user_version")).value(0).value(QStringLiteral("user_version")).toInt();
+    const int versao = db.rawQuery(QStringLiteral("PRAGMA user_version"))
+                           .value(0)
+                           .value(QStringLiteral("user_version"))
+                           .toInt();
     loggerBanco().d(QStringLiteral("Versão atual do banco de dados (%1)").arg(versao));
     if (versao == 0) {
         try {
-            db.execute(QStringLiteral("CREATE TABLE ") + tabelaVersao + QStringLiteral(" (")
-                       + colunaChave + QStringLiteral(" TEXT PRIMARY KEY, ") + colunaVersao
-                       + QStringLiteral(" int)"));
+            db.execute(QStringLiteral("CREATE TABLE ") + tabelaVersao + QStringLiteral(" (") + colunaChave +
+                       QStringLiteral(" TEXT PRIMARY KEY, ") + colunaVersao + QStringLiteral(" int)"));
         } catch (const FalhaBanco &) {
             loggerBanco().d(QStringLiteral("falha ao executar Atualização do banco."));
         }

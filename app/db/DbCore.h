@@ -69,8 +69,7 @@ public:
 
     // Runs the action inside one SQLite transaction (BEGIN IMMEDIATE); commits when it
     // returns, rolls back and rethrows when it throws.
-    template<typename Acao>
-    auto transaction(Acao &&acao) -> std::invoke_result_t<Acao, Transacao &>
+    template <typename Acao> auto transaction(Acao &&acao) -> std::invoke_result_t<Acao, Transacao &>
     {
         using Resultado = std::invoke_result_t<Acao, Transacao &>;
         _isInTransaction();

@@ -6,8 +6,8 @@ ExceptionValidation::ExceptionValidation(QString campo, QString mensagem)
     : Excecao(std::move(mensagem))
     , m_campo(std::move(campo))
 {
-    loggerBanco().d(QStringLiteral("Exceção de validação [") + m_campo + QStringLiteral("] - [")
-                    + this->mensagem() + QLatin1Char(']'));
+    loggerBanco().d(QStringLiteral("Exceção de validação [") + m_campo + QStringLiteral("] - [") +
+                    this->mensagem() + QLatin1Char(']'));
 }
 
 VariableValidationHelper::VariableValidationHelper(QString campo)

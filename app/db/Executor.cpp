@@ -18,8 +18,7 @@ public:
         , m_sql(sql)
     {
         const QByteArray texto = sql.toUtf8();
-        if (sqlite3_prepare_v2(db, texto.constData(), int(texto.size()), &m_stmt, nullptr)
-            != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, texto.constData(), int(texto.size()), &m_stmt, nullptr) != SQLITE_OK)
             falhar(db, sql);
         for (int i = 0; i < args.size(); ++i)
             bind(i + 1, args.at(i));
@@ -141,12 +140,11 @@ QList<Linha> Executor::rawQuery(const QString &sql, const QVariantList &args)
     return linhas;
 }
 
-QList<Linha> Executor::query(const QString &tabela, const QStringList &colunas,
-                             const QString &where, const QVariantList &args)
+QList<Linha> Executor::query(const QString &tabela, const QStringList &colunas, const QString &where,
+                             const QVariantList &args)
 {
     const QString lista = colunas.isEmpty() ? QStringLiteral("*") : colunas.join(QStringLiteral(", "));
-    return rawQuery(QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") + tabela
-                        + condicao(where),
+    return rawQuery(QStringLiteral("SELECT ") + lista + QStringLiteral(" FROM ") + tabela + condicao(where),
                     args);
 }
 
@@ -160,8 +158,9 @@ qint64 Executor::insert(const QString &tabela, const ValoresColunas &valores)
         marcas << QStringLiteral("?");
         args << valor;
     }
-    execute(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + nomes.join(QStringLiteral(", "))
-                + QStringLiteral(") VALUES (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')'),
+    execute(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") +
+                nomes.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                marcas.join(QStringLiteral(", ")) + QLatin1Char(')'),
             args);
     return sqlite3_last_insert_rowid(m_db);
 }
@@ -176,8 +175,8 @@ int Executor::update(const QString &tabela, const ValoresColunas &valores, const
         todos << valor;
     }
     todos << args;
-    execute(QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
-                + condicao(where),
+    execute(QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
+                condicao(where),
             todos);
     return sqlite3_changes(m_db);
 }

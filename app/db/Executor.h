@@ -45,8 +45,8 @@ public:
     virtual ~Executor() = default;
 
     void execute(const QString &sql, const QVariantList &args = {});
-    QList<Linha> query(const QString &tabela, const QStringList &colunas = {},
-                       const QString &where = {}, const QVariantList &args = {});
+    QList<Linha> query(const QString &tabela, const QStringList &colunas = {}, const QString &where = {},
+                       const QVariantList &args = {});
     qint64 insert(const QString &tabela, const ValoresColunas &valores);
     int update(const QString &tabela, const ValoresColunas &valores, const QString &where,
                const QVariantList &args);

@@ -35,12 +35,19 @@ QStringList DaoParametros::getListNameOfTable() const
 QList<CreateUpdateCommandTable> DaoParametros::getCreateUpdateTableList() const
 {
     return {{1,
-             QStringLiteral("CREATE TABLE IF NOT EXISTS parametros(id INTEGER PRIMARY KEY, nome TEXT, buffer TEXT)"),
+             QStringLiteral(
+                 "CREATE TABLE IF NOT EXISTS parametros(id INTEGER PRIMARY KEY, nome TEXT, buffer TEXT)"),
              getNameTable()}};
 }
 
-bool DaoParametros::isInit() const { return g_init; }
-void DaoParametros::setInit(bool valor) { g_init = valor; }
+bool DaoParametros::isInit() const
+{
+    return g_init;
+}
+void DaoParametros::setInit(bool valor)
+{
+    g_init = valor;
+}
 
 std::optional<Parametros> DaoParametros::getFirstForNome(const QString &nome)
 {

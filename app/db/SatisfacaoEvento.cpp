@@ -29,26 +29,36 @@ void SatisfacaoEvento::setCampo(const QString &coluna, const QVariant &valor)
 
 QStringList DaoSatisfacaoEvento::getListNameOfTable() const
 {
-    return {QStringLiteral("id"), QStringLiteral("codigoBarra"), QStringLiteral("notaAvaliada"),
-            QStringLiteral("dataEmitida"), QStringLiteral("horaCheia"), QStringLiteral("terminalEmitida")};
+    return {QStringLiteral("id"),          QStringLiteral("codigoBarra"), QStringLiteral("notaAvaliada"),
+            QStringLiteral("dataEmitida"), QStringLiteral("horaCheia"),   QStringLiteral("terminalEmitida")};
 }
 
 QList<CreateUpdateCommandTable> DaoSatisfacaoEvento::getCreateUpdateTableList() const
 {
     return {{1,
-             QStringLiteral("CREATE TABLE IF NOT EXISTS satisfacaoEvento(id INTEGER PRIMARY KEY, codigoBarra TEXT, notaAvaliada INT, dataEmitida DATETIME, horaCheia INT, terminalEmitida TEXT )"),
+             QStringLiteral(
+                 "CREATE TABLE IF NOT EXISTS satisfacaoEvento(id INTEGER PRIMARY KEY, codigoBarra TEXT, "
+                 "notaAvaliada INT, dataEmitida DATETIME, horaCheia INT, terminalEmitida TEXT )"),
              getNameTable()},
             // The period query reads a few days out of years of votes; version 2 brings the
             // index to databases made before it.
             {2,
-             QStringLiteral("CREATE INDEX IF NOT EXISTS satisfacaoEvento_dataEmitida ON satisfacaoEvento(dataEmitida)"),
+             QStringLiteral(
+                 "CREATE INDEX IF NOT EXISTS satisfacaoEvento_dataEmitida ON satisfacaoEvento(dataEmitida)"),
              getNameTable()}};
 }
 
-bool DaoSatisfacaoEvento::isInit() const { return g_init; }
-void DaoSatisfacaoEvento::setInit(bool valor) { g_init = valor; }
+bool DaoSatisfacaoEvento::isInit() const
+{
+    return g_init;
+}
+void DaoSatisfacaoEvento::setInit(bool valor)
+{
+    g_init = valor;
+}
 
-QList<SatisfacaoEvento> DaoSatisfacaoEvento::getListFilteredByDate(const QDateTime &inicio, const QDateTime &fim)
+QList<SatisfacaoEvento> DaoSatisfacaoEvento::getListFilteredByDate(const QDateTime &inicio,
+                                                                   const QDateTime &fim)
 {
     const QString formato = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     // Through the index rows would come in date order; callers expect the table's id order.

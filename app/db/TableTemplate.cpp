@@ -5,9 +5,9 @@ QString TableTemplate::patternClassToString(const QString &tabela) const
     QStringList campos;
     for (const auto &[nome, valor] : toMap())
         campos << nome + QStringLiteral(": ") + (valor.isNull() ? QStringLiteral("null") : valor.toString());
-    return QStringLiteral("Row ") + tabela + QStringLiteral(" id:[")
-        + (id ? QString::number(*id) : QStringLiteral("null")) + QStringLiteral("] {")
-        + campos.join(QStringLiteral(", ")) + QLatin1Char('}');
+    return QStringLiteral("Row ") + tabela + QStringLiteral(" id:[") +
+           (id ? QString::number(*id) : QStringLiteral("null")) + QStringLiteral("] {") +
+           campos.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
 QVariant paraColuna(const std::optional<QString> &valor)

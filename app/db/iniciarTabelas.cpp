@@ -8,8 +8,7 @@
 namespace {
 bool g_tabelasProntas = false;
 
-template<typename D>
-void iniciar(D dao)
+template <typename D> void iniciar(D dao)
 {
     dao.initTable();
     loggerBanco().d(QStringLiteral("Tabela ") + dao.getNameTable() + QStringLiteral(" Inicializada."));

@@ -172,7 +172,7 @@ constexpr qsizetype maxLinhasRetidas = 256;
 QList<SaidaPorVoltaS *> &saidasRetendo()
 {
     static QList<SaidaPorVoltaS *> *lista = [] {
-        travaSaidasLog(); // built before the exit handler, so it outlives it
+        travaSaidasLog();                       // built before the exit handler, so it outlives it
         std::atexit([] { descarregarLogs(); }); // the last turn's lines when the process ends
         return new QList<SaidaPorVoltaS *>;
     }();
@@ -192,7 +192,8 @@ bool agruparNestaThread()
     if (ligado != despachante) {
         ligado = despachante;
         // Once per loop turn, whether or not the loop then really waits.
-        QObject::connect(despachante, &QAbstractEventDispatcher::aboutToBlock, despachante, [] { descarregarLogs(); });
+        QObject::connect(despachante, &QAbstractEventDispatcher::aboutToBlock, despachante,
+                         [] { descarregarLogs(); });
         QObject::connect(app, &QCoreApplication::aboutToQuit, despachante, [] { descarregarLogs(); });
     }
     return true;

@@ -5,12 +5,18 @@
 QString nomeNivel(LogNivel nivel)
 {
     switch (nivel) {
-    case LogNivel::verbose: return QStringLiteral("verbose");
-    case LogNivel::debug: return QStringLiteral("debug");
-    case LogNivel::info: return QStringLiteral("info");
-    case LogNivel::warning: return QStringLiteral("warning");
-    case LogNivel::error: return QStringLiteral("error");
-    case LogNivel::nothing: return QStringLiteral("nothing");
+    case LogNivel::verbose:
+        return QStringLiteral("verbose");
+    case LogNivel::debug:
+        return QStringLiteral("debug");
+    case LogNivel::info:
+        return QStringLiteral("info");
+    case LogNivel::warning:
+        return QStringLiteral("warning");
+    case LogNivel::error:
+        return QStringLiteral("error");
+    case LogNivel::nothing:
+        return QStringLiteral("nothing");
     }
     return {};
 }
@@ -33,8 +39,8 @@ LogFilterS FiltroDefaultProducao()
 QStringList LogPrinterS::imprimir(const LogEvento &evento) const
 {
     QStringList linhas;
-    linhas << isoLocal(evento.horaMicros) + QLatin1Char('|') + nomeNivel(evento.nivel)
-            + QLatin1Char('|') + evento.mensagem;
+    linhas << isoLocal(evento.horaMicros) + QLatin1Char('|') + nomeNivel(evento.nivel) + QLatin1Char('|') +
+                  evento.mensagem;
     if (!evento.stackTrace.isEmpty())
         linhas << evento.stackTrace;
     return linhas;

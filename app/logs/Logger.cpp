@@ -15,9 +15,18 @@ Logger::Logger(LogFilterS filtro, LogPrinterS printer, LogOutputS *saida)
 {
 }
 
-void Logger::i(const QString &mensagem) { log(LogNivel::info, mensagem); }
-void Logger::d(const QString &mensagem) { log(LogNivel::debug, mensagem); }
-void Logger::w(const QString &mensagem) { log(LogNivel::warning, mensagem); }
+void Logger::i(const QString &mensagem)
+{
+    log(LogNivel::info, mensagem);
+}
+void Logger::d(const QString &mensagem)
+{
+    log(LogNivel::debug, mensagem);
+}
+void Logger::w(const QString &mensagem)
+{
+    log(LogNivel::warning, mensagem);
+}
 void Logger::e(const QString &mensagem, const QString &stackTrace)
 {
     log(LogNivel::error, mensagem, stackTrace);

@@ -12,13 +12,31 @@ QString ConfiguracaoRetaguarda::getPastaArquivoAtualizacao()
     return pasta;
 }
 
-QString ConfiguracaoRetaguarda::getPathSelecionados() { return QStringLiteral("./selecionados"); }
-QString ConfiguracaoRetaguarda::getPathTmp() { return QStringLiteral("./selecionados/tmp"); }
-QString ConfiguracaoRetaguarda::getZipEnvioName() { return QStringLiteral("./pacote_multimidia_selecionado.zip"); }
-QString ConfiguracaoRetaguarda::getUpdateImagens() { return QStringLiteral("./selecionados/pacote_produto_imagens.zip"); }
-QString ConfiguracaoRetaguarda::getUpdateProduto() { return QStringLiteral("./selecionados/pacote_produto_dados.zip"); }
+QString ConfiguracaoRetaguarda::getPathSelecionados()
+{
+    return QStringLiteral("./selecionados");
+}
+QString ConfiguracaoRetaguarda::getPathTmp()
+{
+    return QStringLiteral("./selecionados/tmp");
+}
+QString ConfiguracaoRetaguarda::getZipEnvioName()
+{
+    return QStringLiteral("./pacote_multimidia_selecionado.zip");
+}
+QString ConfiguracaoRetaguarda::getUpdateImagens()
+{
+    return QStringLiteral("./selecionados/pacote_produto_imagens.zip");
+}
+QString ConfiguracaoRetaguarda::getUpdateProduto()
+{
+    return QStringLiteral("./selecionados/pacote_produto_dados.zip");
+}
 QString ConfiguracaoRetaguarda::getUpdatePropaganda()
 {
     return QStringLiteral("./selecionados/pacote_multimidia_propaganda.zip");
 }
-QString ConfiguracaoRetaguarda::getTempDirImportName() { return QStringLiteral("./tempImport"); }
+QString ConfiguracaoRetaguarda::getTempDirImportName()
+{
+    return QStringLiteral("./tempImport");
+}

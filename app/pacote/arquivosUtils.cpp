@@ -61,8 +61,8 @@ void copyFilesToDirectory(const QStringList &arquivos, const QString &pasta)
     QStringList nomes;
     for (const QString &arquivo : arquivos)
         nomes << QFileInfo(arquivo).fileName();
-    logger().i(QStringLiteral("copyFilesToDirectory: Iniciando cópia de (") + nomes.join(QStringLiteral(", "))
-               + QStringLiteral(") para: ") + pasta);
+    logger().i(QStringLiteral("copyFilesToDirectory: Iniciando cópia de (") +
+               nomes.join(QStringLiteral(", ")) + QStringLiteral(") para: ") + pasta);
     for (const QString &arquivo : arquivos) {
         const QString destino = juntarPaths(pasta, QFileInfo(arquivo).fileName());
         if (QFileInfo(destino).absoluteFilePath() == QFileInfo(arquivo).absoluteFilePath())

@@ -17,8 +17,14 @@ std::optional<QString> _getParametroSubpastaUnificada(const QString &nome)
     return juntarPaths(*pasta, nome);
 }
 
-std::optional<QString> getParametroPastaCSV() { return _getParametroSubpastaUnificada(PastaDados::kCsv); }
-std::optional<QString> getParametroPastaImage() { return _getParametroSubpastaUnificada(PastaDados::kImages); }
+std::optional<QString> getParametroPastaCSV()
+{
+    return _getParametroSubpastaUnificada(PastaDados::kCsv);
+}
+std::optional<QString> getParametroPastaImage()
+{
+    return _getParametroSubpastaUnificada(PastaDados::kImages);
+}
 std::optional<QString> getParametroPastaPropaganda()
 {
     return _getParametroSubpastaUnificada(PastaDados::kPropaganda);
@@ -29,7 +35,8 @@ QString getParametroAppDataLocalPath()
     const auto base = getAppDataLocalPath();
     if (!base)
         throw Excecao(QStringLiteral("AppData is null"));
-    const QString pasta = juntarPaths(juntarPaths(*base, QStringLiteral("Norvel")), QStringLiteral("Lumivox"));
+    const QString pasta =
+        juntarPaths(juntarPaths(*base, QStringLiteral("Norvel")), QStringLiteral("Lumivox"));
     if (!QDir(pasta).exists() && !QDir().mkpath(pasta))
         throw Excecao(QStringLiteral("Não foi possível criar a pasta ") + pasta);
     return pasta;

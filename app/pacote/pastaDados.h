@@ -6,8 +6,7 @@
 
 #include <optional>
 
-template<typename T>
-class ParametroControle;
+template <typename T> class ParametroControle;
 
 namespace PastaDados {
 inline const QString kCsv = QStringLiteral("csv");

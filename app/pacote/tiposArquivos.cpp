@@ -9,6 +9,7 @@ const QStringList &listaCSVProdutos()
 
 const QStringList &listaCSVCampanha()
 {
-    static const QStringList lista{QStringLiteral("CampanhaAgendamento.csv"), QStringLiteral("CampanhaArquivos.csv")};
+    static const QStringList lista{QStringLiteral("CampanhaAgendamento.csv"),
+                                   QStringLiteral("CampanhaArquivos.csv")};
     return lista;
 }

@@ -4,9 +4,9 @@
 
 const QList<ChartDiaSemana> &DiasSemana::todos()
 {
-    static const QList<ChartDiaSemana> lista{ChartDiaSemana::Segunda, ChartDiaSemana::Terca, ChartDiaSemana::Quarta,
-                                             ChartDiaSemana::Quinta,  ChartDiaSemana::Sexta, ChartDiaSemana::Sabado,
-                                             ChartDiaSemana::Domingo};
+    static const QList<ChartDiaSemana> lista{
+        ChartDiaSemana::Segunda, ChartDiaSemana::Terca,  ChartDiaSemana::Quarta, ChartDiaSemana::Quinta,
+        ChartDiaSemana::Sexta,   ChartDiaSemana::Sabado, ChartDiaSemana::Domingo};
     return lista;
 }
 
@@ -21,8 +21,9 @@ QString DiasSemana::label(ChartDiaSemana dia)
 
 QString DiasSemana::nomeIngles(ChartDiaSemana dia)
 {
-    static const QStringList nomes{QStringLiteral("Monday"), QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
-                                   QStringLiteral("Thursday"), QStringLiteral("Friday"), QStringLiteral("Saturday"),
+    static const QStringList nomes{QStringLiteral("Monday"),    QStringLiteral("Tuesday"),
+                                   QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
+                                   QStringLiteral("Friday"),    QStringLiteral("Saturday"),
                                    QStringLiteral("Sunday")};
     return nomes.at(static_cast<int>(dia));
 }

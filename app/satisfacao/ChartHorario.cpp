@@ -10,7 +10,9 @@ int Horarios::hora(ChartHorario chave)
 QString Horarios::label(ChartHorario chave)
 {
     const int h = hora(chave);
-    return QStringLiteral("%1:00 - %2:00").arg(h, 2, 10, QLatin1Char('0')).arg((h + 1) % 24, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:00 - %2:00")
+        .arg(h, 2, 10, QLatin1Char('0'))
+        .arg((h + 1) % 24, 2, 10, QLatin1Char('0'));
 }
 
 ChartHorario getChartHorarioByInt(int hora)

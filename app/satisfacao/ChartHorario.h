@@ -4,8 +4,30 @@
 
 // Hour keys of the report; the value is the hour of the day.
 enum class ChartHorario {
-    Zero, Um, Dois, Tres, Quatro, Cinco, Seis, Sete, Oito, Nove, Dez, Onze, Doze, Treze, Quatorze,
-    Quinze, Dezesseis, Dezessete, Dezoito, Dezenove, Vinte, VUm, VDois, VTres
+    Zero,
+    Um,
+    Dois,
+    Tres,
+    Quatro,
+    Cinco,
+    Seis,
+    Sete,
+    Oito,
+    Nove,
+    Dez,
+    Onze,
+    Doze,
+    Treze,
+    Quatorze,
+    Quinze,
+    Dezesseis,
+    Dezessete,
+    Dezoito,
+    Dezenove,
+    Vinte,
+    VUm,
+    VDois,
+    VTres
 };
 
 namespace Horarios {

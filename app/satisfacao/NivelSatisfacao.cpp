@@ -4,8 +4,9 @@
 
 const QList<NivelSatisfacao> &Niveis::todos()
 {
-    static const QList<NivelSatisfacao> lista{NivelSatisfacao::Otimo, NivelSatisfacao::Bom, NivelSatisfacao::Regular,
-                                              NivelSatisfacao::Ruim, NivelSatisfacao::Pessimo};
+    static const QList<NivelSatisfacao> lista{NivelSatisfacao::Otimo, NivelSatisfacao::Bom,
+                                              NivelSatisfacao::Regular, NivelSatisfacao::Ruim,
+                                              NivelSatisfacao::Pessimo};
     return lista;
 }
 
@@ -17,11 +18,16 @@ int Niveis::nota(NivelSatisfacao nivel)
 QString Niveis::label(NivelSatisfacao nivel)
 {
     switch (nivel) {
-    case NivelSatisfacao::Otimo: return QStringLiteral("Ótimo");
-    case NivelSatisfacao::Bom: return QStringLiteral("Bom");
-    case NivelSatisfacao::Regular: return QStringLiteral("Regular");
-    case NivelSatisfacao::Ruim: return QStringLiteral("Ruim");
-    case NivelSatisfacao::Pessimo: return QStringLiteral("Péssimo");
+    case NivelSatisfacao::Otimo:
+        return QStringLiteral("Ótimo");
+    case NivelSatisfacao::Bom:
+        return QStringLiteral("Bom");
+    case NivelSatisfacao::Regular:
+        return QStringLiteral("Regular");
+    case NivelSatisfacao::Ruim:
+        return QStringLiteral("Ruim");
+    case NivelSatisfacao::Pessimo:
+        return QStringLiteral("Péssimo");
     }
     return {};
 }
@@ -29,11 +35,16 @@ QString Niveis::label(NivelSatisfacao nivel)
 QColor Niveis::cor(NivelSatisfacao nivel)
 {
     switch (nivel) {
-    case NivelSatisfacao::Otimo: return QColor(0x69, 0xF0, 0xAE);
-    case NivelSatisfacao::Bom: return QColor(0x44, 0x8A, 0xFF);
-    case NivelSatisfacao::Regular: return QColor(0xEE, 0xFF, 0x41);
-    case NivelSatisfacao::Ruim: return QColor(0xFF, 0xAB, 0x40);
-    case NivelSatisfacao::Pessimo: return QColor(0xFF, 0x52, 0x52);
+    case NivelSatisfacao::Otimo:
+        return QColor(0x69, 0xF0, 0xAE);
+    case NivelSatisfacao::Bom:
+        return QColor(0x44, 0x8A, 0xFF);
+    case NivelSatisfacao::Regular:
+        return QColor(0xEE, 0xFF, 0x41);
+    case NivelSatisfacao::Ruim:
+        return QColor(0xFF, 0xAB, 0x40);
+    case NivelSatisfacao::Pessimo:
+        return QColor(0xFF, 0x52, 0x52);
     }
     return {};
 }

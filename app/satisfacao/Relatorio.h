@@ -11,13 +11,12 @@
 // The log line of a stored vote that a report cannot place.
 inline QString linhaVotoIgnorado(std::optional<qint64> id, const QString &motivo)
 {
-    return QStringLiteral("Voto ignorado no relatório [id ") + (id ? QString::number(*id) : QStringLiteral("?"))
-           + QStringLiteral("]: ") + motivo;
+    return QStringLiteral("Voto ignorado no relatório [id ") +
+           (id ? QString::number(*id) : QStringLiteral("?")) + QStringLiteral("]: ") + motivo;
 }
 
 // Counts of the votes of a period per key (weekday or hour) and level.
-template<typename Chave>
-class Relatorio
+template <typename Chave> class Relatorio
 {
 public:
     virtual ~Relatorio() = default;

@@ -3,7 +3,8 @@
 #include "db/FilaEscrita.h"
 
 SatisfacaoEvento atualizarSatisfacaoEvento(const std::optional<QString> &codigoBarra, int notaAvaliada,
-                                           const QString &dataEmitida, int horaCheia, const QString &terminalEmitida)
+                                           const QString &dataEmitida, int horaCheia,
+                                           const QString &terminalEmitida)
 {
     SatisfacaoEvento evento;
     evento.codigoBarra = codigoBarra;

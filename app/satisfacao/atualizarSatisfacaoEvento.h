@@ -9,4 +9,5 @@
 // written as soon as another process releases the lock (no id yet). A failure other than a busy
 // database reaches the caller.
 SatisfacaoEvento atualizarSatisfacaoEvento(const std::optional<QString> &codigoBarra, int notaAvaliada,
-                                           const QString &dataEmitida, int horaCheia, const QString &terminalEmitida);
+                                           const QString &dataEmitida, int horaCheia,
+                                           const QString &terminalEmitida);

@@ -50,7 +50,7 @@ public:
 
 private:
     // Totals always come from the weekday report: every vote falls on some weekday.
-    template<typename R>
+    template <typename R>
     void montarRelatorioExcel(const R &relatorio, const RelatorioDia &dia, const QString &primeiroTitulo)
     {
         QStringList titulos{primeiroTitulo};
@@ -58,7 +58,8 @@ private:
             titulos << Niveis::label(nivel);
         _createExcelRow(titulos, {}, ExcelRowStyle::Title);
         for (const auto chave : relatorio.getKeys())
-            _createExcelRow(relatorio.getChartString(chave), relatorio.getContadores(chave), ExcelRowStyle::JustLeading);
+            _createExcelRow(relatorio.getChartString(chave), relatorio.getContadores(chave),
+                            ExcelRowStyle::JustLeading);
         _createExcelTotalRow(dia);
         ++m_linha; // one empty row between the blocks
     }
@@ -96,7 +97,10 @@ private:
         ++m_linha;
     }
 
-    lxw_format *estiloDe(ExcelRowStyle estilo) const { return estilo == ExcelRowStyle::Title ? m_title : m_justLeading; }
+    lxw_format *estiloDe(ExcelRowStyle estilo) const
+    {
+        return estilo == ExcelRowStyle::Title ? m_title : m_justLeading;
+    }
 
     static void verificar(lxw_error codigo)
     {
@@ -122,7 +126,8 @@ void gravarPlanilha(const QString &caminho, const RelatorioDia &dia, const Relat
     const QByteArray nome = QFile::encodeName(caminho);
     lxw_workbook *livro = workbook_new(nome.constData());
     if (!livro)
-        throw FalhaExportarRelatorio(QStringLiteral("não foi possível criar a planilha [") + caminho + QLatin1Char(']'));
+        throw FalhaExportarRelatorio(QStringLiteral("não foi possível criar a planilha [") + caminho +
+                                     QLatin1Char(']'));
     lxw_worksheet *planilha = workbook_add_worksheet(livro, nullptr);
     try {
         if (!planilha)
@@ -149,12 +154,12 @@ QString exportar(const QString &pasta, const RelatorioDia &dia, const RelatorioH
     // The temporary file sits in the target folder so the final rename never crosses devices.
     QTemporaryFile temporario(QDir(pasta).absoluteFilePath(QStringLiteral(".exportRelatorio-XXXXXX.xlsx")));
     if (!temporario.open())
-        throw FalhaExportarRelatorio(QStringLiteral("não foi possível criar o arquivo temporário em [") + pasta
-                                     + QStringLiteral("]: ") + temporario.errorString());
+        throw FalhaExportarRelatorio(QStringLiteral("não foi possível criar o arquivo temporário em [") +
+                                     pasta + QStringLiteral("]: ") + temporario.errorString());
     const QString caminhoTemp = temporario.fileName();
     // Temporary files are private to the owner; the export is an ordinary document.
-    temporario.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                              | QFileDevice::ReadOther);
+    temporario.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ReadOther);
     temporario.close();
 
     gravarPlanilha(caminhoTemp, dia, hora);
@@ -171,7 +176,8 @@ QString exportar(const QString &pasta, const RelatorioDia &dia, const RelatorioH
     std::filesystem::rename(std::filesystem::path(caminhoTemp.toStdU16String()),
                             std::filesystem::path(destino.toStdU16String()), erro);
     if (erro) {
-        const QString texto = QString::fromStdString(erro.message()) + QStringLiteral(" [") + destino + QLatin1Char(']');
+        const QString texto =
+            QString::fromStdString(erro.message()) + QStringLiteral(" [") + destino + QLatin1Char(']');
         if (acessoNegado(erro))
             throw ArquivoAbertoException(texto);
         throw FalhaExportarRelatorio(texto);
@@ -184,7 +190,8 @@ QString exportar(const QString &pasta, const RelatorioDia &dia, const RelatorioH
 
 QString exportarRelatorios(const QString &pasta, const RelatorioDia &dia, const RelatorioHora &hora)
 {
-    logger().i(QStringLiteral("Local para exportação selecionado: [") + pasta + QStringLiteral("]. Exportando..."));
+    logger().i(QStringLiteral("Local para exportação selecionado: [") + pasta +
+               QStringLiteral("]. Exportando..."));
     try {
         const QString destino = exportar(pasta, dia, hora);
         logger().i(QStringLiteral("Excel gerado com sucesso!"));

@@ -5,10 +5,10 @@
 #include "widgedsUteis/Tema.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
-#include <QHash>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -57,12 +57,9 @@ public:
         if (qstrcmp(contexto, "QAbstractFileIconProvider") != 0)
             return {};
         static const QHash<QByteArray, QString> tabela{
-            {"Folder", QStringLiteral("Pasta")},
-            {"File", QStringLiteral("Arquivo")},
-            {"%1 File", QStringLiteral("Arquivo %1")},
-            {"Drive", QStringLiteral("Unidade")},
-            {"Shortcut", QStringLiteral("Atalho")},
-            {"Alias", QStringLiteral("Atalho")},
+            {"Folder", QStringLiteral("Pasta")},         {"File", QStringLiteral("Arquivo")},
+            {"%1 File", QStringLiteral("Arquivo %1")},   {"Drive", QStringLiteral("Unidade")},
+            {"Shortcut", QStringLiteral("Atalho")},      {"Alias", QStringLiteral("Atalho")},
             {"Unknown", QStringLiteral("Desconhecido")},
         };
         return tabela.value(QByteArray(texto));

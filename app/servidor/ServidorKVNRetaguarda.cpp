@@ -206,8 +206,8 @@ void ServidorKVNRetaguarda::despachar(const RequisicaoHttp &requisicao,
                           caminho + QLatin1Char('\n') + textoDaFalha(falha) + QLatin1Char('\n') +
                           tipoDaFalha(falha),
                       true);
-        RespostaHttp resposta =
-            RespostaHttp::texto(500, QStringLiteral("Internal Server Error")).com("content-type", "text/plain");
+        RespostaHttp resposta = RespostaHttp::texto(500, QStringLiteral("Internal Server Error"))
+                                    .com("content-type", "text/plain");
         acompanharTerminal(requisicao, resposta);
         responder(std::move(resposta));
     };

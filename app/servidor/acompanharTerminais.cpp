@@ -59,7 +59,8 @@ void aoEntregar(RespostaHttp &resposta, IdentificacaoTerminal id, IdentificacaoB
         if (anterior)
             anterior(entregue);
         if (entregue)
-            RegistroTerminais::instancia().registrar(id, ocorrencia, QDateTime::currentMSecsSinceEpoch(), &bruta);
+            RegistroTerminais::instancia().registrar(id, ocorrencia, QDateTime::currentMSecsSinceEpoch(),
+                                                     &bruta);
     };
 }
 } // namespace
@@ -102,7 +103,8 @@ void acompanharTerminal(const RequisicaoHttp &requisicao, RespostaHttp &resposta
     const IdentificacaoBruta bruta{valor(nome), valor(loja), valor(mac), valor(versao), requisicao.origem};
     // Decoded and cleaned only when the register has not seen these exact bytes from it.
     const auto identificacao = [&] {
-        return IdentificacaoTerminal::de(texto(nome), texto(loja), texto(mac), texto(versao), requisicao.origem);
+        return IdentificacaoTerminal::de(texto(nome), texto(loja), texto(mac), texto(versao),
+                                         requisicao.origem);
     };
     const qint64 agora = QDateTime::currentMSecsSinceEpoch();
     RegistroTerminais &registro = RegistroTerminais::instancia();

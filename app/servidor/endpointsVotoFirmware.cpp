@@ -20,7 +20,8 @@ RespostaHttp processar_voto_satisfacao(const RequisicaoHttp &requisicao, const Q
     const QString dataEmitida = agora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const int hora = agora.time().hour();
     const QString terminal = requisicao.cabecalho("terminal").value_or(QString());
-    const std::optional<QString> codigo = codigoBarra == QLatin1String("0") ? std::nullopt : std::optional<QString>(codigoBarra);
+    const std::optional<QString> codigo =
+        codigoBarra == QLatin1String("0") ? std::nullopt : std::optional<QString>(codigoBarra);
     try {
         atualizarSatisfacaoEvento(codigo, valor, dataEmitida, hora, terminal);
     } catch (const std::exception &falha) {
@@ -43,8 +44,8 @@ RespostaHttp processar_atualizacao_equipamento_kvn42(const RequisicaoHttp &requi
             logger().e(QStringLiteral("Falha ao carregar o catálogo de atualizações."), textoDaFalha(falha));
         }
     }
-    const QByteArray versao = catalogo.atualizacaoSelecionada() ? catalogo.atualizacaoSelecionada()->versao.toUtf8()
-                                                                : QByteArray();
+    const QByteArray versao =
+        catalogo.atualizacaoSelecionada() ? catalogo.atualizacaoSelecionada()->versao.toUtf8() : QByteArray();
     if (!catalogo.podeAtualizarKVNSelecionado(requisicao.cabecalho("versaofirmware"),
                                               requisicao.cabecalho("forcarUpdate"))) {
         RespostaHttp r;
@@ -80,7 +81,8 @@ RespostaHttp processar_atualizacao_equipamento_kvn42(const RequisicaoHttp &requi
         }
     }
     logger().e(QStringLiteral("Atualização não cadastrada."));
-    loggerServidor().e(QStringLiteral("Solicitação de atualização do equipamento ") + equipamento
-                       + QStringLiteral(" não pode ser respondida."));
-    return RespostaHttp::texto(500, QStringLiteral("Internal Server Error")).com("content-type", "text/plain");
+    loggerServidor().e(QStringLiteral("Solicitação de atualização do equipamento ") + equipamento +
+                       QStringLiteral(" não pode ser respondida."));
+    return RespostaHttp::texto(500, QStringLiteral("Internal Server Error"))
+        .com("content-type", "text/plain");
 }

@@ -219,8 +219,8 @@ bool RegistroTerminais::registrar(const IdentificacaoTerminal &id, const Ocorren
     return true;
 }
 
-bool RegistroTerminais::registrarSeIgual(const IdentificacaoBruta &bruta, const OcorrenciaTerminal &ocorrencia,
-                                         qint64 agoraMs)
+bool RegistroTerminais::registrarSeIgual(const IdentificacaoBruta &bruta,
+                                         const OcorrenciaTerminal &ocorrencia, qint64 agoraMs)
 {
     if (bruta.mac.isEmpty() || !m_carregado)
         return false;
@@ -342,7 +342,7 @@ std::optional<quint64> RegistroTerminais::tirarLote()
 }
 
 std::optional<QString> RegistroTerminais::escreverLote(const Lote &lote, const QString &caminho,
-                                                      int esperaOcupadoMs)
+                                                       int esperaOcupadoMs)
 {
     try {
         ConexaoEscrita conexao(caminho, esperaOcupadoMs);
@@ -362,13 +362,14 @@ void RegistroTerminais::gravarAgora()
         return;
     // The worker gets copies (shared, read-only) and the path as this thread knows it.
     m_trabalhador.start([this, id = *id, lote = m_emVoo.at(*id), caminho = ConexaoLeitura::caminhoBanco(),
-                      espera = m_esperaOcupadoMs] {
+                         espera = m_esperaOcupadoMs] {
         const std::optional<QString> falha = escreverLote(lote, caminho, espera);
         {
             QMutexLocker trava(&m_mutexResultados);
             m_resultados.append({id, falha});
         }
-        QMetaObject::invokeMethod(this, [this] { recolherResultados(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { recolherResultados(false); }, Qt::QueuedConnection);
     });
 }
 

@@ -74,7 +74,8 @@ public:
                    const IdentificacaoBruta *bruta = nullptr);
     // The poll path: a terminal that sends exactly what it sent last time is recorded without
     // decoding or cleaning anything. False when the caller must take registrar.
-    bool registrarSeIgual(const IdentificacaoBruta &bruta, const OcorrenciaTerminal &ocorrencia, qint64 agoraMs);
+    bool registrarSeIgual(const IdentificacaoBruta &bruta, const OcorrenciaTerminal &ocorrencia,
+                          qint64 agoraMs);
 
     // Most recently seen first.
     QList<TerminalRegistrado> terminais() const;
@@ -131,14 +132,15 @@ private:
     void aplicarLidos(QList<TerminalRegistrado> lidos);
     void marcar(const QString &chave);
     struct Entrada;
-    void aplicar(const QString &chave, Entrada &entrada, const OcorrenciaTerminal &ocorrencia, qint64 agoraMs);
+    void aplicar(const QString &chave, Entrada &entrada, const OcorrenciaTerminal &ocorrencia,
+                 qint64 agoraMs);
     void inserir(TerminalRegistrado terminal);
     void remover(QString chave);
 
     struct Entrada
     {
         TerminalRegistrado terminal;
-        std::list<QString>::iterator posicao; // in m_ordem
+        std::list<QString>::iterator posicao;    // in m_ordem
         std::optional<IdentificacaoBruta> bruta; // what it sent last, when keyed by its MAC
     };
     QHash<QString, Entrada> m_entradas;

@@ -26,7 +26,8 @@ ContainerPadrao::ContainerPadrao(QWidget *pai)
 {
     setObjectName(QStringLiteral("containerPadrao"));
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QFrame#containerPadrao { background: %1; }").arg(Tema::fundoOpaco().name()));
+    setStyleSheet(
+        QStringLiteral("QFrame#containerPadrao { background: %1; }").arg(Tema::fundoOpaco().name()));
     m_conteudo = new QVBoxLayout(this);
     m_conteudo->setContentsMargins(20, 20, 20, 20);
     m_conteudo->setSpacing(0);

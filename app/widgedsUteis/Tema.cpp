@@ -10,7 +10,8 @@ QColor fundoOpaco()
     const QColor base = QGuiApplication::palette().color(QPalette::Window);
     const QColor cor = fundo();
     const float a = cor.alphaF();
-    return QColor::fromRgbF(base.redF() * (1 - a) + cor.redF() * a, base.greenF() * (1 - a) + cor.greenF() * a,
+    return QColor::fromRgbF(base.redF() * (1 - a) + cor.redF() * a,
+                            base.greenF() * (1 - a) + cor.greenF() * a,
                             base.blueF() * (1 - a) + cor.blueF() * a);
 }
 

@@ -60,7 +60,8 @@ CampanhaPtr novaCampanha(int i)
     campanha->agenda.listRangeData = {
         RangeData{QDateTime(QDate(2026, 12, 1), QTime(0, 0)), QDateTime(QDate(2026, 12, 24), QTime(23, 59))},
         RangeData{QDateTime(QDate(2027, 1, 2), QTime(0, 0)), std::nullopt}};
-    campanha->agenda.listRangeHora = {RangeHora{QTime(8, 0), QTime(12, 0)}, RangeHora{QTime(14, 0), std::nullopt}};
+    campanha->agenda.listRangeHora = {RangeHora{QTime(8, 0), QTime(12, 0)},
+                                      RangeHora{QTime(14, 0), std::nullopt}};
     campanha->agenda.listDiaSemana = {DiaSemana::seg, DiaSemana::qua, DiaSemana::sex};
     campanha->agenda.listParametroGrupo = {QStringLiteral("Loja1"), QStringLiteral("Caixas"),
                                            QStringLiteral("Entrada")};
@@ -180,10 +181,11 @@ int main(int argc, char **argv)
         }));
         auto *tela = qobject_cast<TelaCampanha *>(principal->corpo());
         // A screen may build the cards out of sight while idle: the edits start once all are there.
-        tempos["abrir: ate todos os cards prontos"].push_back(tempos["abrir (primeiro desenho)"].back() + medir([&] {
-            for (int espera = 0; espera < 2000 && !todosConstruidos(tela); ++espera)
-                QCoreApplication::processEvents();
-        }));
+        tempos["abrir: ate todos os cards prontos"].push_back(
+            tempos["abrir (primeiro desenho)"].back() + medir([&] {
+                for (int espera = 0; espera < 2000 && !todosConstruidos(tela); ++espera)
+                    QCoreApplication::processEvents();
+            }));
         // Registered after the screen's own listener, so it runs after the redraw.
         auto conexao = QObject::connect(&controller, &ListaCampanhasController::listaCampanhasChanged, tela,
                                         [&] { ultimoAviso = double(relogioAviso.nsecsElapsed()) / 1e6; });

@@ -67,8 +67,10 @@ private slots:
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("versao"); // empty: refused
         QTest::newRow("simples") << QStringLiteral("KVN42_1.2.3.sig") << QStringLiteral("1.2.3");
-        QTest::newRow("minusculas com tag") << QStringLiteral("kvn42_1.2.3_rc1.SIG") << QStringLiteral("1.2.3");
-        QTest::newRow("tres sublinhados") << QStringLiteral("KVN42_10.20.300___ab.sig") << QStringLiteral("10.20.300");
+        QTest::newRow("minusculas com tag")
+            << QStringLiteral("kvn42_1.2.3_rc1.SIG") << QStringLiteral("1.2.3");
+        QTest::newRow("tres sublinhados")
+            << QStringLiteral("KVN42_10.20.300___ab.sig") << QStringLiteral("10.20.300");
         QTest::newRow("dois numeros") << QStringLiteral("KVN42_1.2.sig") << QString();
         QTest::newRow("quatro numeros") << QStringLiteral("KVN42_1.2.3.4.sig") << QString();
         QTest::newRow("hifen") << QStringLiteral("KVN42-1.2.3.sig") << QString();
@@ -94,14 +96,17 @@ private slots:
         QTest::newRow("maior") << Opt(QStringLiteral("1.2.3")) << Opt(QStringLiteral("1.2.2")) << 1;
         QTest::newRow("tag ignorada") << Opt(QStringLiteral("1.2.3")) << Opt(QStringLiteral("1.2.3_b")) << 0;
         QTest::newRow("bugfix ausente") << Opt(QStringLiteral("1.2")) << Opt(QStringLiteral("1.2.0")) << -1;
-        QTest::newRow("numerico nao textual") << Opt(QStringLiteral("1.9.9")) << Opt(QStringLiteral("1.10.0")) << -1;
+        QTest::newRow("numerico nao textual")
+            << Opt(QStringLiteral("1.9.9")) << Opt(QStringLiteral("1.10.0")) << -1;
         QTest::newRow("b ausente") << Opt(QStringLiteral("1.2.3")) << Opt() << 1;
         QTest::newRow("ambos ausentes") << Opt() << Opt() << 0;
         QTest::newRow("b invalido") << Opt(QStringLiteral("1.2.3")) << Opt(QStringLiteral("versao x")) << 1;
         QTest::newRow("a invalido") << Opt(QStringLiteral("")) << Opt(QStringLiteral("1")) << -1;
         QTest::newRow("so major") << Opt(QStringLiteral("2")) << Opt(QStringLiteral("1.9.9")) << 1;
-        QTest::newRow("1234 e major 123") << Opt(QStringLiteral("1234")) << Opt(QStringLiteral("123.0")) << -1;
-        QTest::newRow("zeros a esquerda") << Opt(QStringLiteral("01.02.03")) << Opt(QStringLiteral("1.2.3")) << 0;
+        QTest::newRow("1234 e major 123")
+            << Opt(QStringLiteral("1234")) << Opt(QStringLiteral("123.0")) << -1;
+        QTest::newRow("zeros a esquerda")
+            << Opt(QStringLiteral("01.02.03")) << Opt(QStringLiteral("1.2.3")) << 0;
     }
 
     void compararVersao()
@@ -125,7 +130,8 @@ private slots:
         const auto linhas = linhasDa(QStringLiteral("1.2.3"));
         QCOMPARE(linhas.size(), 1);
         QCOMPARE(*linhas.first().path, QStringLiteral("./update/KVN42_1.2.3_b.sig"));
-        QCOMPARE(*linhas.first().hash, QString::fromLatin1(QCryptographicHash::hash("segundo", QCryptographicHash::Sha1).toHex()));
+        QCOMPARE(*linhas.first().hash,
+                 QString::fromLatin1(QCryptographicHash::hash("segundo", QCryptographicHash::Sha1).toHex()));
         QVERIFY(QFile::exists(QStringLiteral("update/KVN42_1.2.3.sig")));
         QVERIFY(QFile::exists(QStringLiteral("update/KVN42_1.2.3_b.sig")));
         QCOMPARE(cat().listaAtualizacoes().size(), DaoAtualizacaoDisponivel().getList().size());
@@ -184,7 +190,8 @@ private slots:
 
         cat().DeletarAtualizacaoDisponivel(entrada);
         QVERIFY(!cat().atualizacaoSelecionada());
-        QCOMPARE(_getAtualizacaoSelecionado().getParametro(), std::optional<QString>(QStringLiteral("3.0.0")));
+        QCOMPARE(_getAtualizacaoSelecionado().getParametro(),
+                 std::optional<QString>(QStringLiteral("3.0.0")));
         QVERIFY(QFile::exists(QStringLiteral("update/KVN42_3.0.0.sig")));
         QVERIFY(!cat().podeAtualizarKVNSelecionado(std::nullopt, QStringLiteral("sim")));
     }
@@ -206,9 +213,11 @@ private slots:
     {
         QVERIFY_THROWS_EXCEPTION(ControleAtualizacaoException, cat().urlServidorAtualizacao());
         for (const char *ruim : {"evil.com/x", "user@host", "host:80", "a b", "..", "http://h"})
-            QVERIFY_THROWS_EXCEPTION(ControleAtualizacaoException, ControleAtualizacaoKVN42::definirHost(QLatin1String(ruim)));
+            QVERIFY_THROWS_EXCEPTION(ControleAtualizacaoException,
+                                     ControleAtualizacaoKVN42::definirHost(QLatin1String(ruim)));
         ControleAtualizacaoKVN42::definirHost(QStringLiteral(" atualiza.exemplo.local "));
-        QCOMPARE(cat().urlServidorAtualizacao(), QUrl(QStringLiteral("http://atualiza.exemplo.local:9195/update/KVN42/update.sig")));
+        QCOMPARE(cat().urlServidorAtualizacao(),
+                 QUrl(QStringLiteral("http://atualiza.exemplo.local:9195/update/KVN42/update.sig")));
     }
 
     void download_data()
@@ -217,20 +226,28 @@ private slots:
         QTest::addColumn<QString>("versaoRegistrada"); // empty: nothing registered
         const QByteArray corpo(200 * 1024, 'z');
         const QByteArray tam = QByteArray::number(corpo.size());
-        QTest::newRow("completo") << "HTTP/1.1 200 OK\r\nnome-pacote: KVN42_5.0.1.sig\r\nContent-Length: " + tam + "\r\n\r\n" + corpo
+        QTest::newRow("completo") << "HTTP/1.1 200 OK\r\nnome-pacote: KVN42_5.0.1.sig\r\nContent-Length: " +
+                                         tam + "\r\n\r\n" + corpo
                                   << QStringLiteral("5.0.1");
-        QTest::newRow("sem tamanho") << "HTTP/1.1 200 OK\r\nnome-pacote: KVN42_5.0.2.sig\r\nConnection: close\r\n\r\n" + corpo
-                                     << QStringLiteral("5.0.2");
-        QTest::newRow("truncado") << "HTTP/1.1 200 OK\r\nnome-pacote: KVN42_5.0.3.sig\r\nContent-Length: " + tam + "\r\n\r\n"
-                + corpo.left(1000)
+        QTest::newRow("sem tamanho")
+            << "HTTP/1.1 200 OK\r\nnome-pacote: KVN42_5.0.2.sig\r\nConnection: close\r\n\r\n" + corpo
+            << QStringLiteral("5.0.2");
+        QTest::newRow("truncado") << "HTTP/1.1 200 OK\r\nnome-pacote: KVN42_5.0.3.sig\r\nContent-Length: " +
+                                         tam + "\r\n\r\n" + corpo.left(1000)
                                   << QString();
-        QTest::newRow("status 404") << QByteArray("HTTP/1.1 404 Not Found\r\nnome-pacote: KVN42_5.0.4.sig\r\nContent-Length: 4\r\n\r\nnada")
-                                    << QString();
-        QTest::newRow("vazio") << QByteArray("HTTP/1.1 200 OK\r\nnome-pacote: KVN42_5.0.7.sig\r\nContent-Length: 0\r\n\r\n")
-                               << QString();
-        QTest::newRow("sem nome") << "HTTP/1.1 200 OK\r\nContent-Length: " + tam + "\r\n\r\n" + corpo << QString();
-        QTest::newRow("nome com pasta") << "HTTP/1.1 200 OK\r\nnome-pacote: ../KVN42_5.0.6.sig\r\nContent-Length: " + tam + "\r\n\r\n" + corpo
-                                        << QString();
+        QTest::newRow("status 404")
+            << QByteArray(
+                   "HTTP/1.1 404 Not Found\r\nnome-pacote: KVN42_5.0.4.sig\r\nContent-Length: 4\r\n\r\nnada")
+            << QString();
+        QTest::newRow("vazio")
+            << QByteArray("HTTP/1.1 200 OK\r\nnome-pacote: KVN42_5.0.7.sig\r\nContent-Length: 0\r\n\r\n")
+            << QString();
+        QTest::newRow("sem nome") << "HTTP/1.1 200 OK\r\nContent-Length: " + tam + "\r\n\r\n" + corpo
+                                  << QString();
+        QTest::newRow("nome com pasta")
+            << "HTTP/1.1 200 OK\r\nnome-pacote: ../KVN42_5.0.6.sig\r\nContent-Length: " + tam + "\r\n\r\n" +
+                   corpo
+            << QString();
     }
 
     void download()

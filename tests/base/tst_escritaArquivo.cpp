@@ -100,8 +100,10 @@ private slots:
                 escritor.concluir();
             });
         }
-        QCOMPARE(falhaTexto, QStringLiteral("Falha ao gravar ") + texto + QStringLiteral(": arquivo grande demais"));
-        QCOMPARE(falhaZip, QStringLiteral("Falha ao gravar o arquivo ") + zip + QStringLiteral(": arquivo grande demais"));
+        QCOMPARE(falhaTexto,
+                 QStringLiteral("Falha ao gravar ") + texto + QStringLiteral(": arquivo grande demais"));
+        QCOMPARE(falhaZip, QStringLiteral("Falha ao gravar o arquivo ") + zip +
+                               QStringLiteral(": arquivo grande demais"));
         QCOMPARE(lerArquivo(texto), QByteArray("velho\n"));
         QCOMPARE(lerArquivo(zip), QByteArray("zip velho"));
         QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden), (QStringList{"lista.csv", "pacote.zip"}));

@@ -24,7 +24,11 @@ private Q_SLOTS:
     void bancoNovoRegistraVersoes()
     {
         Executor &db = DbCore::instance().getDB();
-        QCOMPARE(db.rawQuery(QStringLiteral("PRAGMA user_version")).first().value(QStringLiteral("user_version")).toInt(), 1);
+        QCOMPARE(db.rawQuery(QStringLiteral("PRAGMA user_version"))
+                     .first()
+                     .value(QStringLiteral("user_version"))
+                     .toInt(),
+                 1);
         const auto versoes = db.query(QStringLiteral("tableparameter"));
         QCOMPARE(versoes.size(), 4);
         QStringList tabelas;
@@ -32,7 +36,8 @@ private Q_SLOTS:
             const QString nome = l.value(QStringLiteral("nome")).toString();
             tabelas << nome;
             // The vote table's version 2 adds the index of its period query.
-            QCOMPARE(l.value(QStringLiteral("versao")).toInt(), nome == QLatin1String("satisfacaoEvento") ? 2 : 1);
+            QCOMPARE(l.value(QStringLiteral("versao")).toInt(),
+                     nome == QLatin1String("satisfacaoEvento") ? 2 : 1);
         }
         tabelas.sort();
         QCOMPARE(tabelas, (QStringList{QStringLiteral("atualizacaocarregada"), QStringLiteral("parametros"),
@@ -50,7 +55,9 @@ private Q_SLOTS:
         iniciarTabelas();
         Executor &novo = DbCore::instance().getDB();
         QCOMPARE(novo.query(QStringLiteral("tableparameter")), antes);
-        QVERIFY(novo.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'satisfacaoEvento'")).isEmpty());
+        QVERIFY(
+            novo.rawQuery(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'satisfacaoEvento'"))
+                .isEmpty());
     }
 
     void salvarInsereDepoisAtualiza()
@@ -135,7 +142,11 @@ private Q_SLOTS:
         m_ambiente->novaExecucao();
         DbCore::instance().initDB();
         try {
-            DaoParametros().save([] { Parametros p; p.nome = QStringLiteral("Param:x"); return p; }());
+            DaoParametros().save([] {
+                Parametros p;
+                p.nome = QStringLiteral("Param:x");
+                return p;
+            }());
             QFAIL("save sem tabela iniciada");
         } catch (const Excecao &e) {
             QCOMPARE(e.mensagem(), QStringLiteral("Tabela parametros não iniciada"));
@@ -150,26 +161,30 @@ private Q_SLOTS:
         p.nome = QStringLiteral("Param:sql");
         p.buffer = perigoso;
         DaoParametros().save(p);
-        QCOMPARE(DaoParametros().getFirstForNome(QStringLiteral("Param:sql"))->buffer, std::optional<QString>(perigoso));
+        QCOMPARE(DaoParametros().getFirstForNome(QStringLiteral("Param:sql"))->buffer,
+                 std::optional<QString>(perigoso));
     }
 
     void votosPorPeriodo()
     {
         DaoSatisfacaoEvento dao;
-        for (const QString &data : {QStringLiteral("2024-05-09 23:59:59"), QStringLiteral("2024-05-10 00:00:00"),
-                                    QStringLiteral("2024-05-10 23:59:59"), QStringLiteral("2024-05-11 00:00:00"),
-                                    QStringLiteral("10/05/2024 12:00:00")}) {
+        for (const QString &data :
+             {QStringLiteral("2024-05-09 23:59:59"), QStringLiteral("2024-05-10 00:00:00"),
+              QStringLiteral("2024-05-10 23:59:59"), QStringLiteral("2024-05-11 00:00:00"),
+              QStringLiteral("10/05/2024 12:00:00")}) {
             SatisfacaoEvento v;
             v.notaAvaliada = 5;
             v.dataEmitida = data;
             dao.save(v);
         }
         const QDate dia(2024, 5, 10);
-        const auto votos = dao.getListFilteredByDate(QDateTime(dia, QTime(0, 0)), QDateTime(dia, QTime(23, 59, 59)));
+        const auto votos =
+            dao.getListFilteredByDate(QDateTime(dia, QTime(0, 0)), QDateTime(dia, QTime(23, 59, 59)));
         QStringList datas;
         for (const auto &v : votos)
             datas << v.dataEmitida;
-        QCOMPARE(datas, (QStringList{QStringLiteral("2024-05-10 00:00:00"), QStringLiteral("2024-05-10 23:59:59")}));
+        QCOMPARE(datas,
+                 (QStringList{QStringLiteral("2024-05-10 00:00:00"), QStringLiteral("2024-05-10 23:59:59")}));
     }
 
     void parametrosSimNaoENulo()
@@ -183,12 +198,14 @@ private Q_SLOTS:
         QCOMPARE(DaoParametros().getFirstForNome(QStringLiteral("Param:ServidorLigarInicializacao"))->buffer,
                  std::optional<QString>(QStringLiteral("nao")));
 
-        for (const auto &[texto, esperado] : {std::pair{QStringLiteral("sim"), true}, std::pair{QStringLiteral("SIM"), false},
-                                              std::pair{QStringLiteral(" sim"), false}}) {
+        for (const auto &[texto, esperado] :
+             {std::pair{QStringLiteral("sim"), true}, std::pair{QStringLiteral("SIM"), false},
+              std::pair{QStringLiteral(" sim"), false}}) {
             m_ambiente->novaExecucao(false);
             iniciarTabelas();
-            DbCore::instance().getDB().execute(QStringLiteral("UPDATE parametros SET buffer = ? WHERE nome = ?"),
-                                               {texto, QStringLiteral("Param:ServidorLigarInicializacao")});
+            DbCore::instance().getDB().execute(
+                QStringLiteral("UPDATE parametros SET buffer = ? WHERE nome = ?"),
+                {texto, QStringLiteral("Param:ServidorLigarInicializacao")});
             QCOMPARE(getServidorLigarInicializacao().getParametro(), std::optional<bool>(esperado));
         }
 
@@ -211,7 +228,8 @@ private Q_SLOTS:
         a.setParametro(QStringLiteral("/dados"));
         DbCore::instance().getDB().execute(QStringLiteral("DELETE FROM parametros"));
         QCOMPARE(b.getParametro(), std::optional<QString>(QStringLiteral("/dados")));
-        QVERIFY_THROWS_EXCEPTION(Excecao, ParametroControle<bool>::obter(QStringLiteral("SelecionadoPastaUnificada")));
+        QVERIFY_THROWS_EXCEPTION(Excecao,
+                                 ParametroControle<bool>::obter(QStringLiteral("SelecionadoPastaUnificada")));
     }
 
 private:

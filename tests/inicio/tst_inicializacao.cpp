@@ -26,13 +26,15 @@ Resultado rodar(const QString &pasta, const QStringList &argumentos)
     p.start(AmbienteTeste::executavel(), argumentos);
     if (!p.waitForFinished(120000))
         return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 QStringList mensagensDoLog(const QString &arquivo)
 {
     QStringList mensagens;
-    for (const QString &linha : QString::fromUtf8(lerArquivo(arquivo)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString &linha :
+         QString::fromUtf8(lerArquivo(arquivo)).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         mensagens << linha.section(QLatin1Char('|'), 1);
     return mensagens;
 }
@@ -62,18 +64,23 @@ private Q_SLOTS:
         const Resultado r = rodar(m_pasta, {QStringLiteral("pasta-dados")});
         QCOMPARE(r.codigo, 0);
         QCOMPARE(r.saida.trimmed(), m_pasta + QStringLiteral("/Exemplo"));
-        for (const QString &sub : {QStringLiteral("csv"), QStringLiteral("images"), QStringLiteral("propaganda")})
-            QCOMPARE(lerArquivo(m_pasta + QStringLiteral("/Exemplo/") + sub + QStringLiteral("/.version.txt")),
-                     QByteArray("v01.02.00"));
-        QCOMPARE(mensagensDoLog(m_pasta + QStringLiteral("/app.log")),
-                 (QStringList{QStringLiteral("info|Iniciando Lumivox."), QStringLiteral("info|Tabelas Iniciada."),
-                              QStringLiteral("info|Definindo a pasta default.")}));
-        QCOMPARE(lerArquivo(m_pasta + QStringLiteral("/servidorAcesso.log")), QByteArray("acesso anterior\n"));
+        for (const QString &sub :
+             {QStringLiteral("csv"), QStringLiteral("images"), QStringLiteral("propaganda")})
+            QCOMPARE(
+                lerArquivo(m_pasta + QStringLiteral("/Exemplo/") + sub + QStringLiteral("/.version.txt")),
+                QByteArray("v01.02.00"));
+        QCOMPARE(
+            mensagensDoLog(m_pasta + QStringLiteral("/app.log")),
+            (QStringList{QStringLiteral("info|Iniciando Lumivox."), QStringLiteral("info|Tabelas Iniciada."),
+                         QStringLiteral("info|Definindo a pasta default.")}));
+        QCOMPARE(lerArquivo(m_pasta + QStringLiteral("/servidorAcesso.log")),
+                 QByteArray("acesso anterior\n"));
 
         // Later runs keep the stored folder and do not adopt again.
         const Resultado segunda = rodar(m_pasta, {QStringLiteral("pasta-dados")});
         QCOMPARE(segunda.saida.trimmed(), m_pasta + QStringLiteral("/Exemplo"));
-        QVERIFY(!mensagensDoLog(m_pasta + QStringLiteral("/app.log")).contains(QStringLiteral("info|Definindo a pasta default.")));
+        QVERIFY(!mensagensDoLog(m_pasta + QStringLiteral("/app.log"))
+                     .contains(QStringLiteral("info|Definindo a pasta default.")));
     }
 
     void semExemploNadaEhDefinido()
@@ -86,15 +93,18 @@ private Q_SLOTS:
 
     void definirPasta()
     {
-        const Resultado ausente = rodar(m_pasta, {QStringLiteral("pasta-dados"), QStringLiteral("nao-existe")});
+        const Resultado ausente =
+            rodar(m_pasta, {QStringLiteral("pasta-dados"), QStringLiteral("nao-existe")});
         QCOMPARE(ausente.codigo, 1);
         QVERIFY(ausente.erro.contains(QStringLiteral("nao-existe")));
-        QCOMPARE(rodar(m_pasta, {QStringLiteral("pasta-dados")}).saida.trimmed(), QStringLiteral("Nenhuma pasta selecionada"));
+        QCOMPARE(rodar(m_pasta, {QStringLiteral("pasta-dados")}).saida.trimmed(),
+                 QStringLiteral("Nenhuma pasta selecionada"));
 
         QDir().mkpath(m_pasta + QStringLiteral("/loja"));
         const Resultado r = rodar(m_pasta, {QStringLiteral("pasta-dados"), QStringLiteral("loja")});
         QCOMPARE(r.codigo, 0);
-        QCOMPARE(rodar(m_pasta, {QStringLiteral("pasta-dados")}).saida.trimmed(), m_pasta + QStringLiteral("/loja"));
+        QCOMPARE(rodar(m_pasta, {QStringLiteral("pasta-dados")}).saida.trimmed(),
+                 m_pasta + QStringLiteral("/loja"));
         QVERIFY(QFile::exists(m_pasta + QStringLiteral("/loja/propaganda/.version.txt")));
     }
 
@@ -123,7 +133,9 @@ private Q_SLOTS:
         if (semTabelaDeVersao) {
             QDir().mkpath(m_pasta + QStringLiteral("/database"));
             sqlite3 *db = nullptr;
-            QCOMPARE(sqlite3_open((m_pasta + QStringLiteral("/database/dbLumivox.db")).toUtf8().constData(), &db), SQLITE_OK);
+            QCOMPARE(
+                sqlite3_open((m_pasta + QStringLiteral("/database/dbLumivox.db")).toUtf8().constData(), &db),
+                SQLITE_OK);
             QCOMPARE(sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(db);
         } else {
@@ -158,10 +170,12 @@ private Q_SLOTS:
         // The campaign reload adds its own CSV lines; only the start-up steps are checked here.
         QStringList log = mensagensDoLog(m_pasta + QStringLiteral("/app.log"));
         log.removeIf([](const QString &linha) { return linha.contains(QStringLiteral("CSV")); });
-        QCOMPARE(log, (QStringList{QStringLiteral("info|Iniciando Lumivox."), QStringLiteral("info|Tabelas Iniciada."),
-                                   QStringLiteral("info|Servidor avaliado."), QStringLiteral("info|Definindo a pasta default."),
-                                   QStringLiteral("info|Iniciando Lumivox."), QStringLiteral("info|Tabelas Iniciada."),
-                                   QStringLiteral("info|Servidor avaliado.")}));
+        QCOMPARE(log, (QStringList{
+                          QStringLiteral("info|Iniciando Lumivox."), QStringLiteral("info|Tabelas Iniciada."),
+                          QStringLiteral("info|Servidor avaliado."),
+                          QStringLiteral("info|Definindo a pasta default."),
+                          QStringLiteral("info|Iniciando Lumivox."), QStringLiteral("info|Tabelas Iniciada."),
+                          QStringLiteral("info|Servidor avaliado.")}));
     }
 
 private:

@@ -46,7 +46,8 @@ private slots:
     {
         KVNRetaguarda::instalarIdioma();
         QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
-        QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_ambiente->caminho(QString()))), QStringLiteral("Pasta"));
+        QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(m_ambiente->caminho(QString()))),
+                 QStringLiteral("Pasta"));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
     }
 

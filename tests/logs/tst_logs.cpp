@@ -46,7 +46,8 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("2024-12-31T23:59:59.000007|error|falhou")};
         QTest::newRow("stack como segundo elemento")
             << micros(QStringLiteral("2024-03-07T14:05:09.123"), 0) << QStringLiteral("#0 a\n#1 b")
-            << QStringList{QStringLiteral("2024-03-07T14:05:09.123|error|falhou"), QStringLiteral("#0 a\n#1 b")};
+            << QStringList{QStringLiteral("2024-03-07T14:05:09.123|error|falhou"),
+                           QStringLiteral("#0 a\n#1 b")};
     }
 
     void linhaImpressa()
@@ -74,7 +75,8 @@ private Q_SLOTS:
         logger().d(QStringLiteral("depuração escondida"));
         logger().i(QStringLiteral("linha de info"));
         loggerBanco().e(QStringLiteral("linha de erro"), QStringLiteral("pilha"));
-        const QStringList linhas = QString::fromUtf8(lerArquivo(QStringLiteral("app.log"))).split(QLatin1Char('\n'));
+        const QStringList linhas =
+            QString::fromUtf8(lerArquivo(QStringLiteral("app.log"))).split(QLatin1Char('\n'));
         QCOMPARE(linhas.size(), 4); // three lines plus the empty text after the last line feed
         QVERIFY(linhas[0].endsWith(QStringLiteral("|info|linha de info")));
         QVERIFY(linhas[1].endsWith(QStringLiteral("|error|linha de erro")));
@@ -176,7 +178,8 @@ private Q_SLOTS:
     {
         escreverArquivo(QStringLiteral("servidorAcesso.log"), "linha da execução anterior\n");
         logger().i(QStringLiteral("qualquer coisa"));
-        QCOMPARE(lerArquivo(QStringLiteral("servidorAcesso.log")), QByteArray("linha da execução anterior\n"));
+        QCOMPARE(lerArquivo(QStringLiteral("servidorAcesso.log")),
+                 QByteArray("linha da execução anterior\n"));
         loggerServidor().i(QStringLiteral("primeiro acesso"));
         const QByteArray conteudo = lerArquivo(getFileServidor());
         QVERIFY(conteudo.endsWith("|info|primeiro acesso\n"));
@@ -201,7 +204,8 @@ private Q_SLOTS:
         QVERIFY(bruto().contains("|info|antes da volta\n"));
 
         logger().i(QStringLiteral("retida"));
-        std::unique_ptr<QThread> trabalhador(QThread::create([] { logger().i(QStringLiteral("do trabalhador")); }));
+        std::unique_ptr<QThread> trabalhador(
+            QThread::create([] { logger().i(QStringLiteral("do trabalhador")); }));
         trabalhador->start();
         QVERIFY(trabalhador->wait(5000));
         const QByteArray conteudo = bruto();

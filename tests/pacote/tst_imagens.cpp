@@ -277,8 +277,9 @@ private slots:
         }
         for (const auto &[nome, img] : fontes) {
             const QImage saida(pasta + QStringLiteral("/saida/") + nome);
-            QCOMPARE(saida.convertToFormat(QImage::Format_RGB32),
-                     resizeImage(QImage(pasta + QLatin1Char('/') + nome)).convertToFormat(QImage::Format_RGB32));
+            QCOMPARE(
+                saida.convertToFormat(QImage::Format_RGB32),
+                resizeImage(QImage(pasta + QLatin1Char('/') + nome)).convertToFormat(QImage::Format_RGB32));
         }
     }
 

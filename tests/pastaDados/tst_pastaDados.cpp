@@ -27,10 +27,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("nome");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("pasta") << "/dados" << "csv" << "/dados/csv";
-        QTest::newRow("base vazia") << "" << "csv" << "csv";
-        QTest::newRow("sem normalizar") << "/dados/" << "csv" << "/dados//csv";
-        QTest::newRow("nome composto") << "/a" << "images_ajustadas/images" << "/a/images_ajustadas/images";
+        QTest::newRow("pasta") << "/dados"
+                               << "csv"
+                               << "/dados/csv";
+        QTest::newRow("base vazia") << ""
+                                    << "csv"
+                                    << "csv";
+        QTest::newRow("sem normalizar") << "/dados/"
+                                        << "csv"
+                                        << "/dados//csv";
+        QTest::newRow("nome composto") << "/a"
+                                       << "images_ajustadas/images"
+                                       << "/a/images_ajustadas/images";
     }
 
     void juntarPaths()
@@ -51,10 +59,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("caminho");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("caminho") << "/dados/csv/produto.csv" << "produto.csv";
-        QTest::newRow("só nome") << "produto.csv" << "produto.csv";
-        QTest::newRow("termina em barra") << "/dados/" << "";
-        QTest::newRow("barra invertida não separa") << "C:\\dados\\a.csv" << "C:\\dados\\a.csv";
+        QTest::newRow("caminho") << "/dados/csv/produto.csv"
+                                 << "produto.csv";
+        QTest::newRow("só nome") << "produto.csv"
+                                 << "produto.csv";
+        QTest::newRow("termina em barra") << "/dados/"
+                                          << "";
+        QTest::newRow("barra invertida não separa") << "C:\\dados\\a.csv"
+                                                    << "C:\\dados\\a.csv";
     }
 
     void getFileNameFromPath()
@@ -70,7 +82,8 @@ private Q_SLOTS:
         getParametroPastaUnificada().setParametro(QStringLiteral("/srv/Dados"));
         QCOMPARE(getParametroPastaCSV(), std::optional<QString>(QStringLiteral("/srv/Dados/csv")));
         QCOMPARE(getParametroPastaImage(), std::optional<QString>(QStringLiteral("/srv/Dados/images")));
-        QCOMPARE(getParametroPastaPropaganda(), std::optional<QString>(QStringLiteral("/srv/Dados/propaganda")));
+        QCOMPARE(getParametroPastaPropaganda(),
+                 std::optional<QString>(QStringLiteral("/srv/Dados/propaganda")));
         QCOMPARE(getParametroPastaImagesAjustadasTemporary(),
                  m_ambiente->localAppData() + QStringLiteral("/Norvel/Lumivox/images_ajustadas/images"));
         QVERIFY(QDir(m_ambiente->localAppData() + QStringLiteral("/Norvel/Lumivox")).exists());
@@ -83,7 +96,8 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", m_ambiente->caminho(QStringLiteral("xdg")).toLocal8Bit());
         QCOMPARE(getParametroAppDataLocalPath(), m_ambiente->caminho(QStringLiteral("xdg/Norvel/Lumivox")));
         qunsetenv("XDG_DATA_HOME");
-        QCOMPARE(getParametroAppDataLocalPath(), m_ambiente->raiz() + QStringLiteral("/.local/share/Norvel/Lumivox"));
+        QCOMPARE(getParametroAppDataLocalPath(),
+                 m_ambiente->raiz() + QStringLiteral("/.local/share/Norvel/Lumivox"));
         const QByteArray home = qgetenv("HOME");
         qunsetenv("HOME");
         try {
@@ -104,8 +118,10 @@ private Q_SLOTS:
         escreverArquivo(dados + QStringLiteral("/csv/.version.txt"), "lixo antigo mais longo\n");
         criarSubPastas();
         criarSubPastas();
-        for (const QString &sub : {QStringLiteral("csv"), QStringLiteral("images"), QStringLiteral("propaganda")})
-            QCOMPARE(lerArquivo(dados + QLatin1Char('/') + sub + QStringLiteral("/.version.txt")), QByteArray("v01.02.00"));
+        for (const QString &sub :
+             {QStringLiteral("csv"), QStringLiteral("images"), QStringLiteral("propaganda")})
+            QCOMPARE(lerArquivo(dados + QLatin1Char('/') + sub + QStringLiteral("/.version.txt")),
+                     QByteArray("v01.02.00"));
     }
 
     void criarSubPastasSemPastaDeDados()
@@ -121,7 +137,8 @@ private Q_SLOTS:
         escreverArquivo(QStringLiteral("a.txt"), "abc");
         escreverArquivo(QStringLiteral("b.txt"), "abc");
         escreverArquivo(QStringLiteral("c.txt"), "abd");
-        QCOMPARE(getFileMd5Hash(QStringLiteral("a.txt")), std::optional<QString>(QStringLiteral("900150983cd24fb0d6963f7d28e17f72")));
+        QCOMPARE(getFileMd5Hash(QStringLiteral("a.txt")),
+                 std::optional<QString>(QStringLiteral("900150983cd24fb0d6963f7d28e17f72")));
         QCOMPARE(getFileMd5Hash(QStringLiteral("nada.txt")), std::nullopt);
         QVERIFY(checkFilesEquality(QStringLiteral("a.txt"), QStringLiteral("b.txt")));
         QVERIFY(!checkFilesEquality(QStringLiteral("a.txt"), QStringLiteral("c.txt")));
@@ -145,15 +162,18 @@ private Q_SLOTS:
         QCOMPARE(lerArquivo(destino + QStringLiteral("/um.jpg")), QByteArray("1"));
         QCOMPARE(getDirectoryFilesNames(destino), QStringList{QStringLiteral("um.jpg")});
 
-        const QString novo = changeFileNameOnly(destino + QStringLiteral("/um.jpg"), QStringLiteral("dois.jpg"));
+        const QString novo =
+            changeFileNameOnly(destino + QStringLiteral("/um.jpg"), QStringLiteral("dois.jpg"));
         QCOMPARE(novo, destino + QStringLiteral("/dois.jpg"));
         QCOMPARE(lerArquivo(novo), QByteArray("1"));
     }
 
     void caminhosDoPrograma()
     {
-        QCOMPARE(ConfiguracaoRetaguarda::getZipEnvioName(), QStringLiteral("./pacote_multimidia_selecionado.zip"));
-        QCOMPARE(ConfiguracaoRetaguarda::getUpdatePropaganda(), QStringLiteral("./selecionados/pacote_multimidia_propaganda.zip"));
+        QCOMPARE(ConfiguracaoRetaguarda::getZipEnvioName(),
+                 QStringLiteral("./pacote_multimidia_selecionado.zip"));
+        QCOMPARE(ConfiguracaoRetaguarda::getUpdatePropaganda(),
+                 QStringLiteral("./selecionados/pacote_multimidia_propaganda.zip"));
         QCOMPARE(ConfiguracaoRetaguarda::getPastaArquivoAtualizacao(), QStringLiteral("./update"));
         QVERIFY(QDir(QStringLiteral("update")).exists());
     }

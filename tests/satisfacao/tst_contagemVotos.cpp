@@ -120,7 +120,8 @@ private slots:
     {
         // Without the zone data the clock-change rows below would test nothing.
         QVERIFY(g_fusoSaoPaulo);
-        QVERIFY2(!QDateTime(QDate(2018, 11, 4), QTime(0, 30)).isValid(), "fuso de São Paulo ausente (tzdata)");
+        QVERIFY2(!QDateTime(QDate(2018, 11, 4), QTime(0, 30)).isValid(),
+                 "fuso de São Paulo ausente (tzdata)");
         m_amb = std::make_unique<AmbienteTeste>();
         iniciarTabelas();
     }

@@ -117,8 +117,8 @@ class TstExportarRelatorios : public QObject
     // The reports of 6 to 12 May 2024, read back from the database like the screen does.
     static std::pair<RelatorioDia, RelatorioHora> relatoriosDaSemana()
     {
-        const auto votos = DaoSatisfacaoEvento().getListFilteredByDate(QDateTime(QDate(2024, 5, 6), QTime(0, 0)),
-                                                                       QDateTime(QDate(2024, 5, 12), QTime(23, 59, 59)));
+        const auto votos = DaoSatisfacaoEvento().getListFilteredByDate(
+            QDateTime(QDate(2024, 5, 6), QTime(0, 0)), QDateTime(QDate(2024, 5, 12), QTime(23, 59, 59)));
         RelatorioDia dia;
         RelatorioHora hora;
         dia.updateConteudo(votos);
@@ -126,14 +126,16 @@ class TstExportarRelatorios : public QObject
         return {dia, hora};
     }
 
-    static void verificarNumeros(const Planilha &p, int linha, const QString &rotulo, const QList<int> &esperados)
+    static void verificarNumeros(const Planilha &p, int linha, const QString &rotulo,
+                                 const QList<int> &esperados)
     {
         const auto celulas = p.linhas.value(linha);
         QCOMPARE(celulas.value(0).texto, rotulo);
         QVERIFY2(!celulas.value(0).numero, qPrintable(rotulo));
         QCOMPARE(celulas.size(), esperados.size() + 1);
         for (int i = 0; i < esperados.size(); ++i) {
-            QVERIFY2(celulas.value(i + 1).numero, qPrintable(rotulo + u" coluna "_s + QString::number(i + 1)));
+            QVERIFY2(celulas.value(i + 1).numero,
+                     qPrintable(rotulo + u" coluna "_s + QString::number(i + 1)));
             QCOMPARE(celulas.value(i + 1).texto.toInt(), esperados[i]);
         }
     }
@@ -239,7 +241,8 @@ private slots:
         // The target name taken by a folder cannot be replaced; the temporary file is removed.
         const QString pasta = m_amb->caminho(u"ocupado"_s);
         escreverArquivo(pasta + u"/exportRelatorio.xlsx/dentro.txt"_s, "x");
-        QVERIFY_THROWS_EXCEPTION(FalhaExportarRelatorio, exportarRelatorios(pasta, RelatorioDia(), RelatorioHora()));
+        QVERIFY_THROWS_EXCEPTION(FalhaExportarRelatorio,
+                                 exportarRelatorios(pasta, RelatorioDia(), RelatorioHora()));
         QCOMPARE(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{u"exportRelatorio.xlsx"_s});
     }
@@ -273,8 +276,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"LOCALAPPDATA"_s, m_amb->localAppData());
         p.setProcessEnvironment(env);
-        p.start(AmbienteTeste::executavel(),
-                {u"relatorio"_s, u"--de"_s, u"06/05/2024"_s, u"--ate"_s, u"12/05/2024"_s, u"--xlsx"_s, pasta});
+        p.start(AmbienteTeste::executavel(), {u"relatorio"_s, u"--de"_s, u"06/05/2024"_s, u"--ate"_s,
+                                              u"12/05/2024"_s, u"--xlsx"_s, pasta});
         QVERIFY(p.waitForFinished(60000));
         const QString saida = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromUtf8(p.readAllStandardError())));

@@ -92,7 +92,8 @@ private slots:
         hora.updateConteudo(votos);
         QCOMPARE(dia.getTotal(), 3);  // grade 7 and the undated vote skipped
         QCOMPARE(hora.getTotal(), 3); // grade 7 and hour 25 skipped
-        QCOMPARE(dia.getContadores(ChartDiaSemana::Segunda), (QList<int>{0, 1, 1, 0, 1})); // hour 25 still has a weekday
+        QCOMPARE(dia.getContadores(ChartDiaSemana::Segunda),
+                 (QList<int>{0, 1, 1, 0, 1})); // hour 25 still has a weekday
         QCOMPARE(hora.getContadores(ChartHorario::Dez), (QList<int>{0, 1, 1, 0, 0}));
         const QString log = QString::fromUtf8(lerArquivo(m_amb->caminho(QStringLiteral("app.log"))));
         QVERIFY(log.contains(QStringLiteral("Voto ignorado no relatório [id 2]")));
@@ -137,12 +138,15 @@ private slots:
 
     void votosGravadosEFiltradosPorPeriodo()
     {
-        atualizarSatisfacaoEvento(QStringLiteral("1"), 5, QStringLiteral("2024-05-07 23:59:59"), 23, QStringLiteral("A"));
+        atualizarSatisfacaoEvento(QStringLiteral("1"), 5, QStringLiteral("2024-05-07 23:59:59"), 23,
+                                  QStringLiteral("A"));
         atualizarSatisfacaoEvento(std::nullopt, 4, QStringLiteral("2024-05-08 00:00:00"), 0, QString());
-        atualizarSatisfacaoEvento(QStringLiteral("2"), 3, QStringLiteral("2024-05-09 23:59:59"), 23, QStringLiteral("B"));
-        atualizarSatisfacaoEvento(QStringLiteral("3"), 2, QStringLiteral("2024-05-10 00:00:00"), 0, QStringLiteral("C"));
-        const auto votos = DaoSatisfacaoEvento().getListFilteredByDate(QDateTime(QDate(2024, 5, 8), QTime(0, 0)),
-                                                                       QDateTime(QDate(2024, 5, 9), QTime(23, 59, 59)));
+        atualizarSatisfacaoEvento(QStringLiteral("2"), 3, QStringLiteral("2024-05-09 23:59:59"), 23,
+                                  QStringLiteral("B"));
+        atualizarSatisfacaoEvento(QStringLiteral("3"), 2, QStringLiteral("2024-05-10 00:00:00"), 0,
+                                  QStringLiteral("C"));
+        const auto votos = DaoSatisfacaoEvento().getListFilteredByDate(
+            QDateTime(QDate(2024, 5, 8), QTime(0, 0)), QDateTime(QDate(2024, 5, 9), QTime(23, 59, 59)));
         QCOMPARE(votos.size(), 2);
         QVERIFY(!votos.first().codigoBarra.has_value());
         RelatorioDia dia;

@@ -35,15 +35,20 @@ class TstServidorEndpoints : public QObject
     std::unique_ptr<AmbienteTeste> m_amb;
     quint16 m_porta = 0;
 
-    QString log(const char *nome) { return QString::fromUtf8(lerArquivo(m_amb->caminho(QLatin1String(nome)))); }
+    QString log(const char *nome)
+    {
+        return QString::fromUtf8(lerArquivo(m_amb->caminho(QLatin1String(nome))));
+    }
     static QString versaoDe(const QString &arquivo)
     {
-        return QString::number(QFileInfo(arquivo).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
+        return QString::number(
+            QFileInfo(arquivo).fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch());
     }
     static void removerPacotes()
     {
-        for (const QString &f : {ConfiguracaoRetaguarda::getZipEnvioName(), ConfiguracaoRetaguarda::getUpdatePropaganda(),
-                                 ConfiguracaoRetaguarda::getUpdateImagens(), ConfiguracaoRetaguarda::getUpdateProduto()})
+        for (const QString &f :
+             {ConfiguracaoRetaguarda::getZipEnvioName(), ConfiguracaoRetaguarda::getUpdatePropaganda(),
+              ConfiguracaoRetaguarda::getUpdateImagens(), ConfiguracaoRetaguarda::getUpdateProduto()})
             QFile::remove(f);
         marcarArquivosZipAlterados();
     }
@@ -63,7 +68,10 @@ private slots:
         removerPacotes();
         const RespostaTeste r = pedir(m_porta, "GET", "/update/status");
         QCOMPARE(r.status, 200);
-        QCOMPARE(r.corpo, QByteArray(R"({"versaoMultimidaGeral":"","versaoPropaganda":"","versaoImagem":"","versaoProduto":""})"));
+        QCOMPARE(
+            r.corpo,
+            QByteArray(
+                R"({"versaoMultimidaGeral":"","versaoPropaganda":"","versaoImagem":"","versaoProduto":""})"));
         QCOMPARE(r.cabecalho("Cache-Control"), QByteArray("no-store"));
         QCOMPARE(pedir(m_porta, "GET", "/ping/").corpo, QByteArray());
     }
@@ -78,12 +86,14 @@ private slots:
         // As the package writer does when it puts a package in place; without it the stamps of
         // the previous answer may be served for up to 100 ms.
         marcarArquivosZipAlterados();
-        const QByteArray esperado = "{\"versaoMultimidaGeral\":\"" + versaoDe(ConfiguracaoRetaguarda::getZipEnvioName()).toUtf8()
-            + "\",\"versaoPropaganda\":\"" + versaoDe(ConfiguracaoRetaguarda::getUpdatePropaganda()).toUtf8()
-            + "\",\"versaoImagem\":\"" + versaoDe(ConfiguracaoRetaguarda::getUpdateImagens()).toUtf8()
-            + "\",\"versaoProduto\":\"\"}";
+        const QByteArray esperado =
+            "{\"versaoMultimidaGeral\":\"" + versaoDe(ConfiguracaoRetaguarda::getZipEnvioName()).toUtf8() +
+            "\",\"versaoPropaganda\":\"" + versaoDe(ConfiguracaoRetaguarda::getUpdatePropaganda()).toUtf8() +
+            "\",\"versaoImagem\":\"" + versaoDe(ConfiguracaoRetaguarda::getUpdateImagens()).toUtf8() +
+            "\",\"versaoProduto\":\"\"}";
         QCOMPARE(pedir(m_porta, "GET", "/update/status").corpo, esperado);
-        QCOMPARE(pedir(m_porta, "GET", "/date/").corpo, versaoDe(ConfiguracaoRetaguarda::getZipEnvioName()).toUtf8());
+        QCOMPARE(pedir(m_porta, "GET", "/date/").corpo,
+                 versaoDe(ConfiguracaoRetaguarda::getZipEnvioName()).toUtf8());
     }
 
     void pacoteAusenteDa500EDuasLinhas()
@@ -93,9 +103,11 @@ private slots:
         QCOMPARE(r.status, 500);
         QCOMPARE(r.corpo, QByteArray("Internal Server Error"));
         QCOMPARE(r.cabecalho("content-type"), QByteArray("text/plain"));
-        QVERIFY(log("app.log").contains(QStringLiteral("|error|Arquivo para download não existe, retornando falha para função Carga Propaganda.")));
-        QVERIFY(log("servidorAcesso.log").contains(
-            QStringLiteral("Solicitação de Carga Propaganda do equipamento {nome:[Caixa 2]} não pode ser respondida.")));
+        QVERIFY(log("app.log").contains(QStringLiteral(
+            "|error|Arquivo para download não existe, retornando falha para função Carga Propaganda.")));
+        QVERIFY(log("servidorAcesso.log")
+                    .contains(QStringLiteral("Solicitação de Carga Propaganda do equipamento {nome:[Caixa "
+                                             "2]} não pode ser respondida.")));
     }
 
     void pacoteEnviadoPorStream()
@@ -111,10 +123,13 @@ private slots:
         QCOMPARE(r.cabecalho("Content-Type"), QByteArray("application/zip"));
         QCOMPARE(r.cabecalho("Cache-Control"), QByteArray("no-store"));
         QVERIFY(r.corpo == conteudo);
-        QVERIFY(log("servidorAcesso.log").contains(QStringLiteral("Solicitação de Carga Propaganda do equipamento {mac:[aa:bb]}, baixado arquivo de [")
-                                                    + versao + QStringLiteral("].")));
-        QVERIFY(log("app.log").contains(QStringLiteral("|error|Retornando arquivo [./selecionados/pacote_multimidia_propaganda.zip , ")
-                                        + versao + QStringLiteral("]")));
+        QVERIFY(log("servidorAcesso.log")
+                    .contains(QStringLiteral("Solicitação de Carga Propaganda do equipamento {mac:[aa:bb]}, "
+                                             "baixado arquivo de [") +
+                              versao + QStringLiteral("].")));
+        QVERIFY(log("app.log").contains(
+            QStringLiteral("|error|Retornando arquivo [./selecionados/pacote_multimidia_propaganda.zip , ") +
+            versao + QStringLiteral("]")));
         QVERIFY(log("app.log").contains(QStringLiteral("|info|Solicitado endpoint Carga Propaganda")));
     }
 
@@ -123,15 +138,20 @@ private slots:
         QTest::addColumn<QByteArray>("corpo");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("resposta");
-        QTest::newRow("lista vazia") << QByteArray(R"({"listaImagens":[]})") << 400 << QByteArray("Necessario passar lista de imagens.");
-        QTest::newRow("sem lista") << QByteArray(R"({})") << 400 << QByteArray("Necessario passar lista de imagens.");
-        QTest::newRow("lista null") << QByteArray(R"({"listaImagens":null})") << 400 << QByteArray("Necessario passar lista de imagens.");
-        QTest::newRow("sem hashImage") << QByteArray(R"({"listaImagens":[{"nomeImage":"a.jpg"}]})") << 500 << QByteArray("Internal Server Error");
+        QTest::newRow("lista vazia") << QByteArray(R"({"listaImagens":[]})") << 400
+                                     << QByteArray("Necessario passar lista de imagens.");
+        QTest::newRow("sem lista") << QByteArray(R"({})") << 400
+                                   << QByteArray("Necessario passar lista de imagens.");
+        QTest::newRow("lista null") << QByteArray(R"({"listaImagens":null})") << 400
+                                    << QByteArray("Necessario passar lista de imagens.");
+        QTest::newRow("sem hashImage") << QByteArray(R"({"listaImagens":[{"nomeImage":"a.jpg"}]})") << 500
+                                       << QByteArray("Internal Server Error");
         QTest::newRow("hashReduzido numero")
-            << QByteArray(R"({"listaImagens":[{"nomeImage":"a.jpg","hashImage":"x","hashReduzido":3}]})") << 500
-            << QByteArray("Internal Server Error");
+            << QByteArray(R"({"listaImagens":[{"nomeImage":"a.jpg","hashImage":"x","hashReduzido":3}]})")
+            << 500 << QByteArray("Internal Server Error");
         QTest::newRow("nao objeto") << QByteArray(R"([1,2])") << 500 << QByteArray("Internal Server Error");
-        QTest::newRow("nao json") << QByteArray("listaImagens=a.jpg") << 500 << QByteArray("Internal Server Error");
+        QTest::newRow("nao json") << QByteArray("listaImagens=a.jpg") << 500
+                                  << QByteArray("Internal Server Error");
     }
 
     void pedidoDeImagens()
@@ -139,7 +159,8 @@ private slots:
         QFETCH(QByteArray, corpo);
         QFETCH(int, status);
         QFETCH(QByteArray, resposta);
-        const RespostaTeste r = pedir(m_porta, "POST", "/update/imagensLista", {{"Content-Type", "application/json"}}, corpo);
+        const RespostaTeste r =
+            pedir(m_porta, "POST", "/update/imagensLista", {{"Content-Type", "application/json"}}, corpo);
         QCOMPARE(r.status, status);
         QCOMPARE(r.corpo, resposta);
     }
@@ -151,20 +172,23 @@ private slots:
         escreverArquivo(m_amb->caminho(QStringLiteral("segredo.txt")), "segredo");
         const Cabecalhos json{{"Content-Type", "application/json"}, {"nome", "Caixa 1"}};
 
-        RespostaTeste r = pedir(m_porta, "POST", "/update/imagensLista", json, corpo({QStringLiteral("a.jpg")}));
+        RespostaTeste r =
+            pedir(m_porta, "POST", "/update/imagensLista", json, corpo({QStringLiteral("a.jpg")}));
         QCOMPARE(r.status, 404);
         QCOMPARE(r.corpo, QByteArray("Imagens Solicitadas não encontradas."));
         r = pedir(m_porta, "POST", "/update/imagensLista", json, corpo({QStringLiteral("../segredo.txt")}));
         QCOMPARE(r.status, 404);
 
-        r = pedir(m_porta, "POST", "/update/imagensLista", json, corpo({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+        r = pedir(m_porta, "POST", "/update/imagensLista", json,
+                  corpo({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
         QCOMPARE(r.status, 200);
         QCOMPARE(r.cabecalho("Content-Type"), QByteArray("application/zip"));
         QVERIFY(r.corpo.startsWith("PK\x03\x04"));
         QVERIFY(r.corpo.contains("b.jpg"));
         QVERIFY(!r.corpo.contains("a.jpg"));
-        QVERIFY(log("servidorAcesso.log").contains(
-            QStringLiteral("Solicitação de Carga Imagem Selecionadas do equipamento {nome:[Caixa 1]}, baixado arquivo de [0].")));
+        QVERIFY(log("servidorAcesso.log")
+                    .contains(QStringLiteral("Solicitação de Carga Imagem Selecionadas do equipamento "
+                                             "{nome:[Caixa 1]}, baixado arquivo de [0].")));
         QVERIFY(log("app.log").contains(QStringLiteral("|error|Retornando arquivo [ArquivoTemporario , 0]")));
         QVERIFY(QDir(QStringLiteral("selecionados/tmp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
@@ -186,7 +210,8 @@ private slots:
     void pedidoDeImagensGrandeDemaisDa413()
     {
         ClienteTeste c(m_porta);
-        c.enviar("POST /update/imagensLista HTTP/1.1\r\nContent-Length: " + QByteArray::number(1024 * 1024 + 1) + "\r\n\r\n");
+        c.enviar("POST /update/imagensLista HTTP/1.1\r\nContent-Length: " +
+                 QByteArray::number(1024 * 1024 + 1) + "\r\n\r\n");
         QCOMPARE(c.ler().status, 413);
         QVERIFY(c.fechadoPeloServidor());
     }
@@ -198,10 +223,11 @@ private slots:
         QTest::addColumn<QVariant>("codigo"); // null QVariant: stored as NULL
         QTest::addColumn<int>("nota");
         QTest::addColumn<QString>("terminal");
-        QTest::newRow("codigo 0 com terminal") << QByteArray("/satisfacao/0/3") << Cabecalhos{{"terminal", "Caixa 7"}} << QVariant()
-                                               << 3 << QStringLiteral("Caixa 7");
-        QTest::newRow("sem terminal") << QByteArray("/satisfacao/7891234/5") << Cabecalhos{} << QVariant(QStringLiteral("7891234"))
-                                      << 5 << QString();
+        QTest::newRow("codigo 0 com terminal")
+            << QByteArray("/satisfacao/0/3") << Cabecalhos{{"terminal", "Caixa 7"}} << QVariant() << 3
+            << QStringLiteral("Caixa 7");
+        QTest::newRow("sem terminal") << QByteArray("/satisfacao/7891234/5") << Cabecalhos{}
+                                      << QVariant(QStringLiteral("7891234")) << 5 << QString();
         QTest::newRow("codigo 00 nao e 0") << QByteArray("/satisfacao/00/1") << Cabecalhos{{"Terminal", "T"}}
                                            << QVariant(QStringLiteral("00")) << 1 << QStringLiteral("T");
     }
@@ -334,23 +360,33 @@ private slots:
 
     void firmware_data()
     {
-        QTest::addColumn<QString>("ativa");        // empty: none active
+        QTest::addColumn<QString>("ativa"); // empty: none active
         QTest::addColumn<Cabecalhos>("cabecalhos");
         QTest::addColumn<bool>("apagarArquivo");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("versaoupdate");
 
-        QTest::newRow("mais antigo recebe") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.2.2"}} << false << 200 << QByteArray("1.2.3");
-        QTest::newRow("mesma versao") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.2.3"}} << false << 412 << QByteArray("1.2.3");
-        QTest::newRow("mais novo") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.3.0"}} << false << 412 << QByteArray("1.2.3");
-        QTest::newRow("sem versao recebe") << QStringLiteral("1.2.3") << Cabecalhos{} << false << 200 << QByteArray("1.2.3");
-        QTest::newRow("forcado") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "9.9.9"}, {"forcarUpdate", "  SIM "}} << false
-                                 << 200 << QByteArray("1.2.3");
-        QTest::newRow("forcar nao") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "9.9.9"}, {"forcarUpdate", "nao"}} << false
-                                    << 412 << QByteArray("1.2.3");
-        QTest::newRow("nenhuma ativa") << QString() << Cabecalhos{{"versaofirmware", "1.0.0"}} << false << 412 << QByteArray();
-        QTest::newRow("nenhuma ativa forcado") << QString() << Cabecalhos{{"forcarUpdate", "sim"}} << false << 412 << QByteArray();
-        QTest::newRow("arquivo apagado") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.2.2"}} << true << 500 << QByteArray();
+        QTest::newRow("mais antigo recebe")
+            << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.2.2"}} << false << 200
+            << QByteArray("1.2.3");
+        QTest::newRow("mesma versao") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.2.3"}}
+                                      << false << 412 << QByteArray("1.2.3");
+        QTest::newRow("mais novo") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.3.0"}}
+                                   << false << 412 << QByteArray("1.2.3");
+        QTest::newRow("sem versao recebe")
+            << QStringLiteral("1.2.3") << Cabecalhos{} << false << 200 << QByteArray("1.2.3");
+        QTest::newRow("forcado") << QStringLiteral("1.2.3")
+                                 << Cabecalhos{{"versaofirmware", "9.9.9"}, {"forcarUpdate", "  SIM "}}
+                                 << false << 200 << QByteArray("1.2.3");
+        QTest::newRow("forcar nao") << QStringLiteral("1.2.3")
+                                    << Cabecalhos{{"versaofirmware", "9.9.9"}, {"forcarUpdate", "nao"}}
+                                    << false << 412 << QByteArray("1.2.3");
+        QTest::newRow("nenhuma ativa")
+            << QString() << Cabecalhos{{"versaofirmware", "1.0.0"}} << false << 412 << QByteArray();
+        QTest::newRow("nenhuma ativa forcado")
+            << QString() << Cabecalhos{{"forcarUpdate", "sim"}} << false << 412 << QByteArray();
+        QTest::newRow("arquivo apagado") << QStringLiteral("1.2.3") << Cabecalhos{{"versaofirmware", "1.2.2"}}
+                                         << true << 500 << QByteArray();
     }
 
     void firmware()

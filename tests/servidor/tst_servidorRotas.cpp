@@ -44,26 +44,44 @@ private slots:
 
         QTest::newRow("ping") << QByteArray("GET") << QByteArray("/ping/") << 200 << QByteArray("");
         QTest::newRow("date") << QByteArray("GET") << QByteArray("/date/") << 200 << QByteArray("");
-        QTest::newRow("ping sem barra") << QByteArray("GET") << QByteArray("/ping") << 404 << QByteArray("Falha");
-        QTest::newRow("PING maiusculo") << QByteArray("GET") << QByteArray("/PING/") << 404 << QByteArray("Falha");
-        QTest::newRow("metodo minusculo") << QByteArray("get") << QByteArray("/ping/") << 200 << QByteArray("");
-        QTest::newRow("query ignorada") << QByteArray("GET") << QByteArray("/ping/?x=1&y=2") << 200 << QByteArray("");
-        QTest::newRow("GET rota POST") << QByteArray("GET") << QByteArray("/update/imagensLista") << 404 << QByteArray("Falha");
-        QTest::newRow("POST rota GET") << QByteArray("POST") << QByteArray("/update/status") << 404 << QByteArray("Falha");
+        QTest::newRow("ping sem barra")
+            << QByteArray("GET") << QByteArray("/ping") << 404 << QByteArray("Falha");
+        QTest::newRow("PING maiusculo")
+            << QByteArray("GET") << QByteArray("/PING/") << 404 << QByteArray("Falha");
+        QTest::newRow("metodo minusculo")
+            << QByteArray("get") << QByteArray("/ping/") << 200 << QByteArray("");
+        QTest::newRow("query ignorada")
+            << QByteArray("GET") << QByteArray("/ping/?x=1&y=2") << 200 << QByteArray("");
+        QTest::newRow("GET rota POST")
+            << QByteArray("GET") << QByteArray("/update/imagensLista") << 404 << QByteArray("Falha");
+        QTest::newRow("POST rota GET")
+            << QByteArray("POST") << QByteArray("/update/status") << 404 << QByteArray("Falha");
         QTest::newRow("DELETE") << QByteArray("DELETE") << QByteArray("/ping/") << 404 << QByteArray("Falha");
-        QTest::newRow("voto") << QByteArray("GET") << QByteArray("/satisfacao/789/4") << 200 << QByteArray("Voto Processado.");
-        QTest::newRow("voto nota 6") << QByteArray("GET") << QByteArray("/satisfacao/789/6") << 404 << QByteArray("Falha");
-        QTest::newRow("voto nota 0") << QByteArray("GET") << QByteArray("/satisfacao/789/0") << 404 << QByteArray("Falha");
-        QTest::newRow("voto codigo letras") << QByteArray("GET") << QByteArray("/satisfacao/abc/3") << 404 << QByteArray("Falha");
-        QTest::newRow("voto nota 44") << QByteArray("GET") << QByteArray("/satisfacao/789/44") << 404 << QByteArray("Falha");
-        QTest::newRow("voto barra final") << QByteArray("GET") << QByteArray("/satisfacao/789/4/") << 404 << QByteArray("Falha");
-        QTest::newRow("voto sem codigo") << QByteArray("GET") << QByteArray("/satisfacao//4") << 404 << QByteArray("Falha");
-        QTest::newRow("status") << QByteArray("GET") << QByteArray("/update/status") << 200 << QByteArray("*");
-        QTest::newRow("firmware sem ativa") << QByteArray("GET") << QByteArray("/atualizacaoKVN42") << 412 << QByteArray("");
-        QTest::newRow("pacote ausente") << QByteArray("GET") << QByteArray("/test/") << 500 << QByteArray("Internal Server Error");
+        QTest::newRow("voto") << QByteArray("GET") << QByteArray("/satisfacao/789/4") << 200
+                              << QByteArray("Voto Processado.");
+        QTest::newRow("voto nota 6") << QByteArray("GET") << QByteArray("/satisfacao/789/6") << 404
+                                     << QByteArray("Falha");
+        QTest::newRow("voto nota 0") << QByteArray("GET") << QByteArray("/satisfacao/789/0") << 404
+                                     << QByteArray("Falha");
+        QTest::newRow("voto codigo letras")
+            << QByteArray("GET") << QByteArray("/satisfacao/abc/3") << 404 << QByteArray("Falha");
+        QTest::newRow("voto nota 44")
+            << QByteArray("GET") << QByteArray("/satisfacao/789/44") << 404 << QByteArray("Falha");
+        QTest::newRow("voto barra final")
+            << QByteArray("GET") << QByteArray("/satisfacao/789/4/") << 404 << QByteArray("Falha");
+        QTest::newRow("voto sem codigo")
+            << QByteArray("GET") << QByteArray("/satisfacao//4") << 404 << QByteArray("Falha");
+        QTest::newRow("status") << QByteArray("GET") << QByteArray("/update/status") << 200
+                                << QByteArray("*");
+        QTest::newRow("firmware sem ativa")
+            << QByteArray("GET") << QByteArray("/atualizacaoKVN42") << 412 << QByteArray("");
+        QTest::newRow("pacote ausente")
+            << QByteArray("GET") << QByteArray("/test/") << 500 << QByteArray("Internal Server Error");
         QTest::newRow("raiz") << QByteArray("GET") << QByteArray("/") << 404 << QByteArray("Falha");
-        QTest::newRow("desconhecido") << QByteArray("PUT") << QByteArray("/qualquer/coisa") << 404 << QByteArray("Falha");
-        QTest::newRow("forma absoluta") << QByteArray("GET") << QByteArray("http://10.0.0.1:8000/ping/") << 200 << QByteArray("");
+        QTest::newRow("desconhecido")
+            << QByteArray("PUT") << QByteArray("/qualquer/coisa") << 404 << QByteArray("Falha");
+        QTest::newRow("forma absoluta")
+            << QByteArray("GET") << QByteArray("http://10.0.0.1:8000/ping/") << 200 << QByteArray("");
     }
 
     void rotas()
@@ -98,8 +116,9 @@ private slots:
     {
         ClienteTeste c(m_porta);
         // HEAD then GET on one connection: any body byte after HEAD would corrupt the second answer.
-        c.enviar("HEAD /update/status HTTP/1.1\r\nHost: x\r\n\r\nGET /update/status HTTP/1.1\r\nHost: x\r\n\r\n"
-                 "HEAD /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        c.enviar(
+            "HEAD /update/status HTTP/1.1\r\nHost: x\r\n\r\nGET /update/status HTTP/1.1\r\nHost: x\r\n\r\n"
+            "HEAD /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
         const RespostaTeste head = c.ler(true);
         const RespostaTeste get = c.ler(false);
         const RespostaTeste head404 = c.ler(true);
@@ -145,8 +164,12 @@ private slots:
             QStringLiteral("\\d{4}-\\d\\d-\\d\\dT[0-9:.]+ (.{15}) GET     \\[200\\] /ping/\\?a=b\\n"));
         const auto m = ok.match(log);
         QVERIFY2(m.hasMatch(), qPrintable(log.right(2000)));
-        QVERIFY(QRegularExpression(QStringLiteral("^ *\\d+:\\d\\d:\\d\\d\\.\\d{6}$")).match(m.captured(1)).hasMatch());
-        QVERIFY(QRegularExpression(QStringLiteral("T[0-9:.]+ .{15} POST    \\[404\\] /satisfacao/1/1\\n")).match(log).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^ *\\d+:\\d\\d:\\d\\d\\.\\d{6}$"))
+                    .match(m.captured(1))
+                    .hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("T[0-9:.]+ .{15} POST    \\[404\\] /satisfacao/1/1\\n"))
+                    .match(log)
+                    .hasMatch());
     }
 
     void linhaDeLogDaFalha()
@@ -156,8 +179,13 @@ private slots:
         QCOMPARE(r.corpo, QByteArray("Internal Server Error"));
         QCOMPARE(r.cabecalho("content-type"), QByteArray("text/plain"));
         const QString log = appLog();
-        QVERIFY2(QRegularExpression(QStringLiteral("T[0-9:.]+\\t\\d+:\\d\\d:\\d\\d\\.\\d{6}\\tPOST\\t/update/imagensLista\\?k=v\\n.*JSON"))
-                     .match(log).hasMatch(), qPrintable(log.right(2000)));
+        QVERIFY2(
+            QRegularExpression(
+                QStringLiteral(
+                    "T[0-9:.]+\\t\\d+:\\d\\d:\\d\\d\\.\\d{6}\\tPOST\\t/update/imagensLista\\?k=v\\n.*JSON"))
+                .match(log)
+                .hasMatch(),
+            qPrintable(log.right(2000)));
         // The server survives the failure.
         QCOMPARE(pedir(m_porta, "GET", "/ping/").status, 200);
     }
@@ -187,7 +215,10 @@ private slots:
         QTest::newRow("so mac, nome em maiusculas")
             << CabecalhosHttp{{"MAC", "00:11:22:33:44:55"}} << QStringLiteral("{mac:[00:11:22:33:44:55]}");
         QTest::newRow("todos, fora de ordem")
-            << CabecalhosHttp{{"versaofirmware", "1.2.3"}, {"mac", "aa"}, {"nomeloja", "Loja 1"}, {"nome", "Caixa 2"}}
+            << CabecalhosHttp{{"versaofirmware", "1.2.3"},
+                              {"mac", "aa"},
+                              {"nomeloja", "Loja 1"},
+                              {"nome", "Caixa 2"}}
             << QStringLiteral("{nome:[Caixa 2],nomeloja:[Loja 1],mac:[aa],versaofirmware:[1.2.3]}");
     }
 

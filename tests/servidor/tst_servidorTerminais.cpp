@@ -88,8 +88,9 @@ private slots:
 
         // Names in any case, the first of a repeated header: a changed name is recorded though
         // the other bytes are those of the last poll. The same bytes again move only the times.
-        const Cabecalhos outraGrafia{{"NOME", "Caixa 3"},       {"Nome", "Outro"}, {"NomeLoja", "Centro"},
-                                     {"MAC", "00-1A-2B-3C-4D-5E"}, {"Host", "x"},    {"VersaoFirmware", "1.3.0"}};
+        const Cabecalhos outraGrafia{{"NOME", "Caixa 3"},    {"Nome", "Outro"},
+                                     {"NomeLoja", "Centro"}, {"MAC", "00-1A-2B-3C-4D-5E"},
+                                     {"Host", "x"},          {"VersaoFirmware", "1.3.0"}};
         for (int vez = 0; vez < 3; ++vez) {
             const qint64 ultimo = registrado().ultimoStatus;
             QTest::qWait(2);

@@ -201,8 +201,8 @@ private slots:
         const IdentificacaoBruta bruta{"Caixa 1", "Loja", "aa-bb-cc-dd-ee-ff", "1.2.3", u"10.0.0.5"_s};
         const auto id = [](const IdentificacaoBruta &b) {
             return IdentificacaoTerminal::de(QString::fromLatin1(b.nome), QString::fromLatin1(b.loja),
-                                             QString::fromLatin1(b.mac), QString::fromLatin1(b.versaoFirmware),
-                                             b.ip);
+                                             QString::fromLatin1(b.mac),
+                                             QString::fromLatin1(b.versaoFirmware), b.ip);
         };
         const OcorrenciaTerminal status{OcorrenciaTerminal::Tipo::Status, {}, {}, 0};
         QVERIFY(!registro().registrarSeIgual(bruta, status, 1)); // never seen

@@ -220,9 +220,10 @@ bool EscritorGif::adicionar(const QImage &imagem, int atrasoMs)
 {
     if (!m_ok)
         return false;
-    const QImage quadro = imagem.size() == m_tela
-        ? imagem.convertToFormat(QImage::Format_ARGB32)
-        : imagem.copy(QRect(QPoint(0, 0), m_tela)).convertToFormat(QImage::Format_ARGB32);
+    const QImage quadro =
+        imagem.size() == m_tela
+            ? imagem.convertToFormat(QImage::Format_ARGB32)
+            : imagem.copy(QRect(QPoint(0, 0), m_tela)).convertToFormat(QImage::Format_ARGB32);
     const Paleta p = montarPaleta(quadro);
     int bitsTabela = 1;
     while ((1 << bitsTabela) < p.cores.size())

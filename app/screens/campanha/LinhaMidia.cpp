@@ -8,7 +8,8 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-LinhaMidia::LinhaMidia(const Multimidia &midia, std::function<void(const Multimidia &)> aoRemover, QWidget *pai)
+LinhaMidia::LinhaMidia(const Multimidia &midia, std::function<void(const Multimidia &)> aoRemover,
+                       QWidget *pai)
     : QWidget(pai)
     , m_midia(midia)
 {

@@ -23,8 +23,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QEasingCurve>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>

@@ -16,9 +16,10 @@ QPushButton *seta(const QString &icone, QWidget *pai)
     botao->setIconSize(QSize(32, 32));
     botao->setFixedSize(44, 44);
     botao->setCursor(Qt::PointingHandCursor);
-    botao->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 22px; background: transparent; }"
-                                        "QPushButton:hover { background: rgba(96, 125, 139, 40); }"
-                                        "QPushButton:pressed { background: rgba(96, 125, 139, 80); }"));
+    botao->setStyleSheet(
+        QStringLiteral("QPushButton { border: none; border-radius: 22px; background: transparent; }"
+                       "QPushButton:hover { background: rgba(96, 125, 139, 40); }"
+                       "QPushButton:pressed { background: rgba(96, 125, 139, 80); }"));
     return botao;
 }
 } // namespace
@@ -111,7 +112,8 @@ void CarrosselPaginas::atualizarPontos()
 {
     for (int i = 0; i < m_pontos.size(); ++i) {
         const bool atual = i == paginaAtual();
-        m_pontos[i]->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; background: %1; }")
-                                       .arg(atual ? Tema::primaria().name() : QStringLiteral("#CFD8DC")));
+        m_pontos[i]->setStyleSheet(
+            QStringLiteral("QPushButton { border: none; border-radius: 6px; background: %1; }")
+                .arg(atual ? Tema::primaria().name() : QStringLiteral("#CFD8DC")));
     }
 }

@@ -31,7 +31,8 @@ QList<GraficoSatisfacao::Secao> GraficoSatisfacao::secoesDe(const ContagemNiveis
         const auto it = totais.find(nivel);
         const int contagem = it == totais.end() ? 0 : it->second;
         if (contagem > 0)
-            secoes << Secao{tituloPercentual(contagem, total), Niveis::label(nivel), Niveis::cor(nivel), contagem};
+            secoes << Secao{tituloPercentual(contagem, total), Niveis::label(nivel), Niveis::cor(nivel),
+                            contagem};
     }
     return secoes;
 }
@@ -56,7 +57,8 @@ GraficoSatisfacao::GraficoSatisfacao(QWidget *pai)
     setChart(grafico);
 
     connect(m_base, &QPieSeries::hovered, this, [this](QPieSlice *f, bool e) { aoPairar(m_base, f, e); });
-    connect(m_destaque, &QPieSeries::hovered, this, [this](QPieSlice *f, bool e) { aoPairar(m_destaque, f, e); });
+    connect(m_destaque, &QPieSeries::hovered, this,
+            [this](QPieSlice *f, bool e) { aoPairar(m_destaque, f, e); });
     connect(m_base, &QPieSeries::pressed, this, [this](QPieSlice *f) { aoPairar(m_base, f, true); });
     connect(m_destaque, &QPieSeries::pressed, this, [this](QPieSlice *f) { aoPairar(m_destaque, f, true); });
     connect(grafico, &QChart::plotAreaChanged, this, [this] { aplicarGeometria(); });

@@ -74,11 +74,12 @@ TabelaRelatorio::TabelaRelatorio(const QString &titulo, const QString &primeiraC
     m_tabela->setSelectionMode(QAbstractItemView::NoSelection);
     m_tabela->setFocusPolicy(Qt::NoFocus);
     m_tabela->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tabela->setStyleSheet(QStringLiteral("QTableWidget { background: white; border: 1px solid #CFD8DC;"
-                                           " border-bottom: none; gridline-color: #E0E0E0; color: #263238; }"
-                                           "QHeaderView::section { background: #F5F5F5; color: #37474F;"
-                                           " border: none; border-bottom: 1px solid #CFD8DC; padding: 6px 12px; }"
-                                           "QTableWidget::item { padding: 0 12px; }"));
+    m_tabela->setStyleSheet(
+        QStringLiteral("QTableWidget { background: white; border: 1px solid #CFD8DC;"
+                       " border-bottom: none; gridline-color: #E0E0E0; color: #263238; }"
+                       "QHeaderView::section { background: #F5F5F5; color: #37474F;"
+                       " border: none; border-bottom: 1px solid #CFD8DC; padding: 6px 12px; }"
+                       "QTableWidget::item { padding: 0 12px; }"));
     coluna->addWidget(m_tabela, 1);
 
     // The same model, showing only its last row: the totals never scroll out of sight.
@@ -95,14 +96,14 @@ TabelaRelatorio::TabelaRelatorio(const QString &titulo, const QString &primeiraC
     m_rodape->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_rodape->setSelectionMode(QAbstractItemView::NoSelection);
     m_rodape->setFocusPolicy(Qt::NoFocus);
-    m_rodape->setStyleSheet(QStringLiteral("QTableView { background: white; border: 1px solid #CFD8DC;"
-                                           " border-top: 1px solid #E0E0E0; gridline-color: #E0E0E0; color: #263238; }"
-                                           "QTableView::item { padding: 0 12px; }"));
+    m_rodape->setStyleSheet(
+        QStringLiteral("QTableView { background: white; border: 1px solid #CFD8DC;"
+                       " border-top: 1px solid #E0E0E0; gridline-color: #E0E0E0; color: #263238; }"
+                       "QTableView::item { padding: 0 12px; }"));
     m_rodape->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     coluna->addWidget(m_rodape);
-    connect(m_tabela->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int secao, int, int largura) {
-        m_rodape->setColumnWidth(secao, largura);
-    });
+    connect(m_tabela->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int secao, int, int largura) { m_rodape->setColumnWidth(secao, largura); });
     // A table shorter than the page ends under its last row instead of a white gap.
     coluna->addStretch(0);
 }
@@ -125,8 +126,8 @@ void TabelaRelatorio::definirLinhas(const QList<Linha> &linhas, const QList<int>
         m_rodape->setRowHidden(i, i != r);
     }
     m_rodape->setFixedHeight(kAlturaLinha + 2 * m_rodape->frameWidth());
-    m_tabela->setMaximumHeight(m_tabela->horizontalHeader()->sizeHint().height() + r * kAlturaLinha
-                               + 2 * m_tabela->frameWidth());
+    m_tabela->setMaximumHeight(m_tabela->horizontalHeader()->sizeHint().height() + r * kAlturaLinha +
+                               2 * m_tabela->frameWidth());
     alinharRodape();
 }
 

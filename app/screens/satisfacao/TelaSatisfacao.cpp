@@ -49,8 +49,7 @@ QPushButton *botaoElevado(const QString &icone, const QString &rotulo, const QSt
     return botao;
 }
 
-template<typename R>
-QList<TabelaRelatorio::Linha> linhasDe(const R &relatorio)
+template <typename R> QList<TabelaRelatorio::Linha> linhasDe(const R &relatorio)
 {
     QList<TabelaRelatorio::Linha> linhas;
     for (const auto chave : relatorio.getKeys())
@@ -110,8 +109,10 @@ TelaSatisfacao::TelaSatisfacao(QWidget *pai)
 
     m_carrossel = new CarrosselPaginas(container);
     m_carrossel->setObjectName(QStringLiteral("carrosselSatisfacao"));
-    m_tabelaDia = new TabelaRelatorio(QStringLiteral("Relatório Semanal"), ExportacaoRelatorio::primeiraColunaDia);
-    m_tabelaHora = new TabelaRelatorio(QStringLiteral("Relatório Hora a Hora"), ExportacaoRelatorio::primeiraColunaHora);
+    m_tabelaDia =
+        new TabelaRelatorio(QStringLiteral("Relatório Semanal"), ExportacaoRelatorio::primeiraColunaDia);
+    m_tabelaHora =
+        new TabelaRelatorio(QStringLiteral("Relatório Hora a Hora"), ExportacaoRelatorio::primeiraColunaHora);
     m_carrossel->adicionarPagina(m_tabelaDia);
     m_carrossel->adicionarPagina(m_tabelaHora);
     m_carrossel->adicionarPagina(montarResumo());
@@ -146,7 +147,8 @@ QWidget *TelaSatisfacao::montarCabecalho()
     titulo->setFont(ft);
     titulo->setStyleSheet(QStringLiteral("color: %1;").arg(Tema::primaria().name()));
     auto *subtitulo = new QLabel(
-        QStringLiteral("Visualize e gere relatórios das Pesquisas de Satisfação emitidas em seu KVN."), cabecalho);
+        QStringLiteral("Visualize e gere relatórios das Pesquisas de Satisfação emitidas em seu KVN."),
+        cabecalho);
     subtitulo->setObjectName(QStringLiteral("subtituloTela"));
     subtitulo->setWordWrap(true);
     textos->addWidget(titulo);
@@ -243,8 +245,8 @@ void TelaSatisfacao::mostrarAvisoAbertura()
         return;
     }
     displayInfoToast(QStringLiteral("Atualização de Dados Automática"),
-                     QStringLiteral("Os dados dos relatórios são atualizados automaticamente a cada ")
-                         + QString::number(kMinutosAtualizacao) + QStringLiteral(" minutos."),
+                     QStringLiteral("Os dados dos relatórios são atualizados automaticamente a cada ") +
+                         QString::number(kMinutosAtualizacao) + QStringLiteral(" minutos."),
                      ToastDuration::TOAST_SUPER_SHORT);
 }
 
@@ -306,10 +308,11 @@ void TelaSatisfacao::iniciarCalculo()
         vigia->deleteLater();
         calculoTerminou(vigia->future());
     });
-    vigia->setFuture(QtConcurrent::run(&poolRelatorios(), [calculo = std::move(calculo), periodo = m_periodoCalculado,
-                                                           cancelar = m_cancelar] {
-        return calculo(periodo.first, periodo.second, cancelar.get());
-    }));
+    vigia->setFuture(
+        QtConcurrent::run(&poolRelatorios(), [calculo = std::move(calculo), periodo = m_periodoCalculado,
+                                              cancelar = m_cancelar] {
+            return calculo(periodo.first, periodo.second, cancelar.get());
+        }));
 }
 
 void TelaSatisfacao::calculoTerminou(QFuture<std::optional<RelatoriosSatisfacao>> futuro)
@@ -341,7 +344,8 @@ void TelaSatisfacao::calculoTerminou(QFuture<std::optional<RelatoriosSatisfacao>
 void TelaSatisfacao::atualizarDadosPeriodicamente()
 {
     m_atualizarDados->setInterval(kMinutosAtualizacao * 60 * 1000);
-    connect(m_atualizarDados, &QTimer::timeout, this, &TelaSatisfacao::updateListaSatisfacao, Qt::UniqueConnection);
+    connect(m_atualizarDados, &QTimer::timeout, this, &TelaSatisfacao::updateListaSatisfacao,
+            Qt::UniqueConnection);
     m_atualizarDados->start();
 }
 
@@ -360,14 +364,15 @@ QString TelaSatisfacao::getFaixaHorariaString() const
     if (!m_inicio || !m_fim)
         return QString();
     const QString formato = QStringLiteral("dd/MM/yyyy");
-    return QStringLiteral("Exibindo dados de ") + m_inicio->toString(formato) + QStringLiteral(" até ")
-           + m_fim->toString(formato) + QLatin1Char('.');
+    return QStringLiteral("Exibindo dados de ") + m_inicio->toString(formato) + QStringLiteral(" até ") +
+           m_fim->toString(formato) + QLatin1Char('.');
 }
 
 void TelaSatisfacao::exportarRelatorios()
 {
     logger().i(QStringLiteral("Iniciando processo de exportação de dados dos relatórios"));
-    const std::optional<QString> pasta = escolherPasta(this, QStringLiteral("Selecionar Diretório"), QString());
+    const std::optional<QString> pasta =
+        escolherPasta(this, QStringLiteral("Selecionar Diretório"), QString());
     if (!pasta) {
         logger().i(QStringLiteral("Arquivo não selecionado."));
         return;
@@ -388,7 +393,8 @@ void TelaSatisfacao::redesenhar()
     const QList<int> totais = totaisDe(m_relatorioDia);
     m_tabelaDia->definirLinhas(linhasDe(m_relatorioDia), totais);
     m_tabelaHora->definirLinhas(linhasDe(m_relatorioHora), totais);
-    m_total->setText(ExportacaoRelatorio::titulo + QStringLiteral(": ") + QString::number(m_relatorioDia.getTotal()));
+    m_total->setText(ExportacaoRelatorio::titulo + QStringLiteral(": ") +
+                     QString::number(m_relatorioDia.getTotal()));
     m_grafico->definirSecoes(GraficoSatisfacao::secoesDe(m_relatorioDia.getTotais()));
     redesenharLegenda();
     ajustarTamanhos();
@@ -403,8 +409,8 @@ void TelaSatisfacao::redesenharLegenda()
     }
     const auto &secoes = m_grafico->secoes();
     for (int i = 0; i < secoes.size(); ++i)
-        itens->addWidget(new IndicadorUtil(secoes.at(i).legenda, secoes.at(i).cor, i == m_grafico->secaoTocada(),
-                                           m_legenda));
+        itens->addWidget(new IndicadorUtil(secoes.at(i).legenda, secoes.at(i).cor,
+                                           i == m_grafico->secaoTocada(), m_legenda));
 }
 
 void TelaSatisfacao::resizeEvent(QResizeEvent *evento)
@@ -431,8 +437,10 @@ void TelaSatisfacao::ajustarTamanhos()
         std::max(m_tabelaDia->alturaNecessaria(), m_tabelaHora->alturaNecessaria()));
     // From the laid-out position: a wrapped label's size hint may count lines it does not use.
     const int acima = m_carrossel->mapTo(m_conteudo, QPoint(0, 0)).y();
-    const int disponivel = m_rolagem->viewport()->height() - acima - m_conteudo->layout()->contentsMargins().bottom();
+    const int disponivel =
+        m_rolagem->viewport()->height() - acima - m_conteudo->layout()->contentsMargins().bottom();
     m_carrossel->setFixedHeight(std::max(minima, std::min(necessaria, disponivel)));
     // At most 55 % of the window each way; a short window gives the chart what the page has left.
-    m_grafico->setMaximumSize(static_cast<int>(janela->width() * 0.55), static_cast<int>(janela->height() * 0.55));
+    m_grafico->setMaximumSize(static_cast<int>(janela->width() * 0.55),
+                              static_cast<int>(janela->height() * 0.55));
 }

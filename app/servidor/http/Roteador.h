@@ -24,8 +24,8 @@ public:
 
     struct Resultado
     {
-        int indice = -1;            // index of the route in table order
-        QStringList parametros;     // captured texts, in pattern order
+        int indice = -1;        // index of the route in table order
+        QStringList parametros; // captured texts, in pattern order
     };
 
     // Adds a route; an empty method matches every method. Throws Excecao on a bad pattern.

@@ -3,51 +3,47 @@
 #include "db/FilaEscrita.h"
 #include "db/Parametros.h"
 
-template<>
+template <>
 std::optional<QString> ParametroArmazenamentoDB::toDB<QString>(const std::optional<QString> &valor)
 {
     return valor;
 }
 
-template<>
-std::optional<QString> ParametroArmazenamentoDB::toDB<bool>(const std::optional<bool> &valor)
+template <> std::optional<QString> ParametroArmazenamentoDB::toDB<bool>(const std::optional<bool> &valor)
 {
     if (!valor)
         return std::nullopt;
     return *valor ? QStringLiteral("sim") : QStringLiteral("nao");
 }
 
-template<>
-std::optional<QString> ParametroArmazenamentoDB::toDB<qint64>(const std::optional<qint64> &valor)
+template <> std::optional<QString> ParametroArmazenamentoDB::toDB<qint64>(const std::optional<qint64> &valor)
 {
     if (!valor)
         return std::nullopt;
     return QString::number(*valor);
 }
 
-template<>
-std::optional<QString> ParametroArmazenamentoDB::toDB<double>(const std::optional<double> &valor)
+template <> std::optional<QString> ParametroArmazenamentoDB::toDB<double>(const std::optional<double> &valor)
 {
     if (!valor)
         return std::nullopt;
     return QString::number(*valor, 'g', 17);
 }
 
-template<>
+template <>
 std::optional<QString> ParametroArmazenamentoDB::fromdb<QString>(const std::optional<QString> &texto)
 {
     return texto;
 }
 
-template<>
-std::optional<bool> ParametroArmazenamentoDB::fromdb<bool>(const std::optional<QString> &texto)
+template <> std::optional<bool> ParametroArmazenamentoDB::fromdb<bool>(const std::optional<QString> &texto)
 {
     if (!texto)
         return std::nullopt;
     return *texto == QLatin1String("sim");
 }
 
-template<>
+template <>
 std::optional<qint64> ParametroArmazenamentoDB::fromdb<qint64>(const std::optional<QString> &texto)
 {
     if (!texto)
@@ -57,7 +53,7 @@ std::optional<qint64> ParametroArmazenamentoDB::fromdb<qint64>(const std::option
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
-template<>
+template <>
 std::optional<double> ParametroArmazenamentoDB::fromdb<double>(const std::optional<QString> &texto)
 {
     if (!texto)

@@ -21,22 +21,18 @@ class ParametroArmazenamentoDB
 public:
     QString _addMarkOfDB(const QString &chave) const { return m_prefixo + chave; }
 
-    template<typename T>
-    std::optional<T> lerParametro(const QString &chave) const
+    template <typename T> std::optional<T> lerParametro(const QString &chave) const
     {
         return fromdb<T>(lerTexto(chave));
     }
 
-    template<typename T>
-    void gravarParametro(const QString &chave, const std::optional<T> &valor) const
+    template <typename T> void gravarParametro(const QString &chave, const std::optional<T> &valor) const
     {
         gravarTexto(chave, toDB<T>(valor));
     }
 
-    template<typename T>
-    static std::optional<QString> toDB(const std::optional<T> &valor);
-    template<typename T>
-    static std::optional<T> fromdb(const std::optional<QString> &texto);
+    template <typename T> static std::optional<QString> toDB(const std::optional<T> &valor);
+    template <typename T> static std::optional<T> fromdb(const std::optional<QString> &texto);
 
 private:
     std::optional<QString> lerTexto(const QString &chave) const;
@@ -45,16 +41,19 @@ private:
     QString m_prefixo = QStringLiteral("Param:");
 };
 
-
 // Stored text forms: text as is, yes/no as "sim"/"nao", numbers in decimal, absent as NULL.
-template<> std::optional<QString> ParametroArmazenamentoDB::toDB<QString>(const std::optional<QString> &valor);
-template<> std::optional<QString> ParametroArmazenamentoDB::fromdb<QString>(const std::optional<QString> &texto);
-template<> std::optional<QString> ParametroArmazenamentoDB::toDB<bool>(const std::optional<bool> &valor);
-template<> std::optional<bool> ParametroArmazenamentoDB::fromdb<bool>(const std::optional<QString> &texto);
-template<> std::optional<QString> ParametroArmazenamentoDB::toDB<qint64>(const std::optional<qint64> &valor);
-template<> std::optional<qint64> ParametroArmazenamentoDB::fromdb<qint64>(const std::optional<QString> &texto);
-template<> std::optional<QString> ParametroArmazenamentoDB::toDB<double>(const std::optional<double> &valor);
-template<> std::optional<double> ParametroArmazenamentoDB::fromdb<double>(const std::optional<QString> &texto);
+template <>
+std::optional<QString> ParametroArmazenamentoDB::toDB<QString>(const std::optional<QString> &valor);
+template <>
+std::optional<QString> ParametroArmazenamentoDB::fromdb<QString>(const std::optional<QString> &texto);
+template <> std::optional<QString> ParametroArmazenamentoDB::toDB<bool>(const std::optional<bool> &valor);
+template <> std::optional<bool> ParametroArmazenamentoDB::fromdb<bool>(const std::optional<QString> &texto);
+template <> std::optional<QString> ParametroArmazenamentoDB::toDB<qint64>(const std::optional<qint64> &valor);
+template <>
+std::optional<qint64> ParametroArmazenamentoDB::fromdb<qint64>(const std::optional<QString> &texto);
+template <> std::optional<QString> ParametroArmazenamentoDB::toDB<double>(const std::optional<double> &valor);
+template <>
+std::optional<double> ParametroArmazenamentoDB::fromdb<double>(const std::optional<QString> &texto);
 
 class ParametroControleBase
 {
@@ -78,8 +77,7 @@ private:
 
 // A handle on one named, typed parameter: read from the table once per run, cached, written
 // through. T is QString, bool, qint64 or double.
-template<typename T>
-class ParametroControle : public ParametroControleBase
+template <typename T> class ParametroControle : public ParametroControleBase
 {
 public:
     static ControladorDeCache &_cache();
@@ -90,12 +88,13 @@ public:
     }
 
     static ParametroControle<T> &armazenamentoEspecializado(const QString &chave,
-                                                              ParametroArmazenamentoDB armazenamento)
+                                                            ParametroArmazenamentoDB armazenamento)
     {
         try {
             auto *handle = dynamic_cast<ParametroControle<T> *>(&_cache().getCache(chave));
             if (!handle)
-                throw Excecao(QStringLiteral("Parâmetro ") + chave + QStringLiteral(" registrado com outro tipo."));
+                throw Excecao(QStringLiteral("Parâmetro ") + chave +
+                              QStringLiteral(" registrado com outro tipo."));
             return *handle;
         } catch (const CacheMiss &) {
             auto *novo = new ParametroControle<T>(chave, std::move(armazenamento));
@@ -152,8 +151,7 @@ ControladorDeCache &registroParametros();
 // database, so a pending value is never replaced by the stale stored one.
 void recarregarParametros();
 
-template<typename T>
-ControladorDeCache &ParametroControle<T>::_cache()
+template <typename T> ControladorDeCache &ParametroControle<T>::_cache()
 {
     return registroParametros();
 }
