@@ -9,8 +9,8 @@ PACOTES=(
   libsqlite3-dev libminizip-dev zlib1g-dev libxlsxwriter-dev libjpeg62-turbo-dev
   fonts-material-design-icons-iconfont fonts-dejavu-core
   xvfb xauth x11-utils libx11-dev libxtst-dev imagemagick zip unzip librsvg2-bin curl
-  # tools/camadas.py, the include layer check
-  python3
+  # tools/camadas.py, the include layer check; scripts/verificar-formato.sh
+  python3 clang-format
   # the package tests read the written ZIPs back with libzip
   libzip-dev
   # the satisfaction count tests run in São Paulo time, with its skipped and repeated hours
