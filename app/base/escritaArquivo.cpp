@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -71,14 +72,15 @@ void gravarEmLugar(const QString &alvo, const QString &mensagem,
         lancarFalhaArquivo(QStringLiteral("Falha ao gravar"), mensagem, errno);
 }
 
-void gravarComo(const QString &caminho, const std::function<bool(int fd, int &erro)> &escrever)
+void gravarComo(const QString &caminho, Sincronizar sincronizar,
+                const std::function<bool(int fd, int &erro)> &escrever)
 {
     const Alvo alvo = resolverAlvo(caminho);
     if (alvo.emLugar) {
         gravarEmLugar(alvo.caminho, caminho, escrever);
         return;
     }
-    ArquivoEmConstrucao temporario(alvo.caminho, alvo.modo, caminho);
+    ArquivoEmConstrucao temporario(alvo.caminho, alvo.modo, caminho, sincronizar);
     // The umask applies to a new file only; an existing file keeps its exact mode.
     if (alvo.modo != 0666)
         ::fchmod(temporario.fd(), alvo.modo);
@@ -109,9 +111,11 @@ bool escreverTudo(int fd, const char *dados, qint64 tamanho, int &erro)
     return true;
 }
 
-ArquivoEmConstrucao::ArquivoEmConstrucao(QString destino, unsigned modo, QString paraMensagens)
+ArquivoEmConstrucao::ArquivoEmConstrucao(QString destino, unsigned modo, QString paraMensagens,
+                                         Sincronizar sincronizar)
     : m_alvo(std::move(destino))
     , m_mensagem(paraMensagens.isEmpty() ? m_alvo : std::move(paraMensagens))
+    , m_sincronizar(sincronizar)
 {
     const QString pasta = QFileInfo(m_alvo).absolutePath();
     if (podeNomearAnonimo()) {
@@ -145,6 +149,10 @@ void ArquivoEmConstrucao::falhar(int erro) const
 
 void ArquivoEmConstrucao::concluir()
 {
+    // On the disk before the name: after a power cut the name holds the old file or the new
+    // one whole, never an empty or short file.
+    if (m_sincronizar == Sincronizar::sim && ::fsync(m_fd) != 0)
+        falhar(errno);
     if (m_nome.isEmpty()) {
         const QString nome = nomeTemporarioAoLado(m_alvo);
         const QByteArray proc = "/proc/self/fd/" + QByteArray::number(m_fd);
@@ -157,6 +165,60 @@ void ArquivoEmConstrucao::concluir()
     if (::rename(nativo(m_nome).constData(), nativo(m_alvo).constData()) != 0)
         falhar(errno);
     m_nome.clear();
+    if (m_sincronizar == Sincronizar::sim)
+        sincronizarPasta(QFileInfo(m_alvo).absolutePath());
+}
+
+void sincronizarPasta(const QString &pasta)
+{
+    const int fd = ::open(nativo(pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return; // a folder we cannot open cannot be flushed by us either
+    const int resultado = ::fsync(fd);
+    const int erro = errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder (EINVAL); only a failing disk is a failure.
+    if (resultado != 0 && erro == EIO)
+        lancarFalhaArquivo(QStringLiteral("Falha ao gravar a pasta"), pasta, erro);
+}
+
+void sincronizarSistemaDeArquivos(const QString &caminho)
+{
+    const int fd = ::open(nativo(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        lancarFalhaArquivo(QStringLiteral("Falha ao gravar"), caminho, errno);
+    const int resultado = ::syncfs(fd);
+    const int erro = errno;
+    ::close(fd);
+    if (resultado != 0)
+        lancarFalhaArquivo(QStringLiteral("Falha ao gravar"), caminho, erro);
+}
+
+int abrirArquivoProprio(const QString &caminho, int flags, QString &motivo)
+{
+    // O_NONBLOCK: a FIFO put in its place must not hang the open.
+    const int fd = ::open(nativo(caminho).constData(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        const int erro = errno;
+        struct stat st
+        {
+        };
+        if (erro == ELOOP && ::lstat(nativo(caminho).constData(), &st) == 0 && S_ISLNK(st.st_mode))
+            motivo = QStringLiteral("é um link simbólico, recusado");
+        else
+            motivo = motivoErroSistema(erro);
+        return -1;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        motivo = QStringLiteral("não é um arquivo comum, recusado");
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 int criarArquivoSemNome(const QString &nomeSugerido)
@@ -228,9 +290,9 @@ void lancarFalhaArquivo(const QString &acao, const QString &caminho, int codigo)
     throw Excecao(acao + QLatin1Char(' ') + caminho + QStringLiteral(": ") + motivoErroSistema(codigo));
 }
 
-void gravarArquivo(const QString &caminho, QByteArrayView conteudo)
+void gravarArquivo(const QString &caminho, QByteArrayView conteudo, Sincronizar sincronizar)
 {
-    gravarComo(caminho, [conteudo](int fd, int &erro) {
+    gravarComo(caminho, sincronizar, [conteudo](int fd, int &erro) {
         return escreverTudo(fd, conteudo.data(), conteudo.size(), erro);
     });
 }
@@ -242,7 +304,7 @@ void copiarArquivo(const QString &origem, const QString &destino)
         lancarFalhaArquivo(QStringLiteral("Falha ao ler"), origem, errno);
     int erroLeitura = 0;
     try {
-        gravarComo(destino, [entrada, &erroLeitura](int fd, int &erro) {
+        gravarComo(destino, Sincronizar::sim, [entrada, &erroLeitura](int fd, int &erro) {
             QByteArray bloco(1 << 20, Qt::Uninitialized);
             for (;;) {
                 const ssize_t lidos = ::read(entrada, bloco.data(), size_t(bloco.size()));
@@ -320,7 +382,22 @@ void definirConsultaEspacoLivre(std::function<qint64(const QString &)> consulta)
 
 QString nomeTemporarioAoLado(const QString &caminho)
 {
-    return caminho + QStringLiteral(".tmp") + QString::number(QRandomGenerator::global()->generate(), 16);
+    const QString sufixo =
+        QStringLiteral(".tmp") + QString::number(QRandomGenerator::global()->generate(), 16);
+    const QFileInfo info(caminho);
+    const long limite = ::pathconf(nativo(info.absolutePath()).constData(), _PC_NAME_MAX);
+    const qsizetype maximo = limite > 0 ? qsizetype(limite) : 255;
+    QByteArray nome = nativo(info.fileName());
+    if (nome.size() + sufixo.size() <= maximo)
+        return caminho + sufixo;
+    // A name at the limit (legal on its own) leaves no room: cut it, never inside a UTF-8
+    // sequence, so the temporary still sits in the same folder under a legal name.
+    qsizetype corte = std::max<qsizetype>(1, maximo - sufixo.size());
+    while (corte > 1 && (quint8(nome.at(corte)) & 0xC0) == 0x80)
+        --corte;
+    nome.truncate(corte);
+    const QString pasta = caminho.left(caminho.size() - info.fileName().size());
+    return pasta + QFile::decodeName(nome) + sufixo;
 }
 
 bool ehTemporarioDe(const QString &nomeArquivo, const QString &nomeAlvo)

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-// Base of the per-user folder: LOCALAPPDATA when set, else XDG_DATA_HOME, else ~/.local/share;
-// absent when none can be found.
+// Base of the per-user folder: LOCALAPPDATA when set, else XDG_DATA_HOME, else ~/.local/share,
+// each only when it is an absolute path; absent when none can be found.
 std::optional<QString> getAppDataLocalPath();
 // base/Norvel/Lumivox, created with its parents; absent when there is no base or it cannot be
 // created.

@@ -1,5 +1,6 @@
 #include "operacoes/CoordenadorOperacoes.h"
 
+#include "base/escritaArquivo.h"
 #include "base/pastaUsuario.h"
 #include "logs/loggers.h"
 #include "pacote/download/restosOperacoes.h"
@@ -7,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -63,12 +66,27 @@ CoordenadorOperacoes::OperacaoExterna lerTitular(int arquivo)
     return titular;
 }
 
-int abrirTrava()
+// Our own lock file, never followed through a link; -1 with the reason otherwise.
+int abrirTrava(QString &motivo)
 {
     const QString caminho = CoordenadorOperacoes::caminhoTrava();
-    if (caminho.isEmpty())
+    if (caminho.isEmpty()) {
+        motivo = QStringLiteral("não há pasta do usuário onde guardá-la (defina HOME ou LOCALAPPDATA)");
         return -1;
-    return ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    }
+    return abrirArquivoProprio(caminho, O_RDWR | O_CREAT, motivo);
+}
+
+// Without its lock no data operation runs: another process could run one at the same time.
+RecusaOperacao recusaSemTrava(const QString &motivo)
+{
+    const QString caminho = CoordenadorOperacoes::caminhoTrava();
+    return RecusaOperacao{
+        QStringLiteral("Operação recusada"),
+        QStringLiteral("Não foi possível usar a trava de operações%1: %2. Nenhuma operação de dados roda "
+                       "sem ela; corrija ou remova esse caminho e tente de novo.")
+            .arg(caminho.isEmpty() ? QString() : QLatin1Char(' ') + caminho, motivo),
+        false};
 }
 
 } // namespace
@@ -123,7 +141,8 @@ QString CoordenadorOperacoes::nome(OperacaoDados operacao)
 
 std::optional<CoordenadorOperacoes::OperacaoExterna> CoordenadorOperacoes::emOutroProcesso() const
 {
-    const int arquivo = abrirTrava();
+    QString motivo;
+    const int arquivo = abrirTrava(motivo);
     if (arquivo < 0)
         return std::nullopt;
     std::optional<OperacaoExterna> resposta;
@@ -142,8 +161,22 @@ ReservaOperacao CoordenadorOperacoes::reservar(OperacaoDados operacao)
         reserva.m_recusa = recusaLocal(*m_emAndamento, operacao);
         return reserva;
     }
-    const int arquivo = abrirTrava();
-    if (arquivo >= 0 && ::flock(arquivo, LOCK_EX | LOCK_NB) != 0) {
+    QString motivo;
+    const int arquivo = abrirTrava(motivo);
+    if (arquivo < 0) {
+        reserva.m_recusa = recusaSemTrava(motivo);
+        logger().e(reserva.m_recusa->mensagem);
+        return reserva;
+    }
+    if (::flock(arquivo, LOCK_EX | LOCK_NB) != 0) {
+        const int erro = errno;
+        if (erro != EWOULDBLOCK) {
+            // A file system without locks: refused rather than run unguarded.
+            ::close(arquivo);
+            reserva.m_recusa = recusaSemTrava(motivoErroSistema(erro));
+            logger().e(reserva.m_recusa->mensagem);
+            return reserva;
+        }
         // The kernel drops a dead process's lock, so a holder is always alive.
         const OperacaoExterna titular = lerTitular(arquivo);
         ::close(arquivo);
@@ -151,25 +184,18 @@ ReservaOperacao CoordenadorOperacoes::reservar(OperacaoDados operacao)
         logger().w(reserva.m_recusa->mensagem);
         return reserva;
     }
-    if (arquivo >= 0) {
-        // A file left by a process that died still holds its old text: replaced.
-        const QByteArray titular =
-            QByteArray::number(QCoreApplication::applicationPid()) + '\n' + pedida.chave + '\n';
-        if (::ftruncate(arquivo, 0) != 0 ||
-            ::pwrite(arquivo, titular.constData(), size_t(titular.size()), 0) < 0)
-            logger().w(QStringLiteral("Não foi possível escrever em ") + caminhoTrava());
-    } else {
-        // Without a per-user folder only this process is coordinated.
-        logger().w(QStringLiteral("Não foi possível abrir a trava de operações ") + caminhoTrava());
-    }
+    // A file left by a process that died still holds its old text: replaced.
+    const QByteArray titular =
+        QByteArray::number(QCoreApplication::applicationPid()) + '\n' + pedida.chave + '\n';
+    if (::ftruncate(arquivo, 0) != 0 || ::pwrite(arquivo, titular.constData(), size_t(titular.size()), 0) < 0)
+        logger().w(QStringLiteral("Não foi possível escrever em ") + caminhoTrava());
     m_emAndamento = operacao;
     reserva.m_ativa = true;
     reserva.m_arquivoTrava = arquivo;
     recarregarParametros();
     // Holding the lock proves that no other live process runs a data operation: what one left
     // behind belongs to a run that died.
-    if (arquivo >= 0)
-        limparRestosDeOperacoes();
+    limparRestosDeOperacoes();
     return reserva;
 }
 
@@ -177,7 +203,8 @@ void CoordenadorOperacoes::limparRestosSeLivre()
 {
     if (m_emAndamento)
         return;
-    const int arquivo = abrirTrava();
+    QString motivo;
+    const int arquivo = abrirTrava(motivo);
     if (arquivo < 0)
         return;
     if (::flock(arquivo, LOCK_EX | LOCK_NB) == 0)
@@ -189,6 +216,11 @@ std::optional<RecusaOperacao> CoordenadorOperacoes::verificar(OperacaoDados oper
 {
     if (m_emAndamento)
         return recusaLocal(*m_emAndamento, operacao);
+    QString motivo;
+    const int arquivo = abrirTrava(motivo);
+    if (arquivo < 0)
+        return recusaSemTrava(motivo);
+    ::close(arquivo);
     if (const auto titular = emOutroProcesso())
         return recusaExterna(*titular, operacao);
     return std::nullopt;

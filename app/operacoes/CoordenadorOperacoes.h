@@ -46,8 +46,9 @@ public:
     static CoordenadorOperacoes &instancia();
 
     // Reserves the data for `operacao`, or answers why not (the operation under way here or in
-    // another process). A granted reservation first reads the parameters again, so a data folder
-    // chosen by another process meanwhile is the one used.
+    // another process, or a lock file that cannot be used: a link, a folder, no rights... never
+    // followed and never run without). A granted reservation first reads the parameters again,
+    // so a data folder chosen by another process meanwhile is the one used.
     ReservaOperacao reservar(OperacaoDados operacao);
 
     // At start: when no process runs a data operation, removes what dead runs left and finishes

@@ -5,6 +5,8 @@
 #include "pacote/ZipEscritor.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -12,7 +14,9 @@
 #include <csignal>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +114,64 @@ private slots:
 
         gravarArquivo(texto, "novo\n");
         QCOMPARE(lerArquivo(texto), QByteArray("novo\n"));
+    }
+
+    // A name at the file system's limit is legal; the temporary beside it must be too (it once
+    // appended 12 bytes and failed with "nome de arquivo longo demais"), and cut where a
+    // multi-byte character cannot be split.
+    void nomeNoLimite_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("255 bytes") << QString(251, u'a') + QStringLiteral(".jpg");
+        QTest::newRow("254 bytes, dois por caractere") << QString(125, u'ç') + QStringLiteral(".jpg");
+    }
+    void nomeNoLimite()
+    {
+        QFETCH(QString, nome);
+        const QString pasta = m_amb->caminho(QStringLiteral("limiteNome"));
+        QDir(pasta).removeRecursively();
+        QDir().mkpath(pasta);
+        const QString caminho = pasta + QLatin1Char('/') + nome;
+        QVERIFY(QFile::encodeName(nome).size() >= 254);
+        gravarArquivo(caminho, "primeiro");
+        gravarArquivo(caminho, "segundo");
+        QCOMPARE(lerArquivo(caminho), QByteArray("segundo"));
+        const QString temporario = nomeTemporarioAoLado(caminho);
+        QCOMPARE(QFileInfo(temporario).absolutePath(), pasta);
+        QVERIFY(QFile::encodeName(QFileInfo(temporario).fileName()).size() <= 255);
+        QVERIFY(!QFileInfo(temporario).fileName().contains(QChar::ReplacementCharacter));
+        QCOMPARE(QDir(pasta).entryList(QDir::Files | QDir::Hidden), QStringList{nome});
+    }
+
+    // Our own lock and record files are never followed through a link nor taken when they are
+    // something else: the file a link points to is neither created nor emptied.
+    void arquivoProprioSoArquivoComum()
+    {
+        const QString pasta = m_amb->caminho(QStringLiteral("proprio"));
+        QDir().mkpath(pasta + QStringLiteral("/pasta.lock"));
+        escreverArquivo(pasta + QStringLiteral("/alvo"), "do usuário");
+        QVERIFY(QFile::link(pasta + QStringLiteral("/alvo"), pasta + QStringLiteral("/link.lock")));
+        QVERIFY(QFile::link(pasta + QStringLiteral("/nao-existe"), pasta + QStringLiteral("/pendente.lock")));
+        struct Caso
+        {
+            const char *nome;
+            const char *motivo;
+        };
+        for (const Caso &caso : {Caso{"link.lock", "é um link simbólico, recusado"},
+                                 Caso{"pendente.lock", "é um link simbólico, recusado"},
+                                 Caso{"pasta.lock", "o caminho é uma pasta"}}) {
+            QString motivo;
+            const int fd = abrirArquivoProprio(pasta + QLatin1Char('/') + QLatin1String(caso.nome),
+                                               O_RDWR | O_CREAT | O_TRUNC, motivo);
+            QCOMPARE(fd, -1);
+            QCOMPARE(motivo, QString::fromUtf8(caso.motivo));
+        }
+        QCOMPARE(lerArquivo(pasta + QStringLiteral("/alvo")), QByteArray("do usuário"));
+        QVERIFY(!QFileInfo::exists(pasta + QStringLiteral("/nao-existe")));
+        QString motivo;
+        const int fd = abrirArquivoProprio(pasta + QStringLiteral("/novo.lock"), O_RDWR | O_CREAT, motivo);
+        QVERIFY2(fd >= 0, qPrintable(motivo));
+        ::close(fd);
     }
 };
 

@@ -95,6 +95,14 @@ private Q_SLOTS:
         qunsetenv("LOCALAPPDATA");
         qputenv("XDG_DATA_HOME", m_ambiente->caminho(QStringLiteral("xdg")).toLocal8Bit());
         QCOMPARE(getParametroAppDataLocalPath(), m_ambiente->caminho(QStringLiteral("xdg/Norvel/Lumivox")));
+        // A relative value is ignored, as the program folder rule does: commands started from
+        // different folders would each have their own lock and cache.
+        qputenv("XDG_DATA_HOME", "relativo/xdg");
+        qputenv("LOCALAPPDATA", "relativo/lad");
+        QCOMPARE(getParametroAppDataLocalPath(),
+                 m_ambiente->raiz() + QStringLiteral("/.local/share/Norvel/Lumivox"));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("relativo")));
+        qunsetenv("LOCALAPPDATA");
         qunsetenv("XDG_DATA_HOME");
         QCOMPARE(getParametroAppDataLocalPath(),
                  m_ambiente->raiz() + QStringLiteral("/.local/share/Norvel/Lumivox"));
