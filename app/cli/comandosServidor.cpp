@@ -38,6 +38,9 @@ int servidor(const QStringList &argumentos)
     }
     if (!prepararComando())
         return 1;
+    // Its warnings and errors on standard output; every line of the run is in app.log (and the
+    // journal under the service), so a redirect of this output stays small.
+    ConsoleOutputS::setNivelMinimo(LogNivel::warning);
     ConsoleOutputS::setHabilitado(true);
     // The loop serves the terminals: it never waits on another process's database lock.
     FilaEscrita::instancia().setSemEspera(true);

@@ -130,7 +130,8 @@ void FileOutputS::clearLog()
 
 namespace {
 std::atomic_bool g_consoleHabilitado{true};
-}
+std::atomic<LogNivel> g_nivelMinimoConsole{LogNivel::verbose};
+} // namespace
 
 void ConsoleOutputS::output(const QStringList &linhas)
 {
@@ -154,15 +155,14 @@ bool ConsoleOutputS::habilitado()
     return g_consoleHabilitado;
 }
 
-MultiOutputS::MultiOutputS(QList<LogOutputS *> saidas)
-    : m_saidas(std::move(saidas))
+void ConsoleOutputS::setNivelMinimo(LogNivel nivel)
 {
+    g_nivelMinimoConsole = nivel;
 }
 
-void MultiOutputS::output(const QStringList &linhas)
+bool ConsoleOutputS::mostra(LogNivel nivel)
 {
-    for (LogOutputS *saida : m_saidas)
-        saida->output(linhas);
+    return g_consoleHabilitado && nivel >= g_nivelMinimoConsole.load();
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logs/LogNivel.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QStringList>
@@ -55,22 +57,17 @@ private:
     int m_fd = -1;
 };
 
+// Standard output. The loggers hand it the entries of nivelMinimo and above: everything by
+// default (the window), warnings and errors for the headless server, whose full record is its
+// rotated app.log (a redirect of its output must not grow without bound).
 class ConsoleOutputS : public LogOutputS
 {
 public:
     void output(const QStringList &linhas) override;
     static void setHabilitado(bool habilitado);
     static bool habilitado();
-};
-
-class MultiOutputS : public LogOutputS
-{
-public:
-    explicit MultiOutputS(QList<LogOutputS *> saidas);
-    void output(const QStringList &linhas) override;
-
-private:
-    QList<LogOutputS *> m_saidas;
+    static void setNivelMinimo(LogNivel nivel);
+    static bool mostra(LogNivel nivel);
 };
 
 // Holds the lines logged on the main thread until its event loop is about to wait, then

@@ -8,10 +8,11 @@
 #include <cstdio>
 #include <exception>
 
-Logger::Logger(LogFilterS filtro, LogPrinterS printer, LogOutputS *saida)
+Logger::Logger(LogFilterS filtro, LogPrinterS printer, LogOutputS *saida, LogOutputS *console)
     : m_filtro(std::move(filtro))
     , m_printer(printer)
     , m_saida(saida)
+    , m_console(console)
 {
 }
 
@@ -41,6 +42,8 @@ void Logger::log(LogNivel nivel, const QString &mensagem, const QString &stackTr
     QMutexLocker trava(&travaSaidasLog());
     try {
         m_saida->output(linhas);
+        if (m_console && ConsoleOutputS::mostra(nivel))
+            m_console->output(linhas);
     } catch (const std::exception &falha) {
         // A broken output must never reach the caller.
         std::fprintf(stdout, "Falha ao gravar log: %s\n", falha.what());

@@ -4,12 +4,12 @@
 
 class LogOutputS;
 
-// filter → printer → output. Safe to call from worker threads: one process-wide lock keeps
-// the lines of concurrent callers whole.
+// filter → printer → output, and the console for the levels it shows (ConsoleOutputS). Safe
+// to call from worker threads: one process-wide lock keeps the lines of concurrent callers whole.
 class Logger
 {
 public:
-    Logger(LogFilterS filtro, LogPrinterS printer, LogOutputS *saida);
+    Logger(LogFilterS filtro, LogPrinterS printer, LogOutputS *saida, LogOutputS *console = nullptr);
 
     void i(const QString &mensagem);
     void d(const QString &mensagem);
@@ -22,4 +22,5 @@ private:
     LogFilterS m_filtro;
     LogPrinterS m_printer;
     LogOutputS *m_saida;
+    LogOutputS *m_console;
 };

@@ -24,10 +24,17 @@ FileOutputS &fileOutputServidor()
     return *saida;
 }
 
-// The application log and the console; lines are written once per loop turn.
-SaidaPorVoltaS &multiOutput()
+// The application log; lines are written once per loop turn.
+SaidaPorVoltaS &saidaApp()
 {
-    static SaidaPorVoltaS *saida = new SaidaPorVoltaS(new MultiOutputS({&fileOutputApp(), &console()}));
+    static SaidaPorVoltaS *saida = new SaidaPorVoltaS(&fileOutputApp());
+    return *saida;
+}
+
+// The console, shared by the three loggers so their lines keep their order there too.
+SaidaPorVoltaS &saidaConsole()
+{
+    static SaidaPorVoltaS *saida = new SaidaPorVoltaS(&console());
     return *saida;
 }
 
@@ -46,13 +53,13 @@ FileOutputS &fileOutputApp()
 
 Logger &logger()
 {
-    static Logger *l = new Logger(FiltroDefaultProducao(), LogPrinterS(), &multiOutput());
+    static Logger *l = new Logger(FiltroDefaultProducao(), LogPrinterS(), &saidaApp(), &saidaConsole());
     return *l;
 }
 
 Logger &loggerBanco()
 {
-    static Logger *l = new Logger(FiltroDefaultProducao(), LogPrinterS(), &multiOutput());
+    static Logger *l = new Logger(FiltroDefaultProducao(), LogPrinterS(), &saidaApp(), &saidaConsole());
     return *l;
 }
 
@@ -60,7 +67,7 @@ namespace {
 
 SaidaPorVoltaS &saidaServidor()
 {
-    static SaidaPorVoltaS *saida = new SaidaPorVoltaS(new MultiOutputS({&fileOutputServidor(), &console()}));
+    static SaidaPorVoltaS *saida = new SaidaPorVoltaS(&fileOutputServidor());
     return *saida;
 }
 
@@ -68,7 +75,7 @@ SaidaPorVoltaS &saidaServidor()
 
 Logger &loggerServidor()
 {
-    static Logger *l = new Logger(FiltroDefaultProducao(), LogPrinterS(), &saidaServidor());
+    static Logger *l = new Logger(FiltroDefaultProducao(), LogPrinterS(), &saidaServidor(), &saidaConsole());
     return *l;
 }
 

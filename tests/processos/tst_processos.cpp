@@ -56,9 +56,11 @@ class TstProcessos : public QObject
         QVERIFY2(r.codigo == codigo, qPrintable(texto));
     }
 
-    static quint16 portaDoServidor(QProcess &servidor)
+    // The port the server announced; what it printed until then goes to `lido`.
+    static quint16 portaDoServidor(QProcess &servidor, QByteArray *lido = nullptr)
     {
-        QByteArray saida;
+        QByteArray descartado;
+        QByteArray &saida = lido ? *lido : descartado;
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 60000) {
@@ -182,6 +184,41 @@ private Q_SLOTS:
         QVERIFY(log.contains("Registro de voto vindo do KVN42."));
         // Emptied by the server's start (alone then), not by the command beside it.
         QCOMPARE(log.count("Iniciando Lumivox."), 2);
+    }
+
+    // The headless server's standard output carries its start line, warnings and errors only:
+    // under a shell redirect a flood of requests once grew that file without bound beside the
+    // rotated app.log, which keeps every line.
+    void servidorSoMostraAvisosEErros()
+    {
+        Programa p = novoPrograma();
+        exigir(p.lumivox->executar({QStringLiteral("atualizar")}), 0, "atualizar");
+        QVERIFY(QFile::remove(p.pasta + QStringLiteral("/selecionados/pacote_produto_dados.zip")));
+        p.lumivox->definir(QStringLiteral("LUMIVOX_PORTA_SERVIDOR"), QStringLiteral("0"));
+        std::unique_ptr<QProcess> servidor(p.lumivox->iniciar({QStringLiteral("servidor")}));
+        QByteArray saida;
+        const quint16 porta = portaDoServidor(*servidor, &saida);
+        QVERIFY2(porta > 0, servidor->readAllStandardError().constData());
+        {
+            ClienteTeste cliente(porta);
+            for (int i = 0; i < 20; ++i) {
+                cliente.enviar("GET /update/status HTTP/1.1\r\nHost: x\r\n\r\n");
+                QCOMPARE(cliente.ler().status, 200);
+            }
+            cliente.enviar("GET /update/dadosProdutos HTTP/1.1\r\nHost: x\r\n\r\n");
+            QCOMPARE(cliente.ler().status, 500);
+        }
+        servidor->terminate();
+        QVERIFY(servidor->waitForFinished(30000));
+        QCOMPARE(servidor->exitCode(), 0);
+        saida += servidor->readAllStandardOutput();
+        QVERIFY2(saida.contains("Servidor em execução na porta "), saida.constData());
+        QVERIFY2(saida.contains("|error|Arquivo para download não existe"), saida.constData());
+        QVERIFY2(!saida.contains("|info|"), saida.constData());
+        QVERIFY2(saida.endsWith("Servidor parado.\n"), saida.constData());
+        // The full record stays in the log.
+        const QByteArray log = lerArquivo(p.pasta + QStringLiteral("/app.log"));
+        QVERIFY(log.count("/update/status") >= 20);
     }
 
     // An update run and an import on the same data at the same time: the later one refuses with
