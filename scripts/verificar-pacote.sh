@@ -63,6 +63,12 @@ grep -q '/Exemplo/.*\.gitkeep$' "$tmp/lista" && falha "o exemplo instalado leva 
 
 # Validators, when present.
 dpkg -x "$deb" "$tmp/raiz"
+# The library a user runs has no test stop points (they are in the test build's copy only).
+if grep -q LUMIVOX_PARAR_EM "$tmp/raiz/usr/lib/lumivox/data/app.so"; then
+  falha "data/app.so leva os pontos de parada dos testes"
+else
+  ok "data/app.so sem pontos de parada de teste"
+fi
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$tmp"/raiz/usr/share/applications/*.desktop && ok "desktop-file-validate" \
     || falha "desktop-file-validate"

@@ -83,6 +83,33 @@ int recusar(const RecusaOperacao &recusa)
     return 1;
 }
 
+// A command that works on the data folder says what to do when none is set: how to set one,
+// and where the sample folder is (the window adopts it at its first start; a command never
+// ships sample data to the terminals unasked).
+bool exigirPastaDados()
+{
+    if (getParametroPastaUnificada().getParametro())
+        return true;
+    logger().i(QStringLiteral("Nenhuma pasta selecionada"));
+    erro() << QStringLiteral("Selecione uma pasta de dados: nenhuma está definida. Defina-a com "
+                             "\"Lumivox pasta-dados PASTA\".")
+           << Qt::endl;
+    if (pastaDefaultExists()) {
+        const QString exemplo = getPastaImportacaoDefault();
+        erro() << QStringLiteral("A pasta de exemplo está em ") << exemplo
+               << QStringLiteral("; para usá-la: Lumivox pasta-dados \"") << exemplo << QStringLiteral("\"")
+               << Qt::endl;
+    }
+    return false;
+}
+
+// The failure of a run: the fixed first line the window also shows, then why.
+int falhar(const QString &titulo, const QString &motivo)
+{
+    erro() << titulo << Qt::endl << motivo << Qt::endl;
+    return 1;
+}
+
 // False when the campaign files could not be read cleanly: nothing is deleted nor offered.
 bool limparMidiasNaoUtilizadas(bool excluir)
 {
@@ -125,13 +152,8 @@ int atualizar(const QStringList &argumentos)
             return 1;
         }
     }
-    if (!prepararComando())
+    if (!prepararComando() || !exigirPastaDados())
         return 1;
-    if (!getParametroPastaUnificada().getParametro()) {
-        logger().i(QStringLiteral("Nenhuma pasta selecionada"));
-        erro() << QStringLiteral("Selecione uma pasta") << Qt::endl;
-        return 1;
-    }
     const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::atualizacao);
     if (!reserva)
         return recusar(*reserva.recusa());
@@ -164,9 +186,8 @@ int atualizar(const QStringList &argumentos)
         if (limpezaRecusada)
             codigo = 2;
     } catch (const std::exception &falha) {
-        erro() << QStringLiteral("Falha ao atualizar os dados. Verifique as pastas.") << Qt::endl
-               << textoDaFalha(falha) << Qt::endl;
-        codigo = 1;
+        codigo =
+            falhar(QStringLiteral("Falha ao atualizar os dados. Verifique as pastas."), textoDaFalha(falha));
     }
     return codigo;
 }
@@ -185,17 +206,26 @@ int exportar(const QStringList &argumentos)
         erro() << QStringLiteral("A pasta não existe: ") << argumentos.first() << Qt::endl;
         return 1;
     }
+    if (!exigirPastaDados())
+        return 1;
     const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::exportacao);
     if (!reserva)
         return recusar(*reserva.recusa());
-    bool ok = false;
+    DesfechoOperacao desfecho;
     {
         ProgressoTerminal tela(progressImportOrExportController());
-        ok = executarAteFim(executarExportacao(pasta.absoluteFilePath()));
+        desfecho = executarAteFim(executarExportacao(pasta.absoluteFilePath()));
     }
-    if (!ok) {
-        erro() << QStringLiteral("Falha ao exportar os dados.") << Qt::endl;
-        return 1;
+    if (!desfecho)
+        return falhar(QStringLiteral("Falha ao exportar os dados."), *desfecho.falha);
+    if (!desfecho.imagensIgnoradas.isEmpty()) {
+        // The file was written, but a copy of the shop's data that lacks pictures must be noticed.
+        erro() << QStringLiteral("Aviso: ")
+               << textoImagensIgnoradas(desfecho.imagensIgnoradas, desfecho.imagensIgnoradas.size(),
+                                        kImagensForaDaExportacao)
+               << Qt::endl;
+        saida() << QStringLiteral("Dados exportados com avisos.") << Qt::endl;
+        return 2;
     }
     saida() << QStringLiteral("Dados exportados com sucesso.") << Qt::endl;
     return 0;
@@ -216,6 +246,8 @@ int importar(const QStringList &argumentos)
         erro() << QStringLiteral("O arquivo não existe: ") << resto.first() << Qt::endl;
         return 1;
     }
+    if (!exigirPastaDados())
+        return 1;
     logger().i(QStringLiteral("Arquivo para importação selecionado: [") + arquivo.absoluteFilePath() +
                QStringLiteral("]."));
     // Refused before the question too, so nobody confirms an import that cannot start.
@@ -239,18 +271,16 @@ int importar(const QStringList &argumentos)
     const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::importacao);
     if (!reserva)
         return recusar(*reserva.recusa());
-    bool ok = false;
+    DesfechoOperacao desfecho;
     {
         ProgressoTerminal tela(progressImportOrExportController());
-        ok = executarAteFim(executarImportacao(arquivo.absoluteFilePath()));
+        desfecho = executarAteFim(executarImportacao(arquivo.absoluteFilePath()));
         // The new files replace the list of this run too (its end waits for the reload).
-        if (ok)
+        if (desfecho)
             recarregarListaCampanhas();
     }
-    if (!ok) {
-        erro() << QStringLiteral("Falha ao importar dados.") << Qt::endl;
-        return 1;
-    }
+    if (!desfecho)
+        return falhar(QStringLiteral("Falha ao importar dados."), *desfecho.falha);
     saida() << QStringLiteral("Dados importados com sucesso.") << Qt::endl;
     return 0;
 }
@@ -265,7 +295,9 @@ void registrarComandosPacote(QList<Comando> &comandos)
                             "imagem ficar de fora)"),
                         atualizar}
              << Comando{QStringLiteral("exportar"), QStringLiteral("PASTA"),
-                        QStringLiteral("exporta a pasta de dados para PASTA/export.lvz"), exportar}
+                        QStringLiteral("exporta a pasta de dados para PASTA/export.lvz (código 2 se "
+                                       "alguma imagem ficar de fora)"),
+                        exportar}
              << Comando{QStringLiteral("importar"), QStringLiteral("ARQUIVO [--sim]"),
                         QStringLiteral("substitui a pasta de dados pelo conteúdo do arquivo"), importar};
 }

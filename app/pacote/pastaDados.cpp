@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 std::optional<QString> _getParametroSubpastaUnificada(const QString &nome)
 {
@@ -64,14 +65,23 @@ bool pastaDefaultExists()
 
 void criarSubPastas()
 {
-    const std::optional<QString> pastas[] = {getParametroPastaCSV(), getParametroPastaImage(),
-                                             getParametroPastaPropaganda()};
-    for (const auto &pasta : pastas) {
-        if (!pasta)
-            throw Excecao(QStringLiteral("Pasta de dados não definida."));
-        if (!QDir(*pasta).exists() && !QDir().mkdir(*pasta))
-            throw Excecao(QStringLiteral("Não foi possível criar a pasta ") + *pasta);
-        ajustarSubPasta(*pasta);
+    const auto dados = getParametroPastaUnificada().getParametro();
+    if (!dados)
+        throw Excecao(QStringLiteral("Pasta de dados não definida."));
+    criarSubPastasEm(*dados);
+}
+
+void criarSubPastasEm(const QString &pastaDados)
+{
+    for (const QString &nome : {PastaDados::kCsv, PastaDados::kImages, PastaDados::kPropaganda}) {
+        const QString pasta = juntarPaths(pastaDados, nome);
+        const QFileInfo info(pasta);
+        if (info.exists() && !info.isDir())
+            throw Excecao(QStringLiteral("Não foi possível criar a pasta ") + pasta +
+                          QStringLiteral(": o nome já é de um arquivo"));
+        if (!info.exists() && !QDir().mkdir(pasta))
+            throw Excecao(QStringLiteral("Não foi possível criar a pasta ") + pasta);
+        ajustarSubPasta(pasta);
     }
 }
 

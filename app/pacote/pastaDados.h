@@ -36,6 +36,10 @@ bool pastaDefaultExists();
 // Creates csv, images and propaganda inside the data folder (not recursively) and rewrites
 // their version markers. Throws when no data folder is set or a folder cannot be created.
 void criarSubPastas();
+// The same inside the given folder (an import completes its extracted copy so, before the
+// copy becomes the data folder). Throws, with the reason, when a sub-folder's name is taken
+// by something that is not a folder or cannot be made.
+void criarSubPastasEm(const QString &pastaDados);
 void ajustarSubPasta(const QString &pasta);
 
 // Stores the folder's absolute path as the data folder and creates its sub-folders.

@@ -6,6 +6,7 @@
 #include "controller/recarregarCampanhas.h"
 #include "logs/loggers.h"
 #include "pacote/download/PacoteExportacao.h"
+#include "pacote/download/atualizacaoDados.h"
 #include "widgedsUteis/dialogs_uteis.h"
 #include "widgedsUteis/seletores_uteis.h"
 #include "widgedsUteis/toast_uteis.h"
@@ -31,11 +32,16 @@ QCoro::Task<void> TelaConfiguracao::exportarDadosZip()
     }
     // The run logs the chosen folder, shows and hides the bar and logs its failure; the screen
     // may be gone when it ends, the notices are not tied to it.
-    const bool ok = co_await executarExportacao(*pasta);
-    if (ok)
-        displaySuccessToast(QStringLiteral("Dados exportados com sucesso."));
+    const DesfechoOperacao desfecho = co_await executarExportacao(*pasta);
+    if (!desfecho)
+        displayErrorToast(QStringLiteral("Falha ao exportar os dados.\n") + *desfecho.falha,
+                          ToastDuration::TOAST_LONG);
+    else if (!desfecho.imagensIgnoradas.isEmpty())
+        displayWarningToast(QStringLiteral("Dados exportados com avisos"),
+                            textoImagensIgnoradas(desfecho.imagensIgnoradas, 8, kImagensForaDaExportacao),
+                            ToastDuration::TOAST_SUPER_LONG);
     else
-        displayErrorToast(QStringLiteral("Falha ao exportar os dados."));
+        displaySuccessToast(QStringLiteral("Dados exportados com sucesso."));
 }
 
 QCoro::Task<void> TelaConfiguracao::importarDadosZip()
@@ -69,11 +75,14 @@ QCoro::Task<void> TelaConfiguracao::importarDialog(QString arquivo)
         displayWarningToast(reserva.recusa()->titulo, reserva.recusa()->mensagem);
         co_return;
     }
-    const bool ok = co_await executarImportacao(arquivo);
-    if (ok) {
+    const DesfechoOperacao desfecho = co_await executarImportacao(arquivo);
+    if (desfecho) {
         // The new files replace the campaign list.
         recarregarListaCampanhas();
         displaySuccessToast(QStringLiteral("Dados importados com sucesso."));
-    } else
-        displayErrorToast(QStringLiteral("Falha ao importar dados."));
+    } else {
+        // The product's words first, then why: the reason is no longer only in app.log.
+        displayErrorToast(QStringLiteral("Falha ao importar dados.\n") + *desfecho.falha,
+                          ToastDuration::TOAST_LONG);
+    }
 }

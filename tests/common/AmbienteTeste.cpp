@@ -6,6 +6,7 @@
 #include "pacote/pastaDados.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -62,6 +63,11 @@ QString AmbienteTeste::executavel()
     return QStringLiteral(LUMIVOX_BIN_DIR "/Lumivox");
 }
 
+QString AmbienteTeste::executavelDeTeste()
+{
+    return QStringLiteral(LUMIVOX_BIN_DIR "/teste/Lumivox");
+}
+
 void escreverArquivo(const QString &caminho, const QByteArray &conteudo)
 {
     QDir().mkpath(QFileInfo(caminho).absolutePath());
@@ -88,4 +94,23 @@ QStringList arvore(const QString &pasta)
         itens << QDir(pasta).relativeFilePath(it.next());
     itens.sort();
     return itens;
+}
+
+QByteArray hashArvore(const QString &pasta)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &relativo : arvore(pasta)) {
+        const QFileInfo info(pasta + QLatin1Char('/') + relativo);
+        hash.addData(relativo.toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+        hash.addData(QByteArray::number(int(info.permissions())));
+        if (info.isSymLink())
+            hash.addData(QByteArray("l") + info.symLinkTarget().toUtf8());
+        else if (info.isDir())
+            hash.addData(QByteArrayView("d"));
+        else
+            hash.addData(QByteArray("f") + lerArquivo(info.filePath()));
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    return hash.result().toHex();
 }

@@ -25,6 +25,9 @@ public:
 
     // Path of the built Lumivox executable.
     static QString executavel();
+    // The test copy of it, whose library stops or fails a named step on request
+    // (LUMIVOX_PARAR_EM, LUMIVOX_FALHAR_EM; see app/base/pontoDeParada.h).
+    static QString executavelDeTeste();
 
 private:
     QTemporaryDir m_dir;
@@ -36,3 +39,5 @@ void escreverArquivo(const QString &caminho, const QByteArray &conteudo);
 QByteArray lerArquivo(const QString &caminho);
 // Every entry below the folder (hidden ones too), relative and sorted.
 QStringList arvore(const QString &pasta);
+// SHA-256 of the whole tree: every entry's relative name, kind, permissions and content.
+QByteArray hashArvore(const QString &pasta);

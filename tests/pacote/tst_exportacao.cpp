@@ -256,14 +256,24 @@ private slots:
         const QStringList velho = arvore(m_dados);
         const QString arquivo = m_amb->caminho(QStringLiteral("novo.lvz"));
         criarZip(arquivo, {{"csv/marca.csv", "novo"}, {"images/b.png", "b"}, {"infosPacote.txt", "i"}});
-        const QStringList novo{"csv", "csv/marca.csv", "images", "images/b.png", "infosPacote.txt"};
+        // The copy is made complete (sub-folders and markers) before it is swapped in.
+        const QStringList novo{"csv",
+                               "csv/.version.txt",
+                               "csv/marca.csv",
+                               "images",
+                               "images/.version.txt",
+                               "images/b.png",
+                               "infosPacote.txt",
+                               "propaganda",
+                               "propaganda/.version.txt"};
 
         QProcess p;
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("LUMIVOX_PARAR_EM"), etapa);
         p.setProcessEnvironment(ambiente);
         p.setStandardInputFile(QProcess::nullDevice());
-        p.start(AmbienteTeste::executavel(), {QStringLiteral("importar"), arquivo, QStringLiteral("--sim")});
+        p.start(AmbienteTeste::executavelDeTeste(),
+                {QStringLiteral("importar"), arquivo, QStringLiteral("--sim")});
         QVERIFY(p.waitForFinished(120000));
         QVERIFY2(p.exitCode() == 137, p.readAllStandardError().constData());
         if (esqueleto) {
@@ -278,6 +288,60 @@ private slots:
                  QByteArray(fica_novo ? "novo" : "velho"));
         semRestos();
         criarSubPastas();
+    }
+
+    // An import that says it failed has changed nothing: the data folder is byte for byte what
+    // it was, whether the archive cannot become a data folder (a file named "csv", which once
+    // replaced every campaign and media file) or a step after the swap fails. The reason is on
+    // standard error under the product's words.
+    void importacaoQueFalhaNaoMudaNada_data()
+    {
+        QTest::addColumn<QString>("falharEm");
+        QTest::addColumn<bool>("hostil");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("arquivo csv no lugar da pasta")
+            << QString() << true << QStringLiteral("Não foi possível criar a pasta ");
+        QTest::newRow("falha com a cópia completa ao lado")
+            << "importada" << false << QStringLiteral("falha simulada em importada");
+        QTest::newRow("falha com a antiga afastada")
+            << "anterior" << false << QStringLiteral("falha simulada em anterior");
+        QTest::newRow("falha com a nova no lugar")
+            << "trocada" << false << QStringLiteral("falha simulada em trocada");
+    }
+    void importacaoQueFalhaNaoMudaNada()
+    {
+        QFETCH(QString, falharEm);
+        QFETCH(bool, hostil);
+        QFETCH(QString, motivo);
+        escreverArquivo(dados(QStringLiteral("csv/CampanhaArquivos.csv")), "c1;v.mp4\n");
+        escreverArquivo(dados(QStringLiteral("csv/CampanhaAgendamento.csv")), "c1;;;;\n");
+        const QByteArray antes = hashArvore(m_dados);
+        const QStringList arvoreAntes = arvore(m_dados);
+        const QString arquivo = m_amb->caminho(QStringLiteral("falha.lvz"));
+        if (hostil)
+            criarZip(arquivo, {{"csv", "um arquivo"}, {"images/a.jpg", "x"}});
+        else
+            criarZip(arquivo, {{"csv/produto.csv", "novo"}, {"images/b.png", "b"}});
+
+        QProcess p;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        if (!falharEm.isEmpty())
+            ambiente.insert(QStringLiteral("LUMIVOX_FALHAR_EM"), falharEm);
+        p.setProcessEnvironment(ambiente);
+        p.setStandardInputFile(QProcess::nullDevice());
+        p.start(AmbienteTeste::executavelDeTeste(),
+                {QStringLiteral("importar"), arquivo, QStringLiteral("--sim")});
+        QVERIFY(p.waitForFinished(120000));
+        const QString erro = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(erro.startsWith(QStringLiteral("Falha ao importar dados.\n")), qPrintable(erro));
+        QVERIFY2(erro.contains(motivo), qPrintable(erro));
+        QCOMPARE(arvore(m_dados), arvoreAntes);
+        QCOMPARE(hashArvore(m_dados), antes);
+        semRestos();
+        // Nothing is left for the next operation to finish either.
+        proximaOperacao();
+        QCOMPARE(hashArvore(m_dados), antes);
     }
 
     // What runs that died left behind goes at the next data operation; nothing else does.
@@ -327,15 +391,25 @@ private slots:
         QVERIFY(!QFileInfo::exists(shm.path() + QStringLiteral("/origem")));
     }
 
-    void renomearDesisteNoPrazo()
+    // A permanent error (here a missing folder; a read-only place or a missing permission alike)
+    // fails at once with its reason; only an error that may pass (a folder in use) is retried
+    // until the deadline. It once retried every error for a minute before saying anything.
+    void renomearErroPermanenteFalhaLogo()
     {
+        const QString origem = m_amb->caminho(QStringLiteral("renomear/origem"));
+        QDir().mkpath(origem);
+        const qsizetype tentativasAntes = lerArquivo(QStringLiteral("app.log")).count("de renomear falhou");
         try {
-            PacoteExportacao::tryToRename(m_amb->caminho(QStringLiteral("nao-existe")),
-                                          m_amb->caminho(QStringLiteral("x")), 30, 10);
+            PacoteExportacao::tryToRename(origem, m_amb->caminho(QStringLiteral("renomear/nao/existe")));
             QFAIL("expected failure");
         } catch (const Excecao &e) {
-            QVERIFY(e.texto().startsWith(QStringLiteral("Não foi possível renomear o arquivo - ")));
+            QVERIFY2(e.texto().startsWith(QStringLiteral("Não foi possível renomear o arquivo - ")),
+                     qPrintable(e.texto()));
+            QVERIFY2(e.texto().endsWith(QStringLiteral(": arquivo ou pasta não encontrado")),
+                     qPrintable(e.texto()));
         }
+        QCOMPARE(lerArquivo(QStringLiteral("app.log")).count("de renomear falhou"), tentativasAntes);
+        QVERIFY(QFileInfo(origem).isDir());
     }
 };
 

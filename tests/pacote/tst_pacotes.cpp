@@ -124,7 +124,7 @@ private slots:
     void entradaDeInformacao()
     {
         const QString alvo = m_amb->caminho(QStringLiteral("exp/export.lvz.part"));
-        QCOMPARE(executarAteFim(PacoteGeral().prepararPacote(true, alvo)), EstadoPacote::Gerado);
+        QCOMPARE(executarAteFim(PacoteGeral().prepararPacote(true, alvo)).estado, EstadoPacote::Gerado);
         const auto entradas = lerZip(alvo);
         QVERIFY(!entradas.isEmpty());
         const EntradaZip &info = entradas.last();
@@ -154,9 +154,12 @@ private slots:
             rodarAtualizacao();
             QFAIL("the run ended as a success");
         } catch (const Excecao &e) {
-            QCOMPARE(e.texto(),
-                     QStringLiteral("Falha ao gerar os pacotes: pacote_multimidia_selecionado.zip, "
-                                    "pacote_produto_dados.zip"));
+            // Each package named with why it failed, which was only in app.log.
+            static const QRegularExpression texto(
+                QStringLiteral("^Falha ao gerar os pacotes: pacote_multimidia_selecionado\\.zip \\(.*"
+                               "defaultSugestao\\.csv.*\\); pacote_produto_dados\\.zip \\(.*"
+                               "defaultSugestao\\.csv.*\\)$"));
+            QVERIFY2(texto.match(e.texto()).hasMatch(), qPrintable(e.texto()));
         }
         QFile::remove(dados(QStringLiteral("csv/defaultSugestao.csv")));
         QCOMPARE(lerArquivo(produtos), antes);

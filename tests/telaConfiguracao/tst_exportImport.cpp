@@ -226,7 +226,12 @@ private slots:
         quandoAbrirDialogo([](QWidget *d) { botaoDoDialogo(d, "botaoPositivo")->click(); });
         botao(tela.get(), "botaoImportar")->click();
         QString titulo;
-        QTRY_COMPARE_WITH_TIMEOUT(avisoAtual(&titulo), QStringLiteral("Falha ao importar dados."), 30000);
+        // The product's words, then why (it was only in app.log).
+        QTRY_COMPARE_WITH_TIMEOUT(
+            avisoAtual(&titulo),
+            QStringLiteral("Falha ao importar dados.\nArquivo de importação inválido (não é um ZIP): ") +
+                estranho,
+            30000);
         QCOMPARE(titulo, QStringLiteral("Erro"));
         QCOMPARE(arvore(m_dados), antes);
         QCOMPARE(lerArquivo(dados(QStringLiteral("csv/produto.csv"))), produto);
@@ -242,7 +247,10 @@ private slots:
         QDir().mkpath(destino);
         m_respostaPasta = destino;
         botao(tela.get(), "botaoExportar")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(avisoAtual(), QStringLiteral("Falha ao exportar os dados."), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(avisoAtual(),
+                                  QStringLiteral("Falha ao exportar os dados.\nPasta de dados não definida. "
+                                                 "Selecione uma em Configurações."),
+                                  30000);
         QVERIFY(QDir(destino).isEmpty());
         QVERIFY(botao(tela.get(), "botaoExportar")->isEnabled());
         QVERIFY(log().contains("Falha no processo de exportação - "));

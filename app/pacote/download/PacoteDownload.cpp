@@ -73,8 +73,8 @@ QByteArray PacoteDownload::conteudoInfoPacote(qint64 agora)
     return texto.toLatin1();
 }
 
-bool PacoteDownload::_zipFile(const QString &destino, const QStringList &caminhos,
-                              bool addArquivoInfoAdicional)
+std::optional<QString> PacoteDownload::_zipFile(const QString &destino, const QStringList &caminhos,
+                                                bool addArquivoInfoAdicional)
 {
     logger().i(QStringLiteral("Gerando pacote ") + destino + QStringLiteral(" com os arquivos [(") +
                QString::number(caminhos.size()) + QStringLiteral(") ") +
@@ -98,26 +98,47 @@ bool PacoteDownload::_zipFile(const QString &destino, const QStringList &caminho
                                QDateTime::fromMSecsSinceEpoch(agora / 1000), 0644);
         }
         zip.concluir();
-        return true;
+        return std::nullopt;
     } catch (const std::exception &falha) {
         logger().e(QStringLiteral("Erro ao gerar arquivo ") + destino + QStringLiteral(" - ") +
                    textoDaFalha(falha));
-        return false;
+        return textoDaFalha(falha);
     }
+}
+
+QCoro::Task<std::optional<QString>> PacoteDownload::gerarZip(QString destino, QStringList caminhos,
+                                                             bool addArquivoInfoAdicional)
+{
+    // The future is a named local: GCC 12 mishandles temporaries inside co_await expressions.
+    QFuture<std::optional<QString>> futuro =
+        QtConcurrent::run(&PacoteDownload::_zipFile, destino, caminhos, addArquivoInfoAdicional);
+    const std::optional<QString> falha = co_await futuro;
+    if (!falha)
+        logger().i(QStringLiteral("Arquivo ") + destino + QStringLiteral(" atualizado com sucesso [") +
+                   isoLocal(modificacaoMicros(destino)) + QStringLiteral("]."));
+    co_return falha;
 }
 
 QCoro::Task<bool> PacoteDownload::zipFiles(QString destino, QStringList caminhos,
                                            bool addArquivoInfoAdicional)
 {
-    // The future is a named local: GCC 12 mishandles temporaries inside co_await expressions.
-    QFuture<bool> futuro =
-        QtConcurrent::run(&PacoteDownload::_zipFile, destino, caminhos, addArquivoInfoAdicional);
-    const bool ok = co_await futuro;
-    if (ok)
-        logger().i(QStringLiteral("Arquivo ") + destino + QStringLiteral(" atualizado com sucesso [") +
-                   isoLocal(modificacaoMicros(destino)) + QStringLiteral("]."));
-    co_return ok;
+    QCoro::Task<std::optional<QString>> tarefa = gerarZip(destino, caminhos, addArquivoInfoAdicional);
+    co_return !(co_await std::move(tarefa));
 }
+
+namespace {
+
+ResultadoPacote resultadoDe(const std::optional<QString> &falha)
+{
+    return falha ? ResultadoPacote{EstadoPacote::Falhou, *falha} : ResultadoPacote{EstadoPacote::Gerado, {}};
+}
+
+ResultadoPacote ignorado(const QString &motivo)
+{
+    return ResultadoPacote{EstadoPacote::Ignorado, motivo};
+}
+
+} // namespace
 
 QCoro::Task<bool> PacoteDownload::zipFilesOfPath(QString destino, QStringList nomes,
                                                  std::optional<QString> pasta)
@@ -147,8 +168,8 @@ QString PacoteProdutos::getFileDownload() const
     return ConfiguracaoRetaguarda::getUpdateProduto();
 }
 
-QCoro::Task<EstadoPacote> PacoteGeral::prepararPacote(bool addArquivoInfoAdicional,
-                                                      std::optional<QString> exportTargetZipFile) const
+QCoro::Task<ResultadoPacote> PacoteGeral::prepararPacote(bool addArquivoInfoAdicional,
+                                                         std::optional<QString> exportTargetZipFile) const
 {
     const auto csv = getParametroPastaCSV();
     auto imagens = getParametroPastaImage();
@@ -156,46 +177,55 @@ QCoro::Task<EstadoPacote> PacoteGeral::prepararPacote(bool addArquivoInfoAdicion
     const QString ajustadas = getParametroPastaImagesAjustadasTemporary();
     if (QFileInfo(ajustadas).isDir())
         imagens = ajustadas;
-    const auto existe = [](const std::optional<QString> &p) { return p && QFileInfo(*p).isDir(); };
-    if (!existe(csv) || !existe(imagens) || !existe(propaganda))
-        co_return EstadoPacote::Ignorado;
+    if (!csv || !imagens || !propaganda)
+        co_return ignorado(QStringLiteral("pasta de dados não definida"));
+    QStringList ausentes;
+    for (const QString &pasta : {*csv, *imagens, *propaganda}) {
+        if (!QFileInfo(pasta).isDir())
+            ausentes << pasta;
+    }
+    if (!ausentes.isEmpty())
+        co_return ignorado(QStringLiteral("pasta ausente: ") + ausentes.join(QStringLiteral(", ")));
     QStringList pastas;
     pastas << *csv << *imagens << *propaganda;
     const QString destino = exportTargetZipFile ? *exportTargetZipFile : getFileDownload();
-    const bool ok = co_await zipFiles(destino, pastas, addArquivoInfoAdicional);
-    co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
+    QCoro::Task<std::optional<QString>> tarefa = gerarZip(destino, pastas, addArquivoInfoAdicional);
+    co_return resultadoDe(co_await std::move(tarefa));
 }
 
-QCoro::Task<EstadoPacote> PacoteImagem::prepararPacote() const
+QCoro::Task<ResultadoPacote> PacoteImagem::prepararPacote() const
 {
     QStringList pastas;
     pastas << getParametroPastaImagesAjustadasTemporary();
     const QString destino = getFileDownload();
-    const bool ok = co_await zipFiles(destino, pastas);
-    co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
+    QCoro::Task<std::optional<QString>> tarefa = gerarZip(destino, pastas);
+    co_return resultadoDe(co_await std::move(tarefa));
 }
 
-QCoro::Task<EstadoPacote> PacotePropaganda::prepararPacote() const
+QCoro::Task<ResultadoPacote> PacotePropaganda::prepararPacote() const
 {
     const auto csv = getParametroPastaCSV();
     if (!csv)
-        co_return EstadoPacote::Ignorado;
+        co_return ignorado(QStringLiteral("pasta de dados não definida"));
     QStringList caminhos;
     for (const QString &nome : listaCSVCampanha())
         caminhos << juntarPaths(*csv, nome);
     caminhos << getParametroPastaPropaganda().value_or(QString());
     const QString destino = getFileDownload();
-    const bool ok = co_await zipFiles(destino, caminhos);
-    co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
+    QCoro::Task<std::optional<QString>> tarefa = gerarZip(destino, caminhos);
+    co_return resultadoDe(co_await std::move(tarefa));
 }
 
-QCoro::Task<EstadoPacote> PacoteProdutos::prepararPacote() const
+QCoro::Task<ResultadoPacote> PacoteProdutos::prepararPacote() const
 {
     const auto csv = getParametroPastaCSV();
-    if (!csv || !QFileInfo(*csv).isDir())
-        co_return EstadoPacote::Ignorado;
-    const QString destino = getFileDownload();
-    const QStringList nomes = listaCSVProdutos();
-    const bool ok = co_await zipFilesOfPath(destino, nomes, csv);
-    co_return ok ? EstadoPacote::Gerado : EstadoPacote::Falhou;
+    if (!csv)
+        co_return ignorado(QStringLiteral("pasta de dados não definida"));
+    if (!QFileInfo(*csv).isDir())
+        co_return ignorado(QStringLiteral("pasta ausente: ") + *csv);
+    QStringList caminhos;
+    for (const QString &nome : listaCSVProdutos())
+        caminhos << juntarPaths(*csv, nome);
+    QCoro::Task<std::optional<QString>> tarefa = gerarZip(getFileDownload(), caminhos);
+    co_return resultadoDe(co_await std::move(tarefa));
 }

@@ -10,6 +10,11 @@
 // Outcome of one package build: skipped means its folders were not there (the old file, if
 // any, stays); failed means writing it went wrong (the old file stays as well).
 enum class EstadoPacote { Gerado, Ignorado, Falhou };
+struct ResultadoPacote
+{
+    EstadoPacote estado = EstadoPacote::Falhou;
+    QString motivo; // why it was skipped or failed, in the operator's words; empty when built
+};
 
 // A package held in a file; the version stamp is the file's modification time.
 class PacoteDownload : public StreamDadosDownload
@@ -28,11 +33,16 @@ public:
     // Builds the ZIP on one worker; true when it was written completely and moved into place.
     static QCoro::Task<bool> zipFiles(QString destino, QStringList caminhos,
                                       bool addArquivoInfoAdicional = false);
+    // zipFiles answering why it failed (already logged); absent when written.
+    static QCoro::Task<std::optional<QString>> gerarZip(QString destino, QStringList caminhos,
+                                                        bool addArquivoInfoAdicional = false);
     // zipFiles of the names inside the folder; false without writing when the folder is
     // absent or missing.
     static QCoro::Task<bool> zipFilesOfPath(QString destino, QStringList nomes, std::optional<QString> pasta);
-    // Worker body: answers true when every entry was added and the file is in place.
-    static bool _zipFile(const QString &destino, const QStringList &caminhos, bool addArquivoInfoAdicional);
+    // Worker body: answers why the ZIP could not be written (logged as "Erro ao gerar arquivo
+    // ..."); absent when every entry was added and the file is in place.
+    static std::optional<QString> _zipFile(const QString &destino, const QStringList &caminhos,
+                                           bool addArquivoInfoAdicional);
     // Content of "infosPacote.txt", one byte per character.
     static QByteArray conteudoInfoPacote(qint64 agoraMicros);
 };
@@ -41,27 +51,28 @@ class PacoteGeral : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
-    QCoro::Task<EstadoPacote> prepararPacote(bool addArquivoInfoAdicional = false,
-                                             std::optional<QString> exportTargetZipFile = std::nullopt) const;
+    QCoro::Task<ResultadoPacote>
+    prepararPacote(bool addArquivoInfoAdicional = false,
+                   std::optional<QString> exportTargetZipFile = std::nullopt) const;
 };
 
 class PacoteImagem : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
-    QCoro::Task<EstadoPacote> prepararPacote() const;
+    QCoro::Task<ResultadoPacote> prepararPacote() const;
 };
 
 class PacotePropaganda : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
-    QCoro::Task<EstadoPacote> prepararPacote() const;
+    QCoro::Task<ResultadoPacote> prepararPacote() const;
 };
 
 class PacoteProdutos : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
-    QCoro::Task<EstadoPacote> prepararPacote() const;
+    QCoro::Task<ResultadoPacote> prepararPacote() const;
 };

@@ -8,6 +8,7 @@
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/download/restosOperacoes.h"
+#include "pacote/download/trocaDados.h"
 #include "pacote/midias/gerenciarAlteracoes.h"
 #include "pacote/pastaDados.h"
 #include "utils/parametroCtr/ParametroControle.h"
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThread>
 #include <QtConcurrent>
 
 #include <cerrno>
@@ -162,7 +162,7 @@ void copiarPasta(const QString &origem, const QString &destino)
 
 } // namespace
 
-QCoro::Task<bool> PacoteExportacao::prepararPacote(QString destino)
+QCoro::Task<QList<ImagemIgnorada>> PacoteExportacao::prepararPacote(QString destino)
 {
     PercentBarController &progresso = progressImportOrExportController();
     const auto imagens = getParametroPastaImage();
@@ -171,36 +171,42 @@ QCoro::Task<bool> PacoteExportacao::prepararPacote(QString destino)
     const QString ajustadas = getParametroPastaImagesAjustadasTemporary();
     progresso.progredirEtapa(QStringLiteral("Ajustando imagens..."));
     const QStringList arquivos = co_await prepareAdjust(*imagens, ajustadas, &progresso);
-    co_await adjustImagesInBatches(ajustadas, arquivos, &progresso);
+    const QList<ImagemIgnorada> ignoradas = co_await adjustImagesInBatches(ajustadas, arquivos, &progresso);
     progresso.progredirEtapa(QStringLiteral("Preparando pacote..."));
     const PacoteGeral geral;
     const std::optional<QString> alvo = destino;
-    const EstadoPacote estado = co_await geral.prepararPacote(true, alvo);
-    co_return estado == EstadoPacote::Gerado;
+    const ResultadoPacote resultado = co_await geral.prepararPacote(true, alvo);
+    if (resultado.estado != EstadoPacote::Gerado)
+        throw Excecao(QStringLiteral("Arquivo de exportação não gerado: ") + resultado.motivo);
+    co_return ignoradas;
 }
 
-QCoro::Task<> PacoteExportacao::exportarArquivoDados(QString pasta)
+QCoro::Task<QList<ImagemIgnorada>> PacoteExportacao::exportarArquivoDados(QString pasta)
 {
     const QString parte = juntarPaths(pasta, kExportLvz + QStringLiteral(".part"));
     // A run killed before the end leaves the part where the next data operation finds it.
     lembrarExportacaoEmCurso(parte);
+    QList<ImagemIgnorada> ignoradas;
     try {
-        const bool gerado = co_await prepararPacote(parte);
+        ignoradas = co_await prepararPacote(parte);
         progressImportOrExportController().progredirEtapa(QStringLiteral("Exportando arquivo..."));
-        if (!gerado || !QFileInfo(parte).isFile())
-            throw Excecao(QStringLiteral("Arquivo de exportação não gerado (verifique as pastas de dados)."));
+        if (!QFileInfo(parte).isFile())
+            throw Excecao(QStringLiteral("Arquivo de exportação não gerado: ") + parte +
+                          QStringLiteral(" não existe mais."));
         const QString final = juntarPaths(pasta, kExportLvz);
         if (::rename(QFile::encodeName(parte).constData(), QFile::encodeName(final).constData()) != 0) {
-            const QString erro = QString::fromLocal8Bit(std::strerror(errno));
+            const int erro = errno;
             QFile::remove(parte);
-            throw Excecao(QStringLiteral("Falha ao mover ") + parte + QStringLiteral(" para ") + final +
-                          QStringLiteral(" - ") + erro);
+            lancarFalhaArquivo(QStringLiteral("Falha ao mover ") + parte + QStringLiteral(" para"), final,
+                               erro);
         }
+        sincronizarPasta(pasta);
     } catch (...) {
         esquecerExportacaoEmCurso();
         throw;
     }
     esquecerExportacaoEmCurso();
+    co_return ignoradas;
 }
 
 void PacoteExportacao::extractToTempDir(const QString &arquivo, const QString &temp)
@@ -249,6 +255,9 @@ void PacoteExportacao::extractToTempDir(const QString &arquivo, const QString &t
         throw;
     }
     unzClose(uf);
+    // One flush of the file system for every file and folder extracted, before any rename
+    // makes them the data.
+    sincronizarSistemaDeArquivos(temp);
 }
 
 void PacoteExportacao::cleanCurrentData(const std::optional<QString> &pasta)
@@ -259,26 +268,13 @@ void PacoteExportacao::cleanCurrentData(const std::optional<QString> &pasta)
 
 void PacoteExportacao::tryToRename(const QString &origem, const QString &destino, int prazoMs, int esperaMs)
 {
-    const qint64 prazo = QDateTime::currentMSecsSinceEpoch() + prazoMs;
-    for (int tentativa = 1;; ++tentativa) {
-        const qint64 inicio = QDateTime::currentMSecsSinceEpoch();
-        if (::rename(QFile::encodeName(origem).constData(), QFile::encodeName(destino).constData()) == 0)
-            return;
-        const int erro = errno;
-        if (erro == EXDEV) {
-            // Another file system: a rename cannot work there, so copy and drop the source.
-            QDir(destino).removeRecursively();
-            copiarPasta(origem, destino);
-            QDir(origem).removeRecursively();
-            return;
-        }
-        const QString texto = QString::fromLocal8Bit(std::strerror(erro));
-        logger().i(QStringLiteral("Tentativa ") + QString::number(tentativa) +
-                   QStringLiteral(" de renomear falhou. - ") + texto);
-        QThread::msleep(static_cast<unsigned long>(esperaMs));
-        if (inicio > prazo)
-            throw Excecao(QStringLiteral("Não foi possível renomear o arquivo - ") + texto);
-    }
+    if (renomearComEspera(origem, destino, prazoMs, esperaMs))
+        return;
+    // Another file system: a rename cannot work there, so copy and drop the source.
+    QDir(destino).removeRecursively();
+    copiarPasta(origem, destino);
+    sincronizarSistemaDeArquivos(destino);
+    QDir(origem).removeRecursively();
 }
 
 void PacoteExportacao::substituirDados(const QString &arquivo, const std::optional<QString> &pastaDados,
@@ -286,42 +282,28 @@ void PacoteExportacao::substituirDados(const QString &arquivo, const std::option
 {
     if (!pastaDados)
         throw Excecao(QStringLiteral("Pasta de dados não definida. Selecione uma em Configurações."));
-    // The new data is extracted beside the data folder, on its own file system, and swapped in
-    // by renames: a kill at any point leaves the old data or the new complete, and the next
-    // data operation (or start) finishes or rolls back the swap.
+    // The new data is extracted beside the data folder, on its own file system, made complete
+    // there and swapped in by renames: a failure before the swap leaves the old data untouched,
+    // one during the swap puts it back, and a kill at any point leaves the old data or the new
+    // complete for the next data operation (or start) to settle.
     const PastasTrocaDados p(*pastaDados);
     recuperarTrocaDados(p.dados);
     try {
         extractToTempDir(arquivo, p.extraindo);
         pontoDeParada("extraida");
+        // Whatever can fail is done on the copy: an entry named like a sub-folder that is not
+        // a folder fails here, with the old data still in place.
+        criarSubPastasEm(p.extraindo);
+        sincronizarSistemaDeArquivos(p.extraindo);
         tryToRename(p.extraindo, p.importada);
+        pontoDeParada("importada");
+        aviso(QStringLiteral("Copiando pacote..."));
+        trocarDados(p);
     } catch (...) {
         QDir(p.extraindo).removeRecursively();
         QDir(p.importada).removeRecursively();
         throw;
     }
-    pontoDeParada("importada");
-    aviso(QStringLiteral("Copiando pacote..."));
-    const bool haviaDados = QFileInfo(p.dados).isDir();
-    try {
-        if (haviaDados)
-            tryToRename(p.dados, p.anterior);
-    } catch (...) {
-        QDir(p.importada).removeRecursively();
-        throw;
-    }
-    pontoDeParada("anterior");
-    try {
-        tryToRename(p.importada, p.dados);
-    } catch (...) {
-        if (haviaDados && !QFileInfo::exists(p.dados))
-            ::rename(QFile::encodeName(p.anterior).constData(), QFile::encodeName(p.dados).constData());
-        QDir(p.importada).removeRecursively();
-        throw;
-    }
-    pontoDeParada("trocada");
-    if (haviaDados)
-        cleanCurrentData(p.anterior);
 }
 
 QCoro::Task<> PacoteExportacao::importarArquivoDados(QString arquivo)
@@ -351,40 +333,38 @@ QCoro::Task<> PacoteExportacao::importarArquivoDados(QString arquivo)
     co_await esvaziarMensagens(&receptor);
     if (falha)
         std::rethrow_exception(falha);
-
-    criarSubPastas();
 }
 
-QCoro::Task<bool> executarExportacao(QString pasta)
+QCoro::Task<DesfechoOperacao> executarExportacao(QString pasta)
 {
     logger().i(QStringLiteral("Pasta para exportação selecionada: [") + pasta + QStringLiteral("]."));
     PercentBarController &progresso = progressImportOrExportController();
-    bool ok = true;
+    DesfechoOperacao desfecho;
     try {
         progresso.initialSettingsBarraDeProgresso(3, QStringLiteral("Exportando"));
         progresso.setShowPercentBar(true);
-        co_await PacoteExportacao::exportarArquivoDados(pasta);
+        desfecho.imagensIgnoradas = co_await PacoteExportacao::exportarArquivoDados(pasta);
     } catch (const std::exception &falha) {
         logger().e(QStringLiteral("Falha no processo de exportação - ") + textoDaFalha(falha));
-        ok = false;
+        desfecho.falha = textoDaFalha(falha);
     }
     progresso.setShowPercentBar(false);
-    co_return ok;
+    co_return desfecho;
 }
 
-QCoro::Task<bool> executarImportacao(QString arquivo)
+QCoro::Task<DesfechoOperacao> executarImportacao(QString arquivo)
 {
     PercentBarController &progresso = progressImportOrExportController();
-    bool ok = true;
+    DesfechoOperacao desfecho;
     try {
         progresso.initialSettingsBarraDeProgresso(2, QStringLiteral("Importando"));
         progresso.setShowPercentBar(true);
         co_await PacoteExportacao::importarArquivoDados(arquivo);
     } catch (const std::exception &falha) {
         logger().e(QStringLiteral("Falha no processo de importação - ") + textoDaFalha(falha));
-        ok = false;
+        desfecho.falha = textoDaFalha(falha);
     }
     progresso.setShowPercentBar(false);
     logger().i(QStringLiteral("Importação finalizada."));
-    co_return ok;
+    co_return desfecho;
 }

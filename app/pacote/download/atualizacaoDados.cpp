@@ -61,13 +61,15 @@ QCoro::Task<QStringList> atualizarDados(QStringList imagensForaDaLista)
 
     QStringList ignorados;
     QStringList falhas;
-    const auto registrar = [&](EstadoPacote estado, const QString &arquivo) {
+    const auto registrar = [&](const ResultadoPacote &resultado, const QString &arquivo) {
         const QString nome = getFileNameFromPath(arquivo);
-        if (estado == EstadoPacote::Ignorado) {
+        if (resultado.estado == EstadoPacote::Ignorado) {
             ignorados << nome;
-            logger().w(QStringLiteral("Pacote não gerado, pastas de dados ausentes: ") + nome);
-        } else if (estado == EstadoPacote::Falhou) {
-            falhas << nome;
+            logger().w(QStringLiteral("Pacote não gerado, pastas de dados ausentes: ") + nome +
+                       QStringLiteral(" (") + resultado.motivo + QLatin1Char(')'));
+        } else if (resultado.estado == EstadoPacote::Falhou) {
+            // The reason travels with the failure: the operator reads it where the run ends.
+            falhas << nome + QStringLiteral(" (") + resultado.motivo + QLatin1Char(')');
         }
     };
     // Each package is attempted even when an earlier one failed; the failure is reported at
@@ -82,7 +84,7 @@ QCoro::Task<QStringList> atualizarDados(QStringList imagensForaDaLista)
     {
         QString descricao;
         const PacoteDownload *pacote;
-        QCoro::Task<EstadoPacote> (*preparar)(const PacoteDownload *);
+        QCoro::Task<ResultadoPacote> (*preparar)(const PacoteDownload *);
     };
     const Etapa etapas[] = {
         {QStringLiteral("Processando pacotes..."), &geral,
@@ -97,28 +99,28 @@ QCoro::Task<QStringList> atualizarDados(QStringList imagensForaDaLista)
     for (const Etapa &etapa : etapas) {
         progresso.progredirEtapa(etapa.descricao);
         const QString arquivo = etapa.pacote->getFileDownload();
-        EstadoPacote estado = EstadoPacote::Falhou;
+        ResultadoPacote resultado;
         try {
-            QCoro::Task<EstadoPacote> preparo = etapa.preparar(etapa.pacote);
-            estado = co_await std::move(preparo);
+            QCoro::Task<ResultadoPacote> preparo = etapa.preparar(etapa.pacote);
+            resultado = co_await std::move(preparo);
         } catch (const std::exception &falha) {
             logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
                        textoDaFalha(falha));
+            resultado.motivo = textoDaFalha(falha);
         }
-        registrar(estado, arquivo);
+        registrar(resultado, arquivo);
     }
 
     if (!falhas.isEmpty())
-        throw Excecao(QStringLiteral("Falha ao gerar os pacotes: ") + falhas.join(QStringLiteral(", ")));
+        throw Excecao(QStringLiteral("Falha ao gerar os pacotes: ") + falhas.join(QStringLiteral("; ")));
     co_return ignorados;
 }
 
-QString textoImagensIgnoradas(const QList<ImagemIgnorada> &ignoradas, qsizetype maximo)
+QString textoImagensIgnoradas(const QList<ImagemIgnorada> &ignoradas, qsizetype maximo, const QString &foraDe)
 {
     if (ignoradas.isEmpty())
         return {};
-    QString texto = QStringLiteral("%1 imagem(ns) não preparada(s), fora da lista de imagens e dos pacotes:")
-                        .arg(ignoradas.size());
+    QString texto = QStringLiteral("%1 imagem(ns) não preparada(s), %2:").arg(ignoradas.size()).arg(foraDe);
     for (qsizetype i = 0; i < ignoradas.size() && i < maximo; ++i) {
         texto += QLatin1Char('\n') + nomeImagemLegivel(ignoradas.at(i).nome) + QStringLiteral(": ") +
                  ignoradas.at(i).motivo;

@@ -34,6 +34,11 @@ QCoro::Task<ResultadoAtualizacao> adjustAndUpdateTask();
 // The list and packages part; the named pictures are left out of the image list.
 QCoro::Task<QStringList> atualizarDados(QStringList imagensForaDaLista = {});
 
+// Where the pictures a run could not prepare are missing from.
+inline const QString kImagensForaDosPacotes = QStringLiteral("fora da lista de imagens e dos pacotes");
+inline const QString kImagensForaDaExportacao =
+    QStringLiteral("sem cópia reduzida, fora do arquivo exportado");
 // The warning for pictures left out of a run, one "name: reason" line each after a first line;
 // empty when there are none. At most `maximo` pictures are named, then how many more.
-QString textoImagensIgnoradas(const QList<ImagemIgnorada> &ignoradas, qsizetype maximo);
+QString textoImagensIgnoradas(const QList<ImagemIgnorada> &ignoradas, qsizetype maximo,
+                              const QString &foraDe = kImagensForaDosPacotes);

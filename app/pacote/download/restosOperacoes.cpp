@@ -5,6 +5,7 @@
 #include "base/pastaUsuario.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
+#include "pacote/download/trocaDados.h"
 #include "pacote/pastaDados.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
@@ -14,30 +15,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
-
-bool existe(const QString &caminho)
-{
-    return QFileInfo::exists(caminho) || QFileInfo(caminho).isSymLink();
-}
-
-void removerPasta(const QString &caminho)
-{
-    if (!QFileInfo(caminho).isDir())
-        return;
-    logger().i(QStringLiteral("Removendo restos de uma operação interrompida: ") + caminho);
-    if (!QDir(caminho).removeRecursively())
-        logger().w(QStringLiteral("Não foi possível remover ") + caminho);
-}
-
-void renomear(const QString &de, const QString &para)
-{
-    if (::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) != 0)
-        lancarFalhaArquivo(QStringLiteral("Falha ao renomear ") + de + QStringLiteral(" para"), para, errno);
-}
 
 // Our temporaries of files written by name: "<name>.tmp<1-8 hex digits>".
 const QRegularExpression &padraoTemporario()
@@ -78,20 +59,33 @@ QString registroExportacao()
 void removerExportacaoInterrompida()
 {
     const QString registro = registroExportacao();
-    QFile arquivo(registro);
-    if (registro.isEmpty() || !arquivo.open(QIODevice::ReadOnly))
+    const QFileInfo info(registro);
+    if (registro.isEmpty() || (!info.exists() && !info.isSymLink()))
         return;
-    const QString parcial = QString::fromUtf8(arquivo.readAll()).trimmed();
+    QString motivo;
+    const int fd = abrirArquivoProprio(registro, O_RDONLY, motivo);
+    if (fd < 0) {
+        // Whatever is there is not ours to follow: it never names a file for us to delete.
+        logger().w(QStringLiteral("Registro de exportação ") + registro + QStringLiteral(" ignorado: ") +
+                   motivo);
+        return;
+    }
+    QFile arquivo;
+    QString parcial;
+    if (arquivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        parcial = QString::fromUtf8(arquivo.readAll()).trimmed();
+    else
+        ::close(fd);
     arquivo.close();
     if (!parcial.isEmpty()) {
-        const QFileInfo info(parcial);
-        if (info.isFile()) {
+        const QFileInfo infoParcial(parcial);
+        if (infoParcial.isFile()) {
             logger().i(QStringLiteral("Removendo exportação interrompida: ") + parcial);
             QFile::remove(parcial);
         }
-        const QDir pasta = info.absoluteDir();
+        const QDir pasta = infoParcial.absoluteDir();
         for (const QString &nome : pasta.entryList(QDir::Files | QDir::Hidden)) {
-            if (ehTemporarioDe(nome, info.fileName()))
+            if (ehTemporarioDe(nome, infoParcial.fileName()))
                 QFile::remove(pasta.filePath(nome));
         }
     }
@@ -100,55 +94,22 @@ void removerExportacaoInterrompida()
 
 } // namespace
 
-PastasTrocaDados::PastasTrocaDados(const QString &pastaDados)
-    : dados(QDir::cleanPath(QFileInfo(pastaDados).absoluteFilePath()))
-    , extraindo(dados + QStringLiteral(".importando"))
-    , importada(dados + QStringLiteral(".importada"))
-    , anterior(dados + QStringLiteral(".anterior"))
-{
-}
-
-void recuperarTrocaDados(const QString &pastaDados)
-{
-    const PastasTrocaDados p(pastaDados);
-    removerPasta(p.extraindo);
-    if (existe(p.importada)) {
-        if (existe(p.anterior)) {
-            // The old data was already moved aside: finish. A data folder here can only be
-            // the empty sub-folders a start made meanwhile.
-            logger().i(QStringLiteral("Concluindo uma importação interrompida em ") + p.dados);
-            removerPasta(p.dados);
-            renomear(p.importada, p.dados);
-        } else {
-            // The swap had not begun: the old data is whole.
-            logger().i(QStringLiteral("Desfazendo uma importação interrompida em ") + p.dados);
-            removerPasta(p.importada);
-        }
-    }
-    if (existe(p.anterior)) {
-        if (existe(p.dados))
-            removerPasta(p.anterior);
-        else
-            renomear(p.anterior, p.dados);
-    }
-    // Aside copies of older versions of the import.
-    const QFileInfo info(p.dados);
-    const QDir acima = info.absoluteDir();
-    for (const QString &nome :
-         acima.entryList({info.fileName() + QStringLiteral(".anterior-*")}, QDir::Dirs | QDir::Hidden))
-        removerPasta(acima.filePath(nome));
-}
-
 void lembrarExportacaoEmCurso(const QString &arquivoParcial)
 {
     const QString registro = registroExportacao();
     if (registro.isEmpty())
         return;
-    try {
-        gravarArquivo(registro, QFileInfo(arquivoParcial).absoluteFilePath().toUtf8());
-    } catch (const std::exception &falha) {
-        logger().w(textoDaFalha(falha));
-    }
+    QString motivo;
+    const int fd = abrirArquivoProprio(registro, O_WRONLY | O_CREAT | O_TRUNC, motivo);
+    if (fd < 0)
+        throw Excecao(QStringLiteral("Não foi possível registrar a exportação em ") + registro +
+                      QStringLiteral(": ") + motivo);
+    const QByteArray texto = QFileInfo(arquivoParcial).absoluteFilePath().toUtf8();
+    int erro = 0;
+    const bool ok = escreverTudo(fd, texto.constData(), texto.size(), erro);
+    ::close(fd);
+    if (!ok)
+        lancarFalhaArquivo(QStringLiteral("Falha ao gravar"), registro, erro);
 }
 
 void esquecerExportacaoEmCurso()
@@ -162,7 +123,7 @@ void limparRestosDeOperacoes()
 {
     try {
         removerExportacaoInterrompida();
-        removerPasta(ConfiguracaoRetaguarda::getTempDirImportName());
+        removerPastaInterrompida(ConfiguracaoRetaguarda::getTempDirImportName());
         removerTemporarios(ConfiguracaoRetaguarda::getPathSelecionados(), true);
         removerTemporarios(getParametroPastaImagesAjustadasTemporary(), true);
         if (const std::optional<QString> dados = getParametroPastaUnificada().getParametro()) {
