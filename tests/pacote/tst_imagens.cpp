@@ -502,11 +502,21 @@ private slots:
         QCOMPARE(preparar(), QStringList{"b.png"});
         ajustarEListar({m_imagens + QStringLiteral("/b.png")});
 
+        // A name at the file system's limit (254 bytes) gets its copy and its line like any other.
+        const QString longo = QString(250, u'x') + QStringLiteral(".png");
+        QVERIFY(imagemPosicional(40, 40).save(m_imagens + QLatin1Char('/') + longo));
+        QVERIFY(preparar().contains(longo));
+        ajustarEListar({m_imagens + QLatin1Char('/') + longo});
+        QCOMPARE(QImageReader(m_ajustadas + QLatin1Char('/') + longo).size(), QSize(400, 400));
+        QVERIFY(!preparar().contains(longo));
+        QFile::remove(m_imagens + QLatin1Char('/') + longo);
+
         // Replaced under the same name while its copy is still the recorded one.
         QVERIFY(imagemPosicional(90, 50).save(m_imagens + QStringLiteral("/a.png")));
-        // ".jpeg" is a picture like ".jpg"; ".gif" is not hashed.
+        // Every format the first run prepares is compared later too (".jpeg", ".webp", ...).
         QVERIFY(imagemPosicional(30, 30).save(m_imagens + QStringLiteral("/d.jpeg"), "JPEG"));
-        QCOMPARE(preparar(), (QStringList{"a.png", "d.jpeg"}));
+        QVERIFY(imagemPosicional(30, 30).save(m_imagens + QStringLiteral("/e.webp"), "WEBP"));
+        QCOMPARE(preparar(), (QStringList{"a.png", "d.jpeg", "e.webp"}));
 
         // A removed source takes its copy with it.
         QFile::remove(m_imagens + QStringLiteral("/c.jpg"));

@@ -107,9 +107,7 @@ void removerCopiasOrfas(const QString &pastaImagens, const QString &pastaAjustad
 
 bool extensaoImagemTratada(const QString &caminho)
 {
-    const QString ext = QFileInfo(caminho).suffix().toLower();
-    return ext == QLatin1String("jpg") || ext == QLatin1String("jpeg") || ext == QLatin1String("bmp") ||
-           ext == QLatin1String("png");
+    return formatoDaCopia(caminho).has_value();
 }
 
 QCoro::Task<QList<CadastroImagemModel>> gerarMD5DasImagens(QString pastaImagens, QString pastaAjustadas)

@@ -8,7 +8,8 @@
 
 class PercentBarController;
 
-// Extensions that are hashed, listed and compared (".jpeg" is the same format as ".jpg").
+// Pictures that are hashed, listed and compared: every one a run prepares (formatoDaCopia), so
+// an added or replaced picture of any of those formats is prepared again like the first time.
 bool extensaoImagemTratada(const QString &caminho);
 
 // Hashes every picture of the images folder (and its resized copy) on workers; rows in the

@@ -100,6 +100,11 @@ QImage compressJpgImage(const QImage &imagem)
 
 namespace {
 
+// A copy is not flushed on its own: the image list records its hash, so a copy that a power
+// cut left short is found and made again by the next run, and the packages built from it are
+// flushed themselves.
+constexpr Sincronizar kSincronizarCopia = Sincronizar::nao;
+
 // GIF through our own writer (Qt has none). With a reader, that already gave the first frame,
 // the other frames are read one at a time and resized too.
 void gravarGifAjustado(const QImage &primeiro, QImageReader *leitor, const QString &destino)
@@ -117,34 +122,36 @@ void gravarGifAjustado(const QImage &primeiro, QImageReader *leitor, const QStri
     if (!ok || !escritor.terminar())
         throw Excecao(QStringLiteral("Falha ao gravar imagem ") + destino);
     criarPasta(QFileInfo(destino).absolutePath());
-    gravarArquivo(destino, bytes);
+    gravarArquivo(destino, bytes, kSincronizarCopia);
 }
 
 } // namespace
 
+std::optional<QByteArray> formatoDaCopia(const QString &caminho)
+{
+    static const QList<QByteArray> gravaveis = QImageWriter::supportedImageFormats();
+    const QByteArray ext = QFileInfo(caminho).suffix().toLower().toLatin1();
+    if (ext == "jpg" || ext == "jpeg")
+        return QByteArray("jpeg");
+    if (ext == "gif" || ext == "png" || ext == "bmp" || (!ext.isEmpty() && gravaveis.contains(ext)))
+        return ext;
+    return std::nullopt;
+}
+
 bool gravarImagemPorExtensao(const QImage &imagem, const QString &destino)
 {
-    const QString ext = QFileInfo(destino).suffix().toLower();
-    if (ext == QLatin1String("gif")) {
+    const std::optional<QByteArray> formato = formatoDaCopia(destino);
+    if (!formato)
+        return false;
+    if (*formato == "gif") {
         gravarGifAjustado(imagem, nullptr, destino);
         return true;
     }
-    QByteArray formato;
-    int qualidade = -1;
-    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
-        formato = "jpeg";
-        qualidade = 100;
-    } else if (ext == QLatin1String("png") || ext == QLatin1String("bmp")) {
-        formato = ext.toLatin1();
-    } else if (!ext.isEmpty() && QImageWriter::supportedImageFormats().contains(ext.toLatin1())) {
-        formato = ext.toLatin1();
-    } else {
-        return false;
-    }
+    const int qualidade = *formato == "jpeg" ? 100 : -1;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter escritor(&buffer, formato);
+    QImageWriter escritor(&buffer, *formato);
     if (qualidade >= 0)
         escritor.setQuality(qualidade);
     if (!escritor.write(imagem))
@@ -153,7 +160,7 @@ bool gravarImagemPorExtensao(const QImage &imagem, const QString &destino)
     // Encoded in memory first, so a write failure names the system's reason; the copy gets
     // its name only when complete.
     criarPasta(QFileInfo(destino).absolutePath());
-    gravarArquivo(destino, bytes);
+    gravarArquivo(destino, bytes, kSincronizarCopia);
     return true;
 }
 

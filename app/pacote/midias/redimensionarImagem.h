@@ -24,9 +24,15 @@ QImage resizeImage(const QImage &origem,
 // JPEG at quality 50 and back: the answer carries the quality-50 artefacts.
 QImage compressJpgImage(const QImage &imagem);
 
-// Writes by the name's extension (lower case): jpg/jpeg as JPEG quality 100, png, bmp, or any
-// other format the writer knows. Answers false when the extension names no known format;
-// throws Excecao when writing fails.
+// The format a picture's resized copy is written in, by the extension of its name (lower
+// case): "jpeg" for jpg and jpeg, "gif" (our own writer), "png", "bmp", or any other format the
+// image writer knows; absent when the extension names none, and such a file gets no copy. The
+// one rule of which pictures a run prepares, and so hashes, lists and compares.
+std::optional<QByteArray> formatoDaCopia(const QString &caminho);
+
+// Writes by the name's extension (formatoDaCopia): JPEG at quality 100, the others at their
+// writer's defaults. Answers false when the extension names no known format; throws Excecao
+// when writing fails.
 bool gravarImagemPorExtensao(const QImage &imagem, const QString &destino);
 
 // A picture that could not be prepared, with the reason in the operator's words.
