@@ -15,6 +15,9 @@ PACOTES=(
   libzip-dev
   # the satisfaction count tests run in São Paulo time, with its skipped and repeated hours
   tzdata
+  # process tests: strace sees the flushes before each rename; unshare mounts a small full
+  # file system for the "no space left" cases
+  strace util-linux
 )
 if [ "${1:-}" = "--pacote" ]; then
   PACOTES+=(dpkg-dev desktop-file-utils appstream lintian man-db)

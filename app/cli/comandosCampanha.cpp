@@ -105,7 +105,8 @@ QString regra(const QString &titulo, const QStringList &itens, const QString &se
 }
 
 // Prints one campaign; answers how many of its media files are missing or could not be
-// checked.
+// checked. Lines end with '\n', not Qt::endl: a flush per line cost a system call for each of
+// the hundreds of thousands of lines a large list prints; the command flushes at its end.
 int imprimirCampanha(const CampanhaMarketModel &campanha, const QDateTime &agora)
 {
     const CampanhaMarketAgendaModel &agenda = campanha.agenda;
@@ -118,19 +119,19 @@ int imprimirCampanha(const CampanhaMarketModel &campanha, const QDateTime &agora
         dias << nomeDiaSemana(d);
 
     QTextStream &out = saida();
-    out << u"Campanha: "_s << campanha.nomeCampanha << Qt::endl;
+    out << u"Campanha: "_s << campanha.nomeCampanha << u'\n';
     if (const auto motivo = motivoNuncaMaisExibida(agenda, agora))
-        out << u"  "_s << textoNuncaMaisExibida(*motivo) << Qt::endl;
-    out << regra(u"Por Vigência Data"_s, datas, u"Campanha ativa todos os dias."_s) << Qt::endl;
-    out << regra(u"Por Faixa Horária"_s, horas, u"Campanha ativa o dia inteiro."_s) << Qt::endl;
-    out << regra(u"Por Dia"_s, dias, u"todos os dias da semana"_s) << Qt::endl;
+        out << u"  "_s << textoNuncaMaisExibida(*motivo) << u'\n';
+    out << regra(u"Por Vigência Data"_s, datas, u"Campanha ativa todos os dias."_s) << u'\n';
+    out << regra(u"Por Faixa Horária"_s, horas, u"Campanha ativa o dia inteiro."_s) << u'\n';
+    out << regra(u"Por Dia"_s, dias, u"todos os dias da semana"_s) << u'\n';
     out << regra(u"Por Grupos"_s, agenda.listParametroGrupo, u"Campanha ativa para todos os grupos."_s)
-        << Qt::endl;
+        << u'\n';
     if (campanha.listMultimidia.isEmpty()) {
-        out << u"  Sem arquivo carregado"_s << Qt::endl;
+        out << u"  Sem arquivo carregado"_s << u'\n';
         return 0;
     }
-    out << u"  Arquivos:"_s << Qt::endl;
+    out << u"  Arquivos:"_s << u'\n';
     int problemas = 0;
     for (const Multimidia &midia : campanha.listMultimidia) {
         QString estado;
@@ -146,7 +147,7 @@ int imprimirCampanha(const CampanhaMarketModel &campanha, const QDateTime &agora
         } else {
             estado = mensagem(Avisos::AVISO_OK);
         }
-        out << u"    "_s << midia.nomeArquivo << u": "_s << estado << Qt::endl;
+        out << u"    "_s << midia.nomeArquivo << u": "_s << estado << u'\n';
     }
     return problemas;
 }
@@ -170,7 +171,7 @@ int listar()
     imprimirAvisos(controller.avisosCarregamento());
     const ListaCampanhasPtr lista = controller.getListaCampanhas();
     if (lista->isEmpty()) {
-        saida() << u"Nenhuma campanha cadastrada."_s << Qt::endl;
+        saida() << u"Nenhuma campanha cadastrada."_s << u'\n';
         return 0;
     }
     const QDateTime agora = QDateTime::currentDateTime();
@@ -178,16 +179,16 @@ int listar()
     int arquivos = 0;
     for (const CampanhaPtr &campanha : *lista) {
         if (campanha != lista->first())
-            saida() << Qt::endl;
+            saida() << u'\n';
         problemas += imprimirCampanha(*campanha, agora);
         arquivos += int(campanha->listMultimidia.size());
     }
-    saida() << Qt::endl
+    saida() << u'\n'
             << u"%1 campanha(s), %2 arquivo(s) de mídia, %3 ausente(s) ou não verificado(s)."_s
                    .arg(lista->size())
                    .arg(arquivos)
                    .arg(problemas)
-            << Qt::endl;
+            << u'\n';
     // 2 lets a nightly script warn that media files are missing.
     return problemas > 0 ? 2 : 0;
 }
@@ -196,11 +197,11 @@ void imprimirMomento(const ListaCampanhas &campanhas, const Opcoes &opcoes)
 {
     QTextStream &out = saida();
     out << u"Campanhas em "_s << textoDia(opcoes.momento.date()) << u' '
-        << opcoes.momento.toString(u"HH:mm"_s) << u", "_s << textoGrupo(opcoes.grupo) << u':' << Qt::endl;
+        << opcoes.momento.toString(u"HH:mm"_s) << u", "_s << textoGrupo(opcoes.grupo) << u':' << u'\n';
     for (const CampanhaPtr &campanha : campanhas) {
         const auto motivo = motivoInativa(campanha->agenda, opcoes.momento, opcoes.grupo);
         out << u"  "_s << campanha->nomeCampanha << u": "_s
-            << (motivo ? u"inativa — "_s + textoMotivo(*motivo) : u"ativa"_s) << Qt::endl;
+            << (motivo ? u"inativa — "_s + textoMotivo(*motivo) : u"ativa"_s) << u'\n';
     }
 }
 
@@ -225,15 +226,15 @@ void imprimirSemana(const ListaCampanhas &campanhas, const Opcoes &opcoes)
     constexpr int kLarguraNome = 26;
     QTextStream &out = saida();
     out << u"Campanhas por hora de "_s << textoDia(opcoes.inicio) << u" a "_s
-        << textoDia(opcoes.inicio.addDays(6)) << u", "_s << textoGrupo(opcoes.grupo) << Qt::endl;
-    out << u"\"##\" a hora inteira, \"++\" parte da hora, \"..\" não exibe."_s << Qt::endl << Qt::endl;
+        << textoDia(opcoes.inicio.addDays(6)) << u", "_s << textoGrupo(opcoes.grupo) << u'\n';
+    out << u"\"##\" a hora inteira, \"++\" parte da hora, \"..\" não exibe."_s << u'\n' << u'\n';
     QString cabecalho(kLarguraNome + 2, u' ');
     for (int hora = 0; hora < 24; hora += 2)
         cabecalho += QString::number(hora).leftJustified(4);
-    out << cabecalho.trimmed().prepend(QString(kLarguraNome + 2, u' ')) << Qt::endl;
+    out << cabecalho.trimmed().prepend(QString(kLarguraNome + 2, u' ')) << u'\n';
     for (int d = 0; d < 7; ++d) {
         const QDate dia = opcoes.inicio.addDays(d);
-        out << textoDia(dia) << Qt::endl;
+        out << textoDia(dia) << u'\n';
         bool alguma = false;
         for (const CampanhaPtr &campanha : campanhas) {
             const QList<IntervaloMinutos> intervalos = intervalosDoDia(campanha->agenda, dia, opcoes.grupo);
@@ -243,10 +244,10 @@ void imprimirSemana(const ListaCampanhas &campanhas, const Opcoes &opcoes)
             QString nome = campanha->nomeCampanha;
             if (nome.size() > kLarguraNome - 1)
                 nome = nome.left(kLarguraNome - 2) + u'…';
-            out << u"  "_s << nome.leftJustified(kLarguraNome) << celulasDoDia(intervalos) << Qt::endl;
+            out << u"  "_s << nome.leftJustified(kLarguraNome) << celulasDoDia(intervalos) << u'\n';
         }
         if (!alguma)
-            out << u"  (nenhuma campanha)"_s << Qt::endl;
+            out << u"  (nenhuma campanha)"_s << u'\n';
     }
 }
 
@@ -262,7 +263,7 @@ int preVisualizar(const Opcoes &opcoes)
     }
     imprimirAvisos(lidas.avisos);
     if (lidas.campanhas.isEmpty()) {
-        saida() << u"Nenhuma campanha cadastrada."_s << Qt::endl;
+        saida() << u"Nenhuma campanha cadastrada."_s << u'\n';
         return 0;
     }
     if (opcoes.modo == Opcoes::Modo::em)

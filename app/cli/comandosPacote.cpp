@@ -7,6 +7,7 @@
 #include "controller/recarregarCampanhas.h"
 #include "logs/loggers.h"
 #include "operacoes/CoordenadorOperacoes.h"
+#include "pacote/arquivosUtils.h"
 #include "pacote/download/PacoteExportacao.h"
 #include "pacote/download/atualizacaoDados.h"
 #include "pacote/pastaDados.h"
@@ -110,7 +111,7 @@ int falhar(const QString &titulo, const QString &motivo)
     return 1;
 }
 
-// False when the campaign files could not be read cleanly: nothing is deleted nor offered.
+// False when the campaign files could not be read cleanly: nothing is removed nor offered.
 bool limparMidiasNaoUtilizadas(bool excluir)
 {
     const auto pasta = getParametroPastaPropaganda();
@@ -124,14 +125,19 @@ bool limparMidiasNaoUtilizadas(bool excluir)
         erro() << QStringLiteral("Aviso: ") << textoDaFalha(falha) << Qt::endl;
         return false;
     }
-    const QStringList oferecer = arquivosNaoUtilizados(*pasta, emUso);
+    const QStringList oferecer = arquivosNaoUtilizados(getDirectoryFilesNames(*pasta), emUso);
     if (oferecer.isEmpty())
         return true;
     const QString nomes = QLatin1Char('\'') + oferecer.join(QStringLiteral("', '")) + QLatin1Char('\'');
     if (excluir) {
-        const QStringList excluidos = excluirTask(oferecer, *pasta);
-        saida() << QStringLiteral("Arquivo(s) não utilizado(s) excluído(s): ")
-                << excluidos.join(QStringLiteral(", ")) << Qt::endl;
+        try {
+            saida() << textoMidiasRemovidas(removerMidias(oferecer, *pasta)) << Qt::endl;
+        } catch (const std::exception &falha) {
+            logger().e(textoDaFalha(falha));
+            erro() << QStringLiteral("Aviso: nenhum arquivo foi excluído. ") << textoDaFalha(falha)
+                   << Qt::endl;
+            return false;
+        }
         return true;
     }
     erro() << QStringLiteral("Aviso: o(s) seguinte(s) arquivo(s) da pasta de Propagandas não são "

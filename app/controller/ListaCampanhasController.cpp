@@ -14,8 +14,6 @@
 #include <QPointer>
 #include <QSet>
 
-#include <vector>
-
 ListaCampanhasController::ListaCampanhasController(QObject *parent)
     : QObject(parent)
     , m_lista(std::make_shared<const ListaCampanhas>())
@@ -171,16 +169,13 @@ QCoro::Task<> ListaCampanhasController::_verificarLista(ListaCampanhasPtr lista)
 {
     QPointer<ListaCampanhasController> self(this);
     ++m_verificacoes;
-    // Every campaign's check starts before the first is awaited, so they all run together.
-    std::vector<QCoro::Task<QList<qsizetype>>> verificacoes;
-    for (const CampanhaPtr &campanha : *lista)
-        verificacoes.push_back(processarMultimidias(campanha));
-    for (auto &verificacao : verificacoes) {
-        try {
-            co_await verificacao;
-        } catch (const std::exception &falha) {
-            logger().e(QStringLiteral("Falha ao verificar arquivos multimídia: ") + textoDaFalha(falha));
-        }
+    // One check over the whole list: its batches span the campaigns, and a file that many
+    // campaigns use is looked at once.
+    try {
+        QCoro::Task<QList<qsizetype>> verificacao = processarMultimidias(*lista);
+        co_await std::move(verificacao);
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao verificar arquivos multimídia: ") + textoDaFalha(falha));
     }
     if (!self)
         co_return;

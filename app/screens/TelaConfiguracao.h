@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/midiasNaoUtilizadas.h"
 #include "operacoes/CoordenadorOperacoes.h"
 #include "widgedsUteis/LoadingBarUtil.h"
 
@@ -38,9 +39,6 @@ public:
     static QString consultarRede(const QList<InterfaceRede> &interfaces);
 
     static bool isUsingPastaDefault(const std::optional<QString> &pasta);
-    // The names of the advertising folder that no campaign uses, in listing
-    // order.
-    static QStringList arquivosNaoUtilizados(const QStringList &nomes, const QStringList &emUso);
     static QString mensagemExcluir(const QStringList &nomes);
 
     // State, for the screen's own checks.
@@ -55,10 +53,16 @@ public:
     // The actions behind the buttons.
     QCoro::Task<void> aoAtualizar();
     // Offers the unused advertising files for deletion; answers why no clean-up could be
-    // offered when the campaign files could not be read cleanly.
-    QCoro::Task<std::optional<QString>> excluirArquivosNaoUtilizados();
+    // offered when the campaign files could not be read cleanly, or where the removed files
+    // were put (they are moved aside, never deleted for good).
+    struct DesfechoLimpeza
+    {
+        std::optional<QString> recusa;
+        QString removidas; // textoMidiasRemovidas; empty when nothing was removed
+    };
+    QCoro::Task<DesfechoLimpeza> excluirArquivosNaoUtilizados();
     bool excluirDialog(const QStringList &nomes, const QString &pasta);
-    static QCoro::Task<void> excluirTask(QStringList nomes, QString pasta);
+    static QCoro::Task<MidiasRemovidas> excluirTask(QStringList nomes, QString pasta);
     void escolherPastaDados(const QString &pasta);
     // Export and import of the whole data folder: pick, (ask,) run, notify.
     QCoro::Task<void> exportarDadosZip();

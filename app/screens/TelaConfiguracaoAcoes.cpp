@@ -105,16 +105,6 @@ bool TelaConfiguracao::podeIniciar(OperacaoDados operacao)
     return !recusa;
 }
 
-QStringList TelaConfiguracao::arquivosNaoUtilizados(const QStringList &nomes, const QStringList &emUso)
-{
-    QStringList oferecer;
-    for (const QString &nome : nomes) {
-        if (nome != PastaDados::kMarcador && !emUso.contains(nome, Qt::CaseSensitive))
-            oferecer << nome;
-    }
-    return oferecer;
-}
-
 QString TelaConfiguracao::mensagemExcluir(const QStringList &nomes)
 {
     return QStringLiteral("O(s) seguinte(s) arquivo(s) da pasta de Propagandas "
@@ -129,24 +119,19 @@ bool TelaConfiguracao::excluirDialog(const QStringList &nomes, const QString &)
                                {}, QStringLiteral("Excluir Arquivo(s)"), QStringLiteral("Manter Arquivo(s)"));
 }
 
-QCoro::Task<void> TelaConfiguracao::excluirTask(QStringList nomes, QString pasta)
+QCoro::Task<MidiasRemovidas> TelaConfiguracao::excluirTask(QStringList nomes, QString pasta)
 {
     // Named locals: GCC 12 destroys closure temporaries inside a co_await expression twice.
-    QFuture<void> remocao = QtConcurrent::run([nomes, pasta] {
-        for (const QString &nome : nomes) {
-            const QString caminho = juntarPaths(pasta, nome);
-            if (!QFile::remove(caminho))
-                logger().e(QStringLiteral("Não foi possível excluir o arquivo: ") + caminho);
-        }
-    });
-    co_await remocao;
+    QFuture<MidiasRemovidas> remocao =
+        QtConcurrent::run([nomes, pasta] { return removerMidias(nomes, pasta); });
+    co_return co_await remocao;
 }
 
-QCoro::Task<std::optional<QString>> TelaConfiguracao::excluirArquivosNaoUtilizados()
+QCoro::Task<TelaConfiguracao::DesfechoLimpeza> TelaConfiguracao::excluirArquivosNaoUtilizados()
 {
     const std::optional<QString> pasta = getParametroPastaPropaganda();
     if (!pasta)
-        co_return std::nullopt;
+        co_return DesfechoLimpeza{};
     // A Linux directory listing has no order of its own; list by name, as the operator sees the folder.
     QStringList nomes = getDirectoryFilesNames(*pasta);
     std::stable_sort(nomes.begin(), nomes.end(), [](const QString &a, const QString &b) {
@@ -154,24 +139,35 @@ QCoro::Task<std::optional<QString>> TelaConfiguracao::excluirArquivosNaoUtilizad
     });
     // Read from the files, not the list on screen: what counts is what the packages will ship.
     std::optional<QStringList> emUso;
-    std::optional<QString> recusa;
+    DesfechoLimpeza desfecho;
     try {
         emUso = co_await midiasEmUsoParaLimpeza();
     } catch (const std::exception &falha) {
-        recusa = textoDaFalha(falha);
+        desfecho.recusa = textoDaFalha(falha);
     }
     if (!emUso) {
-        logger().e(*recusa);
-        co_return recusa;
+        logger().e(*desfecho.recusa);
+        co_return desfecho;
     }
     const QStringList oferecer = arquivosNaoUtilizados(nomes, *emUso);
     if (oferecer.isEmpty() || !excluirDialog(oferecer, *pasta))
-        co_return std::nullopt;
+        co_return desfecho;
     const QString alvo = *pasta;
-    std::function<QCoro::Task<void>()> tarefa = [oferecer, alvo] { return excluirTask(oferecer, alvo); };
-    QCoro::Task<void> bloqueio = loadingBlock(std::move(tarefa));
-    co_await std::move(bloqueio);
-    co_return std::nullopt;
+    MidiasRemovidas removidas;
+    std::function<QCoro::Task<void>()> tarefa = [oferecer, alvo, &removidas]() -> QCoro::Task<void> {
+        QCoro::Task<MidiasRemovidas> remocao = excluirTask(oferecer, alvo);
+        removidas = co_await std::move(remocao);
+    };
+    try {
+        QCoro::Task<void> bloqueio = loadingBlock(std::move(tarefa));
+        co_await std::move(bloqueio);
+    } catch (const std::exception &falha) {
+        desfecho.recusa = QStringLiteral("Nenhum arquivo foi excluído. ") + textoDaFalha(falha);
+        logger().e(*desfecho.recusa);
+        co_return desfecho;
+    }
+    desfecho.removidas = textoMidiasRemovidas(removidas);
+    co_return desfecho;
 }
 
 QCoro::Task<void> TelaConfiguracao::aoAtualizar()
@@ -196,28 +192,35 @@ QCoro::Task<void> TelaConfiguracao::aoAtualizar()
     try {
         // A refused clean-up does not stop the run (the packages do not depend on the campaign
         // files); it is told in the run's final notice, which would hide an earlier one.
-        std::optional<QString> limpezaRecusada;
-        std::function<QCoro::Task<void>()> limpeza = [tela, &limpezaRecusada]() -> QCoro::Task<void> {
+        DesfechoLimpeza limpezaFeita;
+        std::function<QCoro::Task<void>()> limpeza = [tela, &limpezaFeita]() -> QCoro::Task<void> {
             // The screen may be gone while the run waits; the clean-up then asks nothing.
             if (!tela)
                 co_return;
-            QCoro::Task<std::optional<QString>> tarefa = tela->excluirArquivosNaoUtilizados();
-            limpezaRecusada = co_await std::move(tarefa);
+            QCoro::Task<DesfechoLimpeza> tarefa = tela->excluirArquivosNaoUtilizados();
+            limpezaFeita = co_await std::move(tarefa);
         };
         QCoro::Task<ResultadoAtualizacao> execucao = executarAtualizacao(std::move(limpeza));
         const ResultadoAtualizacao resultado = co_await std::move(execucao);
         if (tela)
             tela->atualizarStatusServidor();
         QStringList avisos;
-        if (limpezaRecusada)
-            avisos << *limpezaRecusada;
+        if (limpezaFeita.recusa)
+            avisos << *limpezaFeita.recusa;
         if (!resultado.imagensIgnoradas.isEmpty())
             avisos << textoImagensIgnoradas(resultado.imagensIgnoradas, 8);
-        if (avisos.isEmpty())
-            displaySuccessToast(QStringLiteral("Dados atualizados com sucesso."));
-        else
+        // Where the removed files went is told with the run's own notice, which would hide an
+        // earlier one.
+        if (!avisos.isEmpty()) {
+            if (!limpezaFeita.removidas.isEmpty())
+                avisos << limpezaFeita.removidas;
             displayWarningToast(QStringLiteral("Dados atualizados com avisos"), avisos.join(u'\n'),
                                 ToastDuration::TOAST_SUPER_LONG);
+        } else if (!limpezaFeita.removidas.isEmpty()) {
+            displaySuccessToast(QStringLiteral("Dados atualizados com sucesso.\n") + limpezaFeita.removidas);
+        } else {
+            displaySuccessToast(QStringLiteral("Dados atualizados com sucesso."));
+        }
     } catch (const std::exception &) {
         displayErrorToast(QStringLiteral("Falha ao atualizar os dados. Verifique as pastas."));
     }

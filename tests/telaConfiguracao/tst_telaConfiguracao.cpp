@@ -4,6 +4,7 @@
 #include "JanelaTeste.h"
 
 #include "controller/ListaCampanhasController.h"
+#include "controller/midiasNaoUtilizadas.h"
 #include "db/iniciarTabelas.h"
 #include "logs/loggers.h"
 #include "operacoes/CoordenadorOperacoes.h"
@@ -193,7 +194,10 @@ private slots:
         QDir().mkpath(pasta);
         getParametroPastaUnificada().setParametro(pasta);
         criarSubPastas();
-        semCampanhas(pasta);
+        // One campaign that uses none of the files (no campaign at all, with media there, is
+        // what emptied files look like: no clean-up runs on it).
+        escreverArquivo(pasta + QStringLiteral("/csv/CampanhaArquivos.csv"), "c1;outro.mp4\n");
+        escreverArquivo(pasta + QStringLiteral("/csv/CampanhaAgendamento.csv"), "c1;;;;\n");
         const QString propaganda = pasta + QStringLiteral("/propaganda");
         for (const char *nome : {"a.mp4", "b.jpg", "c.png"})
             escreverArquivo(propaganda + QLatin1Char('/') + QLatin1String(nome), "x");
@@ -221,6 +225,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(propaganda + QStringLiteral("/c.png")), 10000);
         QVERIFY(!QFile::exists(propaganda + QStringLiteral("/a.mp4")));
         QVERIFY(QFile::exists(propaganda + QStringLiteral("/.version.txt")));
+        // Moved aside, not deleted; the run's notice says where.
+        const QStringList guardadas =
+            QDir(pasta + QStringLiteral("/.lumivox-removidos")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(guardadas.size(), 1);
+        const QString guardada = pasta + QStringLiteral("/.lumivox-removidos/") + guardadas.first();
+        QCOMPARE(QDir(guardada).entryList(QDir::Files, QDir::Name), (QStringList{"a.mp4", "b.jpg", "c.png"}));
+        QTRY_VERIFY_WITH_TIMEOUT(avisoAtual().contains(QStringLiteral("Guardado(s) em ") + guardada), 20000);
         // The bar shows only once the deletion is done: the run has ended when the coordinator is free.
         QTRY_VERIFY_WITH_TIMEOUT(!CoordenadorOperacoes::instancia().verificar(OperacaoDados::atualizacao),
                                  20000);
@@ -278,7 +289,7 @@ private slots:
     {
         const QStringList nomes{QStringLiteral(".version.txt"), QStringLiteral("a.mp4"),
                                 QStringLiteral("B.jpg"), QStringLiteral("b.jpg")};
-        QCOMPARE(TelaConfiguracao::arquivosNaoUtilizados(nomes, {QStringLiteral("b.jpg")}),
+        QCOMPARE(arquivosNaoUtilizados(nomes, {QStringLiteral("b.jpg")}),
                  (QStringList{QStringLiteral("a.mp4"), QStringLiteral("B.jpg")}));
     }
 

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -145,6 +146,47 @@ std::optional<int> linhaNaoUtf8(const QByteArray &bytes)
     return std::nullopt;
 }
 
+// One campaign file read whole, for the warnings and defects its bytes show.
+struct ArquivoLido
+{
+    QString caminho;
+    QByteArray bytes;
+};
+
+ArquivoLido lerArquivo(const QString &nome)
+{
+    ArquivoLido lido{CSVHelper(nome).localFile(), {}};
+    exigirArquivo(lido.caminho);
+    QFile arquivo(lido.caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw Excecao(u"Falha ao ler "_s + lido.caminho + u": "_s + arquivo.errorString());
+    lido.bytes = arquivo.readAll();
+    if (arquivo.error() != QFileDevice::NoError)
+        throw Excecao(u"Falha ao ler "_s + lido.caminho + u": "_s + arquivo.errorString());
+    return lido;
+}
+
+// The text of a file that must be UTF-8; the first invalid line is searched only when there is one.
+QString textoUtf8(const ArquivoLido &lido)
+{
+    QStringDecoder decodificador(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString texto = decodificador.decode(lido.bytes);
+    if (!decodificador.hasError())
+        return texto;
+    // Text from a spreadsheet saved in a Windows code page would read with replacement
+    // characters and lose its accented weekdays, and the next save would write that back.
+    throw CSVException(u"O arquivo '%1' não está em UTF-8 (linha %2). Salve-o com a codificação UTF-8 "
+                       "e carregue as campanhas de novo."_s.arg(getFileNameFromPath(lido.caminho))
+                           .arg(linhaNaoUtf8(lido.bytes).value_or(1)));
+}
+
+// A save ends every line; a last line without its end is what a copy or save cut short leaves.
+void verificarFimDeLinha(const ArquivoLido &lido, const QString &nome, QStringList &defeitos)
+{
+    if (!lido.bytes.isEmpty() && !lido.bytes.endsWith('\n') && !lido.bytes.endsWith('\r'))
+        defeitos << nome + u": a última linha termina sem fim de linha (arquivo cortado?)."_s;
+}
+
 // A spreadsheet saving "CSV UTF-8" starts the file with a byte-order mark; it is no part of
 // the first campaign's name.
 QStringList semMarcaBom(QStringList campos, bool primeiraLinha)
@@ -182,7 +224,7 @@ QStringList linhaAgendamento(const CampanhaMarketModel &campanha)
             listaParaCSV(agenda.listParametroGrupo, true, kSeparadorLista)};
 }
 
-ListaCampanhas lerArquivos(QStringList &avisos)
+ListaCampanhas lerArquivos(const QString &texto, QStringList &avisos)
 {
     const QString arquivo = ArquivosCampanha::kArquivos;
     ListaCampanhas campanhas;
@@ -218,58 +260,62 @@ ListaCampanhas lerArquivos(QStringList &avisos)
         }
         campanhas << campanha;
         return true;
-    }).exportarCSV();
+    }).exportarTexto(texto);
     return campanhas;
 }
 
-// A schedule line whose name no campaign has exactly, worded for the operator.
-QString avisoSemCampanha(const ListaCampanhas &campanhas, const QString &nome)
+// A schedule line whose name no campaign has exactly, worded for the operator. porNomeMinusculo:
+// the campaigns' names by their lower case.
+QString avisoSemCampanha(const QHash<QString, QString> &porNomeMinusculo, const QString &nome)
 {
     QString texto = u"agendamento sem campanha de mesmo nome em "_s + ArquivosCampanha::kArquivos;
-    for (const CampanhaPtr &campanha : campanhas) {
-        if (campanha->nomeCampanha.compare(nome, Qt::CaseInsensitive) == 0) {
-            texto += u" (existe \""_s + campanha->nomeCampanha + u"\": maiúsculas e minúsculas contam)"_s;
-            break;
-        }
-    }
+    const auto parecida = porNomeMinusculo.constFind(nome.toLower());
+    if (parecida != porNomeMinusculo.cend())
+        texto += u" (existe \""_s + *parecida + u"\": maiúsculas e minúsculas contam)"_s;
     return texto + u"; as regras não valem para nenhuma campanha e a linha será removida ao salvar."_s;
 }
 
-void lerAgendamentos(ListaCampanhas &campanhas, QStringList &avisos)
+void lerAgendamentos(const QString &texto, ListaCampanhas &campanhas, CampanhasLidas &lidas)
 {
     const QString arquivo = ArquivosCampanha::kAgendamento;
-    QSet<QString> nomesCampanhas;
+    // Names pair exactly, letter case included; each lookup is one hash probe, so the files
+    // read in time proportional to their size.
+    QHash<QString, CampanhaPtr> porNome;
+    porNome.reserve(campanhas.size());
     for (const CampanhaPtr &campanha : std::as_const(campanhas))
-        nomesCampanhas.insert(campanha->nomeCampanha);
-    QList<CampanhaMarketAgendaModel> agendas;
+        porNome.insert(campanha->nomeCampanha, campanha);
+    QHash<QString, QString> porNomeMinusculo; // built at the first schedule without its campaign
     QSet<QString> nomesAgenda;
     int linha = 0;
     CSVHelperImport(arquivo, [&](const QStringList &lidos) {
         const QStringList campos = semMarcaBom(lidos, ++linha == 1);
-        AvisosLinha avisar(avisos, arquivo, linha, campos.at(0));
+        AvisosLinha avisar(lidas.avisos, arquivo, linha, campos.at(0));
         if (campos.size() == 1 && campos.at(0).isEmpty()) {
             logger().w(u"%1, linha %2: linha vazia ignorada."_s.arg(arquivo).arg(linha));
             return true;
         }
+        if (campos.size() < 5)
+            AvisosLinha(lidas.defeitos, arquivo, linha, campos.at(0))(
+                u"só %1 dos 5 campos do agendamento (linha cortada?)."_s.arg(campos.size()));
         if (nomesAgenda.contains(campos.at(0))) {
             logger().e(u"Dois agendamento para mesma campanha, descartando o segundo, "_s + campos.at(0));
             avisar(u"agendamento repetido; a linha é ignorada e será removida ao salvar."_s);
             return true;
         }
         nomesAgenda.insert(campos.at(0));
-        if (!nomesCampanhas.contains(campos.at(0)))
-            avisar(avisoSemCampanha(campanhas, campos.at(0)));
-        agendas << lerAgenda(campos, avisar);
-        return true;
-    }).exportarCSV();
-
-    // Names pair exactly, letter case included; a schedule without its campaign is dropped.
-    for (const CampanhaMarketAgendaModel &agenda : std::as_const(agendas)) {
-        for (const CampanhaPtr &campanha : std::as_const(campanhas)) {
-            if (campanha->nomeCampanha == agenda.nomeCampanha)
-                campanha->agenda = agenda;
+        const auto campanha = porNome.constFind(campos.at(0));
+        if (campanha == porNome.cend()) {
+            if (porNomeMinusculo.isEmpty()) {
+                for (const CampanhaPtr &c : std::as_const(campanhas))
+                    porNomeMinusculo.insert(c->nomeCampanha.toLower(), c->nomeCampanha);
+            }
+            avisar(avisoSemCampanha(porNomeMinusculo, campos.at(0)));
+            lerAgenda(campos, avisar); // read for its warnings; no campaign takes it
+            return true;
         }
-    }
+        (*campanha)->agenda = lerAgenda(campos, avisar);
+        return true;
+    }).exportarTexto(texto);
 }
 
 } // namespace
@@ -288,20 +334,17 @@ std::optional<ArquivoNaoUtf8> arquivoCampanhaNaoUtf8()
 
 QCoro::Task<CampanhasLidas> lerCampanhasDoCSV()
 {
-    const QString caminhoArquivos = CSVHelper(ArquivosCampanha::kArquivos).localFile();
-    const QString caminhoAgendamento = CSVHelper(ArquivosCampanha::kAgendamento).localFile();
-    exigirArquivo(caminhoArquivos);
-    exigirArquivo(caminhoAgendamento);
-    // Text from a spreadsheet saved in a Windows code page would read with replacement
-    // characters and lose its accented weekdays, and the next save would write that back.
-    if (const auto naoUtf8 = arquivoCampanhaNaoUtf8())
-        throw CSVException(u"O arquivo '%1' não está em UTF-8 (linha %2). Salve-o com a codificação UTF-8 "
-                           "e carregue as campanhas de novo."_s.arg(getFileNameFromPath(naoUtf8->caminho))
-                               .arg(naoUtf8->linha));
+    // Each file is read once: its bytes give the UTF-8 check, the defects and the text.
+    const ArquivoLido arquivos = lerArquivo(ArquivosCampanha::kArquivos);
+    const ArquivoLido agendamento = lerArquivo(ArquivosCampanha::kAgendamento);
+    const QString textoArquivos = textoUtf8(arquivos);
+    const QString textoAgendamento = textoUtf8(agendamento);
 
     CampanhasLidas lidas;
-    lidas.campanhas = lerArquivos(lidas.avisos);
-    lerAgendamentos(lidas.campanhas, lidas.avisos);
+    verificarFimDeLinha(arquivos, ArquivosCampanha::kArquivos, lidas.defeitos);
+    verificarFimDeLinha(agendamento, ArquivosCampanha::kAgendamento, lidas.defeitos);
+    lidas.campanhas = lerArquivos(textoArquivos, lidas.avisos);
+    lerAgendamentos(textoAgendamento, lidas.campanhas, lidas);
     for (const QString &aviso : std::as_const(lidas.avisos))
         logger().w(aviso);
     co_return lidas;

@@ -21,6 +21,10 @@ struct CampanhasLidas
     // the operator ("CampanhaAgendamento.csv, linha 2 (Natal): ..."). The next save rewrites
     // the files from the campaigns alone, so whatever is listed here is lost by it.
     QStringList avisos;
+    // Signs of a file cut short that the reading tolerates (a spreadsheet may save so) but that
+    // nothing may delete on: a last line without its line end, a schedule line with fewer than
+    // its five fields. Worded like the warnings.
+    QStringList defeitos;
 };
 
 // Reads both campaign files of the data folder's "csv" folder: the campaigns in the order of

@@ -84,7 +84,6 @@ CSVHelperImport::CSVHelperImport(QString nomeArquivo, TratadorLinha tratador)
 int CSVHelperImport::exportarCSV() const
 {
     const QString caminho = localFile();
-    logger().i(QStringLiteral("ExportarCSV: Arquivo :[") + caminho + QStringLiteral("] - Iniciado"));
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw Excecao(QStringLiteral("Falha ao ler ") + caminho + QStringLiteral(": ") +
@@ -93,7 +92,13 @@ int CSVHelperImport::exportarCSV() const
     if (arquivo.error() != QFileDevice::NoError)
         throw Excecao(QStringLiteral("Falha ao ler ") + caminho + QStringLiteral(": ") +
                       arquivo.errorString());
+    return exportarTexto(texto);
+}
 
+int CSVHelperImport::exportarTexto(const QString &texto) const
+{
+    const QString caminho = localFile();
+    logger().i(QStringLiteral("ExportarCSV: Arquivo :[") + caminho + QStringLiteral("] - Iniciado"));
     // LF, CR LF and a lone CR all end a line; a final line end opens no extra line.
     static const QRegularExpression fimDeLinha(QStringLiteral("\r\n|\r|\n"));
     QStringList linhas = texto.split(fimDeLinha);

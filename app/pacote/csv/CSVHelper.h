@@ -56,6 +56,8 @@ public:
 
     // Reads the whole file (it must exist) and answers the number of accepted rows.
     int exportarCSV() const;
+    // The same over the file's text already read (UTF-8 decoded by the caller).
+    int exportarTexto(const QString &texto) const;
 
 private:
     TratadorLinha m_tratador;
