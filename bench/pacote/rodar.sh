@@ -13,6 +13,7 @@ cd "$W"
 export LOCALAPPDATA="$W/lad"
 AJ="$LOCALAPPDATA/Norvel/Lumivox/images_ajustadas/images"
 cc -O2 -o decodificar "$AQUI/decodificar.c" -ljpeg
+cc -O2 -shared -fPIC -o semFsync.so "$AQUI/semFsync.c"
 "$AQUI/gerar_dados.sh" "$W/dados" >/dev/null
 "$LUMIVOX" pasta-dados "$W/dados" >/dev/null
 
@@ -26,6 +27,7 @@ ate_log() { echo "$(hora "$(grep -m1 "$1" app.log)") - $(hora "$(head -1 app.log
 entre_logs() { echo "$(hora "$(grep "$2" app.log | tail -1)") - $(hora "$(grep -m1 "$1" app.log)")" | bc -l; }
 
 : > piso; : > magick; : > nosso_img; : > nosso_total; : > nosso_pac; : > zipref; : > nada; : > md5ref; : > rss
+: > pac_sem_fsync; : > pac_com_fsync; : > total_com; : > total_sem
 ls dados/images/*.jpg > jpgs
 METADE=$(( ($(wc -l < jpgs) + 1) / 2 ))
 for r in $(seq "$RUNS"); do
@@ -42,6 +44,12 @@ for r in $(seq "$RUNS"); do
   "$LUMIVOX" atualizar >/dev/null 2>&1
   ate_log "Tempo para ajustar as imagens" >> nada
   tempo sh -c "find dados/images '$AJ' -type f | xargs -P2 -n 50 md5sum" >> md5ref
+  # The flushes' cost: the same unchanged run (every package rewritten) with the fsync calls
+  # made no-ops by the shim, then as it is; whole run and package phase.
+  tempo env LD_PRELOAD="$W/semFsync.so" "$LUMIVOX" atualizar >> total_sem
+  entre_logs "Gerando pacote" "atualizado com sucesso" >> pac_sem_fsync
+  tempo "$LUMIVOX" atualizar >> total_com
+  entre_logs "Gerando pacote" "atualizado com sucesso" >> pac_com_fsync
 done
 for z in pacote_multimidia_selecionado.zip selecionados/*.zip; do unzip -tq "$z" >/dev/null || echo "FALHA unzip -t $z"; done
 
@@ -71,3 +79,6 @@ printf 'sem mudancas, etapa de imagens %8.2f s; md5sum (2 proc.) %8.2f s  (%.2fx
 N2=$(mediana < nada2k); H2=$(mediana < md5ref2k)
 printf 'sem mudancas, %s imagens: etapa %8.2f s; md5sum (2 proc.) %8.2f s  (%.2fx)\n' "$(ls dados/images | wc -l)" "$N2" "$H2" "$(echo "$N2 / $H2" | bc -l)"
 printf 'pico de memoria da 1a execucao: %s MB\n' "$(( $(mediana < rss) / 1024 ))"
+KS=$(mediana < pac_sem_fsync); KC=$(mediana < pac_com_fsync); TC=$(mediana < total_com); TS=$(mediana < total_sem)
+printf 'fsync: 4 pacotes com %8.2f s, sem %8.2f s (%.2fx); execucao sem mudancas com %8.2f s, sem %8.2f s (%.2fx)\n' \
+  "$KC" "$KS" "$(echo "$KC / $KS" | bc -l)" "$TC" "$TS" "$(echo "$TC / $TS" | bc -l)"
