@@ -10,6 +10,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -182,6 +183,43 @@ private slots:
         QVERIFY2(numero(QStringLiteral("Failed requests")) == 0, qPrintable(saida));
         QVERIFY2(numero(QStringLiteral("Keep-Alive requests")) == 1000, qPrintable(saida));
         QVERIFY2(!saida.contains(QStringLiteral("Non-2xx")), qPrintable(saida));
+    }
+
+    // LUMIVOX_PORTA_SERVIDOR: a port number, or a clear refusal; never the terminals' port by
+    // mistake.
+    void portaDoAmbiente_data()
+    {
+        QTest::addColumn<QByteArray>("valor"); // null: unset
+        QTest::addColumn<int>("porta");        // -1: refused
+        QTest::newRow("ausente") << QByteArray() << int(ServidorKVNRetaguarda::kPortaPadrao);
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("8080") << QByteArray("8080") << 8080;
+        QTest::newRow("65535") << QByteArray("65535") << 65535;
+        for (const char *invalido : {"abc", "-1", "70000", "65536", "8000x", "", " 8000", "+80", "0x1f"})
+            QTest::addRow("'%s'", invalido) << QByteArray(invalido) << -1;
+    }
+
+    void portaDoAmbiente()
+    {
+        QFETCH(QByteArray, valor);
+        QFETCH(int, porta);
+        const char *nome = "LUMIVOX_PORTA_SERVIDOR";
+        if (valor.isNull())
+            qunsetenv(nome);
+        else
+            qputenv(nome, valor);
+        const auto restaurar = qScopeGuard([nome] { qunsetenv(nome); });
+        if (porta < 0) {
+            try {
+                ServidorKVNRetaguarda::portaDoAmbiente();
+                QFAIL("aceitou uma porta inválida");
+            } catch (const Excecao &falha) {
+                QVERIFY(textoDaFalha(falha).contains(QStringLiteral("LUMIVOX_PORTA_SERVIDOR inválida")));
+            }
+            return;
+        }
+        QCOMPARE(int(ServidorKVNRetaguarda::portaDoAmbiente().value_or(ServidorKVNRetaguarda::kPortaPadrao)),
+                 porta);
     }
 
     void linhaDeLogDaRequisicao()
