@@ -48,6 +48,17 @@ void analisar(const QByteArray &bytes)
     using Tipo = ResultadoAnalise::Tipo;
     static const LimitesHttp limites = limitesPequenos();
     const ResultadoAnalise r = analisarRequisicao(bytes, limites);
+    // Read in steps (what a connection does as bytes arrive), the same answer comes out.
+    EstadoAnalise estado;
+    if (continuarAnalise(QByteArrayView(bytes).first(bytes.size() / 2), estado, limites).tipo ==
+        Tipo::Incompleta) {
+        const ResultadoAnalise passos = continuarAnalise(bytes, estado, limites);
+        if (passos.tipo != r.tipo || passos.status != r.status || passos.tamanhoQuadro != r.tamanhoQuadro ||
+            passos.manterAberta != r.manterAberta ||
+            (r.tipo == Tipo::Completa && (passos.requisicao.corpo != r.requisicao.corpo ||
+                                          passos.requisicao.cabecalhos != r.requisicao.cabecalhos)))
+            std::abort();
+    }
     switch (r.tipo) {
     case Tipo::Erro:
         for (int s : {400, 413, 414, 431, 501, 505}) {

@@ -13,6 +13,8 @@ PACOTES=(
   python3 clang-format
   # the package tests read the written ZIPs back with libzip
   libzip-dev
+  # the server test of HTTP/1.0 keep-alive runs ab
+  apache2-utils
   # the satisfaction count tests run in São Paulo time, with its skipped and repeated hours
   tzdata
   # process tests: strace sees the flushes before each rename; unshare mounts a small full

@@ -36,6 +36,12 @@ int servidor(const QStringList &argumentos)
         erro() << QStringLiteral("Uso: Lumivox servidor") << Qt::endl;
         return 1;
     }
+    try {
+        ServidorKVNRetaguarda::portaDoAmbiente();
+    } catch (const std::exception &falha) {
+        erro() << textoDaFalha(falha) << Qt::endl;
+        return 1;
+    }
     if (!prepararComando())
         return 1;
     // Its warnings and errors on standard output; every line of the run is in app.log (and the

@@ -12,6 +12,8 @@
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
+#include <cstdio>
+
 namespace Inicializacao {
 
 void passoLog()
@@ -87,6 +89,14 @@ void passoRecarregarCampanhas()
 int lumivoxMain()
 {
     using namespace Inicializacao;
+    // A mistyped port for the server is refused before anything starts, never replaced by the
+    // terminals' port.
+    try {
+        ServidorKVNRetaguarda::portaDoAmbiente();
+    } catch (const std::exception &falha) {
+        std::fprintf(stderr, "Lumivox: %s\n", qPrintable(textoDaFalha(falha)));
+        return 1;
+    }
     // Before the first log line: the log and the database open in the program folder.
     if (!PastaPrograma::entrar())
         return 1;

@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
+
 ServidorKVNRetaguarda &ServidorKVNRetaguarda::getInstancia()
 {
     static ServidorKVNRetaguarda *instancia = new ServidorKVNRetaguarda;
@@ -22,13 +24,26 @@ ServidorKVNRetaguarda &ServidorKVNRetaguarda::getInstancia()
 
 ServidorKVNRetaguarda::ServidorKVNRetaguarda()
 {
+    montarRotas();
+}
+
+std::optional<quint16> ServidorKVNRetaguarda::portaDoAmbiente()
+{
     // Tests that run several real processes at once give each its own port (0: any free one,
     // printed by the "servidor" command); the terminals always use the default.
-    bool ok = false;
-    const int porta = qEnvironmentVariableIntValue("LUMIVOX_PORTA_SERVIDOR", &ok);
-    if (ok && porta >= 0 && porta <= 65535)
-        m_porta = quint16(porta);
-    montarRotas();
+    const char *nome = "LUMIVOX_PORTA_SERVIDOR";
+    if (!qEnvironmentVariableIsSet(nome))
+        return std::nullopt;
+    const QString valor = qEnvironmentVariable(nome);
+    bool ok = !valor.isEmpty() && valor.size() <= 5 &&
+              std::all_of(valor.cbegin(), valor.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const uint porta = ok ? valor.toUInt(&ok) : 0;
+    if (!ok || porta > 65535)
+        throw Excecao(QStringLiteral("LUMIVOX_PORTA_SERVIDOR inválida: \"%1\". Use um número de 0 a 65535 "
+                                     "(0: qualquer porta livre) ou remova a variável para usar a porta %2.")
+                          .arg(valor)
+                          .arg(kPortaPadrao));
+    return quint16(porta);
 }
 
 void ServidorKVNRetaguarda::validarEInicializar()
@@ -66,6 +81,7 @@ void ServidorKVNRetaguarda::Servidor()
 {
     if (m_emExecucao)
         return;
+    const quint16 porta = m_porta ? *m_porta : portaDoAmbiente().value_or(kPortaPadrao);
     auto *servidor = new ServidorHttp(
         [this](const RequisicaoHttp &req, std::function<void(RespostaHttp)> responder) {
             despachar(req, std::move(responder));
@@ -80,7 +96,7 @@ void ServidorKVNRetaguarda::Servidor()
                    QString::number(status) + QStringLiteral(": ") + motivo + QLatin1Char('.'));
     });
     try {
-        servidor->escutar(QHostAddress::AnyIPv4, m_porta);
+        servidor->escutar(QHostAddress::AnyIPv4, porta);
     } catch (...) {
         delete servidor;
         throw;

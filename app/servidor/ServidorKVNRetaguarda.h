@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class ServidorHttp;
 
 // The device server that the terminals poll on port 8000.
@@ -30,8 +32,13 @@ public:
     void stopServer();
     bool emExecucao() const { return m_emExecucao; }
 
-    // The port bound by the next start (8000). Tests use 0: any free port.
+    // The port bound by the next start: this one (tests use 0, any free port), else
+    // LUMIVOX_PORTA_SERVIDOR, else 8000.
     void setPorta(quint16 porta) { m_porta = porta; }
+    // LUMIVOX_PORTA_SERVIDOR when set (several processes side by side, tests; 0: any free
+    // port). Throws Excecao with a message for the operator when it is not a port number: a
+    // mistyped value never serves on the terminals' port.
+    static std::optional<quint16> portaDoAmbiente();
     // The port actually bound while running, else 0.
     quint16 portaEmUso() const;
 
@@ -55,7 +62,7 @@ private:
     void setEmExecucao(bool valor);
 
     bool m_emExecucao = false;
-    quint16 m_porta = kPortaPadrao;
+    std::optional<quint16> m_porta;
     Roteador m_roteador;
     QList<HandlerRota> m_handlers;
     int m_indiceNaoEncontrado = -1; // the route that answers 404 "Falha"

@@ -19,27 +19,13 @@ std::optional<PacoteTerminal> pacoteDaRota(const QString &path)
     return std::nullopt;
 }
 
-QString versaoAtual(PacoteTerminal pacote)
+// The version stamp (modification time in ms, as the status route reports it) of the file the
+// answer is about, when the client holds that whole file once it is delivered.
+std::optional<QString> versaoCompleta(const RespostaHttp &r)
 {
-    switch (pacote) {
-    case PacoteTerminal::Geral:
-        return PacoteGeral().getControleVersao();
-    case PacoteTerminal::Propaganda:
-        return PacotePropaganda().getControleVersao();
-    case PacoteTerminal::Imagem:
-        return PacoteImagem().getControleVersao();
-    case PacoteTerminal::Produto:
-        break;
-    }
-    return PacoteProdutos().getControleVersao();
-}
-
-// The whole file went out: a plain 200, or a range that ends at the file's last byte.
-bool arquivoAteOFim(const RespostaHttp &r)
-{
-    if (r.status == 200)
-        return !r.faixa;
-    return r.status == 206 && r.faixa && r.faixa->fim == r.faixa->total - 1;
+    if (!r.arquivo || !r.arquivo->completo)
+        return std::nullopt;
+    return QString::number(r.arquivo->modificacaoNs / 1000 / 1000);
 }
 
 std::optional<QString> texto(const QByteArray *valor)
@@ -49,7 +35,7 @@ std::optional<QString> texto(const QByteArray *valor)
     return std::nullopt;
 }
 
-// Records the occurrence once the answer is delivered whole.
+// Records the occurrence once the client has the whole answer.
 void aoEntregar(RespostaHttp &resposta, IdentificacaoTerminal id, IdentificacaoBruta bruta,
                 OcorrenciaTerminal ocorrencia)
 {
@@ -109,25 +95,27 @@ void acompanharTerminal(const RequisicaoHttp &requisicao, RespostaHttp &resposta
     const qint64 agora = QDateTime::currentMSecsSinceEpoch();
     RegistroTerminais &registro = RegistroTerminais::instancia();
     OcorrenciaTerminal ocorrencia;
-    const bool get = requisicao.metodo == "GET";
+    const bool get = requisicao.metodo.compare("GET", Qt::CaseInsensitive) == 0;
     const QString &path = requisicao.path;
     if (path == QLatin1String("/update/status")) {
         ocorrencia.tipo = OcorrenciaTerminal::Tipo::Status;
-    } else if (path.startsWith(QLatin1String("/satisfacao/")) && resposta.status == 200) {
+    } else if (path.startsWith(QLatin1String("/satisfacao/")) && get && resposta.status == 200) {
         ocorrencia.tipo = OcorrenciaTerminal::Tipo::Voto;
         ocorrencia.nota = path.section(QLatin1Char('/'), -1).toInt();
     } else if (const auto pacote = pacoteDaRota(path)) {
-        // A 304 tells that the terminal holds the file served now.
-        if (resposta.status == 304 || (get && arquivoAteOFim(resposta))) {
+        // A 304 on the file's ETag tells that the terminal holds it (HEAD included); the file
+        // itself counts only from a GET. The stamp is that of the file sent, which a rebuild
+        // during the download does not change.
+        const auto versao = versaoCompleta(resposta);
+        if (versao && (get || resposta.status == 304)) {
             OcorrenciaTerminal download;
             download.tipo = OcorrenciaTerminal::Tipo::Download;
             download.pacote = *pacote;
-            // Read in the same turn as the handler read it, before any later rebuild.
-            download.versao = versaoAtual(*pacote);
-            if (!download.versao.isEmpty())
-                aoEntregar(resposta, identificacao(), bruta, std::move(download));
+            download.versao = *versao;
+            aoEntregar(resposta, identificacao(), bruta, std::move(download));
         }
-    } else if (path == QLatin1String("/atualizacaoKVN42") && get && arquivoAteOFim(resposta)) {
+    } else if (path == QLatin1String("/atualizacaoKVN42") && get && resposta.status != 304 &&
+               versaoCompleta(resposta)) {
         for (const auto &par : std::as_const(resposta.cabecalhos)) {
             if (par.first.compare("versaoupdate", Qt::CaseInsensitive) == 0) {
                 OcorrenciaTerminal firmware;

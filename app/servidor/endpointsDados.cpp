@@ -41,6 +41,10 @@ RespostaHttp disponibilizarArquivo(const RequisicaoHttp &requisicao, const QStri
             loggerServidor().i(inicio + QStringLiteral(", intervalo pedido fora do arquivo de [") + versao +
                                QStringLiteral("]."));
             break;
+        case DecisaoArquivo::Tipo::PrecondicaoFalhou:
+            loggerServidor().i(inicio + QStringLiteral(", pré-condição não atendida pelo arquivo de [") +
+                               versao + QStringLiteral("]."));
+            break;
         case DecisaoArquivo::Tipo::Inteiro:
         case DecisaoArquivo::Tipo::Parcial:
             loggerServidor().i(inicio + QStringLiteral(", baixado arquivo de [") + versao +

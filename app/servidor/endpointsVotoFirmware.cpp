@@ -12,22 +12,36 @@
 #include <QFile>
 #include <QFileInfo>
 
-RespostaHttp processar_voto_satisfacao(const RequisicaoHttp &requisicao, const QString &codigoBarra,
-                                       const QString &nota, const QDateTime &agora)
+namespace {
+// The one place where a terminal's vote is stored: the vote row (its own transaction) and
+// whatever else a vote records goes here.
+void gravarVotoDoTerminal(const RequisicaoHttp &requisicao, const std::optional<QString> &codigoBarra,
+                          int nota, const QDateTime &agora)
 {
-    logger().i(QStringLiteral("Registro de voto vindo do KVN42."));
-    const int valor = nota.toInt();
     const QString dataEmitida = agora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const int hora = agora.time().hour();
     const QString terminal = requisicao.cabecalho("terminal").value_or(QString());
+    atualizarSatisfacaoEvento(codigoBarra, nota, dataEmitida, hora, terminal);
+}
+} // namespace
+
+RespostaHttp processar_voto_satisfacao(const RequisicaoHttp &requisicao, const QString &codigoBarra,
+                                       const QString &nota, const QDateTime &agora)
+{
+    const RespostaHttp resposta = RespostaHttp::texto(200, QStringLiteral("Voto Processado."));
+    // HEAD (a link checker, a monitor) gets the status line and headers of the GET and must not
+    // count as a customer's vote.
+    if (requisicao.metodo.compare("HEAD", Qt::CaseInsensitive) == 0)
+        return resposta;
+    logger().i(QStringLiteral("Registro de voto vindo do KVN42."));
     const std::optional<QString> codigo =
         codigoBarra == QLatin1String("0") ? std::nullopt : std::optional<QString>(codigoBarra);
     try {
-        atualizarSatisfacaoEvento(codigo, valor, dataEmitida, hora, terminal);
+        gravarVotoDoTerminal(requisicao, codigo, nota.toInt(), agora);
     } catch (const std::exception &falha) {
         logger().e(QStringLiteral("Falha ao salvar voto"), textoDaFalha(falha));
     }
-    return RespostaHttp::texto(200, QStringLiteral("Voto Processado."));
+    return resposta;
 }
 
 RespostaHttp processar_atualizacao_equipamento_kvn42(const RequisicaoHttp &requisicao)
@@ -70,6 +84,9 @@ RespostaHttp processar_atualizacao_equipamento_kvn42(const RequisicaoHttp &requi
                 break;
             case DecisaoArquivo::Tipo::ForaDoArquivo:
                 loggerServidor().i(inicio + QStringLiteral(", intervalo pedido fora da atualização."));
+                break;
+            case DecisaoArquivo::Tipo::PrecondicaoFalhou:
+                loggerServidor().i(inicio + QStringLiteral(", pré-condição não atendida pela atualização."));
                 break;
             case DecisaoArquivo::Tipo::Inteiro:
             case DecisaoArquivo::Tipo::Parcial:

@@ -4,7 +4,8 @@
 
 #include <QDateTime>
 
-// GET /satisfacao/<codigoBarra>/<nota>: stores the vote (committed) before answering.
+// GET /satisfacao/<codigoBarra>/<nota>: stores the vote (committed) before answering. HEAD gets
+// the same answer and stores nothing.
 RespostaHttp processar_voto_satisfacao(const RequisicaoHttp &requisicao, const QString &codigoBarra,
                                        const QString &nota,
                                        const QDateTime &agora = QDateTime::currentDateTime());

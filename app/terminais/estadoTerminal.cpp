@@ -127,8 +127,14 @@ QString textoVistoHa(qint64 ultimoMs, qint64 agoraMs)
 }
 
 namespace {
+// Controls, line breaks, and the format characters that reorder text (bidirectional marks,
+// embeddings, overrides and isolates): a name must read in the listing as it was sent.
 bool removido(QChar c)
 {
+    const char16_t u = c.unicode();
+    if ((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F ||
+        u == 0x061C)
+        return true;
     const auto categoria = c.category();
     return categoria == QChar::Other_Control || categoria == QChar::Separator_Line ||
            categoria == QChar::Separator_Paragraph;
@@ -170,7 +176,7 @@ QString normalizarMac(const QString &mac)
         s += m;
     }
     if (!hexadecimal || s.size() != 12)
-        return s;
+        return {};
     QString formatado;
     formatado.reserve(17);
     for (int i = 0; i < 12; i += 2) {

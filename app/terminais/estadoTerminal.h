@@ -56,11 +56,13 @@ QString textoEstadoFirmware(EstadoFirmware estado);
 // "há 40 s", "há 3 min", "há 2 h", "há 5 dias"; "nunca" for 0.
 QString textoVistoHa(qint64 ultimoMs, qint64 agoraMs);
 
-// Header values are untrusted: control characters go, blanks around are trimmed and the text is
-// cut to kTamanhoMaximoValor characters (never inside a surrogate pair).
+// Header values are untrusted: control characters and the bidirectional format characters
+// (U+200E/F, U+202A–E, U+2066–9, U+061C) go, blanks around are trimmed and the text is cut to
+// kTamanhoMaximoValor characters (never inside a surrogate pair).
 inline constexpr int kTamanhoMaximoValor = 128;
 QString limparValorCabecalho(const QString &valor);
-// Upper case without separators; 12 hex digits come back as "AA:BB:CC:DD:EE:FF".
+// 12 hex digits, with or without separators, come back as "AA:BB:CC:DD:EE:FF"; anything else is
+// not a MAC and comes back empty.
 QString normalizarMac(const QString &mac);
 
 // Known terminals on a firmware version, and those still on an older one.

@@ -8,6 +8,13 @@ service a normal client gets meanwhile (run on demand by ataques.sh, never in CI
          ocioso    10,000 connections opened and held, sending nothing
          reabrir   256 connections sending nothing, reopened as soon as they are closed
          pipeline  4 clients pipelining requests without ever reading an answer
+         baixar-lento  260 clients downloading --alvo (a big file) with a 2 KB receive
+                   buffer, reading 512 bytes every 5 s, reopened when closed; from --origens
+                   source addresses 127.0.0.2, 127.0.0.3, ... (one host by default), so the
+                   probes (127.0.0.1) stand for the other terminals of the shop
+         corpo-lento   16 clients each sending a complete 53 KB head for a POST to --alvo with
+                   Content-Length 1 MiB, then the body one byte per segment, about 1000 bytes/s
+                   each; reopened when closed
   ataques.py sondar --porta P --caminho /x --n N --intervalo S
       N requests on new connections, one every S seconds; prints one JSON line with the
       latency of each (null: no complete answer within 2 s).
@@ -104,6 +111,82 @@ async def ocioso(porta, fim, pronto, n=10_000, reabrir=False):
     await asyncio.gather(*(cliente() for _ in range(n)))
 
 
+async def baixar_lento(porta, alvo, fim, pronto, n=260, origens=1):
+    """Slow downloaders: a tiny receive window, 512 bytes read every 5 s."""
+    loop = asyncio.get_running_loop()
+    abertos = 0
+
+    async def cliente(i):
+        nonlocal abertos
+        origem = "127.0.0.%d" % (2 + i % origens)
+        primeira = True
+        while time.monotonic() < fim:
+            s = socket.socket()
+            try:
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 2048)  # before connecting
+                s.bind((origem, 0))
+                s.setblocking(False)
+                await asyncio.wait_for(loop.sock_connect(s, (HOST, porta)), 10.0)
+                await loop.sock_sendall(s, requisicao(alvo, False))
+                if primeira:
+                    primeira = False
+                    abertos += 1
+                    if abertos == n:
+                        pronto()
+                while time.monotonic() < fim:
+                    await asyncio.sleep(min(5.0, max(0.0, fim - time.monotonic())))
+                    try:
+                        if not s.recv(512):
+                            break  # closed by the server: reopen
+                    except BlockingIOError:
+                        pass
+            except (OSError, asyncio.TimeoutError):
+                await asyncio.sleep(0.05)
+            finally:
+                s.close()
+
+    await asyncio.gather(*(cliente(i) for i in range(n)))
+
+
+async def corpo_lento(porta, alvo, fim, pronto, n=16):
+    """A complete 53 KB head, then the body a byte per segment."""
+    loop = asyncio.get_running_loop()
+    cabecalho = "POST %s HTTP/1.1\r\nHost: bench\r\nContent-Length: 1048576\r\n" % alvo
+    i = 0
+    while len(cabecalho) < 53 * 1024:
+        cabecalho += "X-Lento-%d: %s\r\n" % (i, "v" * 1000)
+        i += 1
+    cabecalho = (cabecalho + "\r\n").encode()
+    abertos = 0
+
+    async def cliente():
+        nonlocal abertos
+        primeira = True
+        while time.monotonic() < fim:
+            s = socket.socket()
+            try:
+                s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)  # one byte per segment
+                s.setblocking(False)
+                await asyncio.wait_for(loop.sock_connect(s, (HOST, porta)), 10.0)
+                await loop.sock_sendall(s, cabecalho)
+                if primeira:
+                    primeira = False
+                    abertos += 1
+                    if abertos == n:
+                        pronto()
+                enviados = 0
+                while time.monotonic() < fim and enviados < 1048576:
+                    await asyncio.wait_for(loop.sock_sendall(s, b"a"), 5.0)
+                    enviados += 1
+                    await asyncio.sleep(0.001)
+            except (OSError, asyncio.TimeoutError):
+                await asyncio.sleep(0.05)
+            finally:
+                s.close()
+
+    await asyncio.gather(*(cliente() for _ in range(n)))
+
+
 def pipeline(porta, caminho, fim, pronto):
     """Requests written as fast as the server takes them; the answers are never read."""
     lote = requisicao(caminho, False) * 200
@@ -148,6 +231,10 @@ def atacar(a):
         asyncio.get_running_loop().call_later(min(30.0, a.segundos), pronto)
         if a.cenario == "lento":
             await lento(a.porta, a.caminho, fim, pronto)
+        elif a.cenario == "baixar-lento":
+            await baixar_lento(a.porta, a.alvo or a.caminho, fim, pronto, origens=a.origens)
+        elif a.cenario == "corpo-lento":
+            await corpo_lento(a.porta, a.alvo or a.caminho, fim, pronto)
         elif a.cenario == "ocioso":
             await ocioso(a.porta, fim, pronto)
         else:
@@ -210,7 +297,10 @@ def main():
     at = sub.add_parser("atacar")
     at.add_argument("--porta", type=int, required=True)
     at.add_argument("--caminho", required=True)
-    at.add_argument("--cenario", choices=["lento", "ocioso", "reabrir", "pipeline"], required=True)
+    at.add_argument("--cenario", choices=["lento", "ocioso", "reabrir", "pipeline", "baixar-lento", "corpo-lento"],
+                    required=True)
+    at.add_argument("--alvo", help="path the attack asks for, when it is not --caminho")
+    at.add_argument("--origens", type=int, default=1, help="baixar-lento: source addresses (1 to 200)")
     at.add_argument("--segundos", type=float, default=60.0)
     so = sub.add_parser("sondar")
     so.add_argument("--porta", type=int, required=True)
@@ -220,6 +310,7 @@ def main():
     a = ap.parse_args()
     if a.comando == "atacar":
         a.segundos = min(a.segundos, 300.0)
+        a.origens = max(1, min(a.origens, 200))
         atacar(a)
     else:
         a.n = min(a.n, 10_000)

@@ -37,8 +37,11 @@ struct RespostaTeste
 class ClienteTeste
 {
 public:
-    explicit ClienteTeste(quint16 porta)
+    // `origem`: another loopback address (127.0.0.2, ...) to stand for another client host.
+    explicit ClienteTeste(quint16 porta, const QString &origem = QString())
     {
+        if (!origem.isEmpty())
+            m_socket.bind(QHostAddress(origem));
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), porta);
         m_socket.waitForConnected(5000);
     }

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <cstring>
+
 using Tipo = ResultadoAnalise::Tipo;
 Q_DECLARE_METATYPE(Tipo)
 
@@ -241,6 +243,11 @@ private slots:
         QTest::newRow("expect em 1.0")
             << QByteArray("POST / HTTP/1.0\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n") << false
             << false;
+        // Chunked framing from an HTTP/1.0 peer cannot be trusted: answered, then closed.
+        QTest::newRow("1.0 keep-alive chunked")
+            << QByteArray("POST / HTTP/1.0\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "1\r\na\r\n0\r\n\r\n")
+            << false << false;
     }
 
     void conexaoEExpect()
@@ -258,6 +265,63 @@ private slots:
             QCOMPARE(r.requisicao.metodo, QByteArray("POST"));
             QCOMPARE(r.requisicao.path, QStringLiteral("/"));
         }
+    }
+
+    // A head of 53 KB followed by a body that trickles in: continuing from the state reads each
+    // byte once. To show it, the bytes already read (complete header lines, then the whole
+    // head) are overwritten before every further call: the result is still the request sent.
+    void cabecalhoLidoUmaVez_data()
+    {
+        QTest::addColumn<QByteArray>("corpoEnquadrado");
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<QByteArray>("enquadramento");
+        QByteArray dados;
+        for (int i = 0; i < 4096; ++i)
+            dados += char('a' + i % 26);
+        QTest::newRow("content-length") << dados << dados << QByteArray("Content-Length: 4096");
+        QByteArray partes;
+        for (int i = 0; i < 256; ++i)
+            partes += "10;x=" + QByteArray::number(i) + "\r\n" + dados.mid(i * 16, 16) + "\r\n";
+        QTest::newRow("chunked") << QByteArray(partes + "0\r\nT: 1\r\n\r\n") << dados
+                                 << QByteArray("Transfer-Encoding: chunked");
+    }
+
+    void cabecalhoLidoUmaVez()
+    {
+        QFETCH(QByteArray, corpoEnquadrado);
+        QFETCH(QByteArray, corpo);
+        QFETCH(QByteArray, enquadramento);
+        QByteArray cabecalho = "POST /update/imagensLista HTTP/1.1\r\nHost: x\r\n" + enquadramento + "\r\n";
+        for (int i = 0; cabecalho.size() < 53 * 1024; ++i)
+            cabecalho += "X-" + QByteArray::number(i) + ": " + repetir('v', 1000) + "\r\n";
+        cabecalho += "\r\n";
+        const QByteArray pedido = cabecalho + corpoEnquadrado + "GET / HTTP/1.1\r\n\r\n";
+        const LimitesHttp limites;
+        const ResultadoAnalise inteiro = analisarRequisicao(pedido, limites);
+        QCOMPARE(inteiro.tipo, Tipo::Completa);
+        QVERIFY(inteiro.requisicao.corpo == corpo);
+
+        EstadoAnalise estado;
+        QByteArray buffer;
+        ResultadoAnalise r;
+        qsizetype enviados = 0;
+        qsizetype apagados = 0;
+        while (r.tipo == Tipo::Incompleta && enviados < pedido.size()) {
+            // The head in pieces of 700 bytes, the body a byte at a time.
+            const qsizetype passo = enviados < cabecalho.size() ? 700 : 1;
+            buffer += pedido.mid(enviados, passo);
+            enviados += passo;
+            r = continuarAnalise(buffer, estado, limites);
+            const qsizetype lidos = estado.cabecalhoCompleto() ? estado.fimCabecalho : estado.linha;
+            QVERIFY(lidos >= apagados); // what was read stays read
+            std::memset(buffer.data() + apagados, '\x01', size_t(lidos - apagados));
+            apagados = lidos;
+        }
+        QCOMPARE(r.tipo, Tipo::Completa);
+        QCOMPARE(r.tamanhoQuadro, inteiro.tamanhoQuadro);
+        QCOMPARE(r.requisicao.path, inteiro.requisicao.path);
+        QCOMPARE(r.requisicao.cabecalhos, inteiro.requisicao.cabecalhos);
+        QVERIFY(r.requisicao.corpo == corpo);
     }
 
     void valoresDeCabecalho_data()

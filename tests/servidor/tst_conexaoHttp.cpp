@@ -15,25 +15,32 @@ class TstConexaoHttp : public QObject
     std::unique_ptr<ServidorHttp> m_srv;
     quint16 m_porta = 0;
     QByteArray m_grande;
+    QByteArray m_medio;
     qint64 m_despachadas = 0;
-    QList<bool> m_downloadsConcluidos; // aoConcluir of each /grande answer
+    QList<bool> m_downloadsConcluidos; // aoConcluir of each /grande and /medio answer
+    QStringList m_naoEntregues;        // query of each of those answers that was not delivered
     QList<int> m_recusas;              // status of each refusal reported by the layer
 
     void iniciar(LimitesHttp limites)
     {
         m_despachadas = 0;
         m_downloadsConcluidos.clear();
+        m_naoEntregues.clear();
         m_recusas.clear();
         m_srv = std::make_unique<ServidorHttp>(
             [this](const RequisicaoHttp &req, std::function<void(RespostaHttp)> responder) {
                 ++m_despachadas;
-                if (req.path == QLatin1String("/grande")) {
+                if (req.path == QLatin1String("/grande") || req.path == QLatin1String("/medio")) {
                     auto buffer = std::make_shared<QBuffer>();
-                    buffer->setData(m_grande);
+                    buffer->setData(req.path == QLatin1String("/grande") ? m_grande : m_medio);
                     buffer->open(QIODevice::ReadOnly);
                     RespostaHttp r;
                     r.fluxo = buffer;
-                    r.aoConcluir = [this](bool entregue) { m_downloadsConcluidos << entregue; };
+                    r.aoConcluir = [this, consulta = req.query](bool entregue) {
+                        m_downloadsConcluidos << entregue;
+                        if (!entregue)
+                            m_naoEntregues << consulta;
+                    };
                     responder(r);
                     return;
                 }
@@ -67,6 +74,7 @@ private slots:
         m_amb = std::make_unique<AmbienteTeste>();
         // Larger than the loopback socket buffers, so a client that stops reading stalls the sender.
         m_grande = QByteArray(48 * 1024 * 1024, 'g');
+        m_medio = QByteArray(1024 * 1024, 'm');
     }
 
     void init()
@@ -75,6 +83,7 @@ private slots:
         limites.msRequisicaoCompleta = 400;
         limites.msOcioso = 400;
         limites.msSemProgresso = 800;
+        limites.msSilencioEntrega = 200;
         limites.maxConexoes = 4;
         iniciar(limites);
     }
@@ -262,6 +271,7 @@ private slots:
     {
         LimitesHttp limites;
         limites.maxConexoes = 4;
+        limites.reservaPequenas = 0; // downloads may take every place here
         iniciar(limites);
         const auto ocioso = [this] {
             auto c = std::make_unique<ClienteTeste>(m_porta);
@@ -300,8 +310,8 @@ private slots:
         QVERIFY(lento1->fechadoPeloServidor());
         QVERIFY(lento2->conectado() && lento3->conectado() && lento4->conectado());
 
-        // A download in progress is never cut for a newcomer: with every place taken by one,
-        // the newcomer is refused.
+        // A download in progress that is not crawling is not cut for a newcomer while downloads
+        // keep within their share: with every place taken by one, the newcomer is refused.
         std::vector<std::unique_ptr<ClienteTeste>> baixando;
         lento2.reset();
         lento3.reset();
@@ -352,6 +362,166 @@ private slots:
         // The client reads nothing more: the server drops it after the no-progress limit.
         QTRY_COMPARE_WITH_TIMEOUT(m_srv->conexoesAbertas(), 0, 5000);
         QCOMPARE(m_downloadsConcluidos, QList<bool>{false});
+    }
+
+    // A download is delivered once the client acknowledged every byte and the connection went
+    // on cleanly (next request, orderly close, a quiet time); a client that stops reading and
+    // closes leaves bytes unread, resets, and the download is not delivered.
+    void entregaConfirmada_data()
+    {
+        QTest::addColumn<QByteArray>("cabecalhos");
+        QTest::addColumn<int>("percentualLido");
+        QTest::addColumn<QString>("depois"); // nova: next request; fecha; fica: keeps it open; aborta
+        QTest::addColumn<bool>("entregue");
+        const QByteArray fechar = "Connection: close\r\n";
+        QTest::newRow("lido e nova requisicao") << QByteArray() << 100 << QStringLiteral("nova") << true;
+        QTest::newRow("lido e fechado") << QByteArray() << 100 << QStringLiteral("fecha") << true;
+        QTest::newRow("lido e conexao mantida") << QByteArray() << 100 << QStringLiteral("fica") << true;
+        QTest::newRow("servidor fecha, lido") << fechar << 100 << QStringLiteral("fecha") << true;
+        QTest::newRow("90% lido e fechado") << QByteArray() << 90 << QStringLiteral("aborta") << false;
+        QTest::newRow("servidor fecha, 90% lido e fechado")
+            << fechar << 90 << QStringLiteral("aborta") << false;
+    }
+
+    void entregaConfirmada()
+    {
+        QFETCH(QByteArray, cabecalhos);
+        QFETCH(int, percentualLido);
+        QFETCH(QString, depois);
+        QFETCH(bool, entregue);
+        ClienteTeste c(m_porta);
+        c.socket().setReadBufferSize(16 * 1024); // what the test does not read stays in the kernel
+        c.enviar("GET /medio HTTP/1.1\r\n" + cabecalhos + "\r\n");
+        QByteArray recebido;
+        qsizetype alvo = -1; // head plus the share of the body
+        QElapsedTimer t;
+        t.start();
+        while ((alvo < 0 || recebido.size() < alvo) && t.elapsed() < 10000) {
+            QTest::qWait(1);
+            const qsizetype falta = alvo < 0 ? 16 * 1024 : alvo - recebido.size();
+            recebido += c.socket().read(qMin<qsizetype>(16 * 1024, falta));
+            if (alvo < 0 && recebido.contains("\r\n\r\n"))
+                alvo = recebido.indexOf("\r\n\r\n") + 4 + m_medio.size() * percentualLido / 100;
+        }
+        QVERIFY(alvo >= 0 && recebido.size() == alvo);
+        if (depois == QLatin1String("nova")) {
+            c.enviar("GET /ok HTTP/1.1\r\n\r\n");
+            QCOMPARE(c.ler().corpo, QByteArray("eco /ok 0 "));
+        } else if (depois == QLatin1String("fecha")) {
+            c.socket().disconnectFromHost();
+        } else if (depois == QLatin1String("aborta")) {
+            c.socket().abort();
+        }
+        QTRY_COMPARE(m_downloadsConcluidos, QList<bool>{entregue});
+    }
+
+    // HTTP/1.0: a client that asks to keep the connection is told it is kept (else it waits
+    // for a close that never comes); one without keep-alive, or with chunked framing it cannot
+    // have meant (RFC 9112, 6.1), is answered and closed.
+    void http10_data()
+    {
+        QTest::addColumn<QByteArray>("pedido");
+        QTest::addColumn<QByteArray>("conexao"); // the answer's Connection header
+        QTest::addColumn<bool>("aberta");
+        QTest::newRow("keep-alive") << QByteArray("GET /ok HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n")
+                                    << QByteArray("keep-alive") << true;
+        QTest::newRow("sem keep-alive")
+            << QByteArray("GET /ok HTTP/1.0\r\n\r\n") << QByteArray("close") << false;
+        QTest::newRow("keep-alive e chunked")
+            << QByteArray("POST /ok HTTP/1.0\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "3\r\nabc\r\n0\r\n\r\n")
+            << QByteArray("close") << false;
+    }
+
+    void http10()
+    {
+        QFETCH(QByteArray, pedido);
+        QFETCH(QByteArray, conexao);
+        QFETCH(bool, aberta);
+        ClienteTeste c(m_porta);
+        for (int vez = 0; vez < (aberta ? 2 : 1); ++vez) {
+            c.enviar(pedido);
+            const RespostaTeste r = c.ler();
+            QCOMPARE(r.status, 200);
+            QVERIFY(r.corpo.startsWith("eco /ok"));
+            QCOMPARE(r.cabecalho("Connection"), conexao);
+        }
+        if (aberta)
+            QVERIFY(c.conectado());
+        else
+            QVERIFY(c.fechadoPeloServidor());
+    }
+
+    // One host cannot take every place: beyond its own cap its newcomers are refused while
+    // another address is served.
+    void limitePorEndereco()
+    {
+        LimitesHttp limites;
+        limites.maxConexoesPorEndereco = 2;
+        iniciar(limites);
+        std::vector<std::unique_ptr<ClienteTeste>> baixando;
+        for (int i = 0; i < 2; ++i) {
+            baixando.push_back(std::make_unique<ClienteTeste>(m_porta));
+            baixando.back()->socket().setReadBufferSize(16 * 1024);
+            baixando.back()->enviar("GET /grande HTTP/1.1\r\n\r\n");
+        }
+        QTRY_COMPARE(m_despachadas, 2);
+        ClienteTeste excedente(m_porta);
+        QVERIFY(excedente.fechadoPeloServidor());
+        QCOMPARE(pedir(m_porta, "GET", "/ok").status, 0); // the same host: refused too
+        ClienteTeste outro(m_porta, QStringLiteral("127.0.0.2"));
+        outro.enviar("GET /ok HTTP/1.1\r\n\r\n");
+        QCOMPARE(outro.ler().corpo, QByteArray("eco /ok 0 "));
+        for (const auto &b : baixando)
+            QVERIFY(b->conectado());
+    }
+
+    // Downloads that fill the server leave room for the small requests: beyond all but the
+    // reserved places, a newcomer cuts the slowest download (the longest-running of equals).
+    void reservaParaPequenas()
+    {
+        LimitesHttp limites;
+        limites.maxConexoes = 3;
+        limites.reservaPequenas = 1;
+        iniciar(limites);
+        std::vector<std::unique_ptr<ClienteTeste>> baixando;
+        for (int i = 0; i < 3; ++i) {
+            baixando.push_back(std::make_unique<ClienteTeste>(m_porta));
+            baixando.back()->socket().setReadBufferSize(16 * 1024);
+            baixando.back()->enviar("GET /grande HTTP/1.1\r\n\r\n");
+            QTRY_COMPARE(m_despachadas, i + 1);
+        }
+        QVERIFY(aindaServe());
+        QCOMPARE(m_downloadsConcluidos, QList<bool>{false});
+        QTRY_COMPARE(m_srv->conexoesAbertas(), 2);
+    }
+
+    // Under pressure a download that has crawled for a whole window is cut, the slowest first,
+    // the longest-running of equals; one that keeps its rate is not.
+    void downloadLentoCortadoSobPressao()
+    {
+        LimitesHttp limites;
+        limites.maxConexoes = 3;
+        limites.reservaPequenas = 0;
+        limites.msJanelaTaxa = 300;
+        limites.minTaxaDownload = 256 * 1024;
+        iniciar(limites);
+        ClienteTeste rapido(m_porta);
+        rapido.socket().setReadBufferSize(64 * 1024);
+        rapido.enviar("GET /grande?rapido HTTP/1.1\r\n\r\n");
+        QTimer leitura; // about 3 MB/s, far above the minimum and far from the end
+        connect(&leitura, &QTimer::timeout, &rapido.socket(), [&] { rapido.socket().read(32 * 1024); });
+        leitura.start(10);
+        std::vector<std::unique_ptr<ClienteTeste>> parados;
+        for (int i = 0; i < 2; ++i) {
+            parados.push_back(std::make_unique<ClienteTeste>(m_porta));
+            parados.back()->socket().setReadBufferSize(16 * 1024);
+            parados.back()->enviar("GET /grande?parado" + QByteArray::number(i) + " HTTP/1.1\r\n\r\n");
+            QTRY_COMPARE(m_despachadas, i + 2);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(aindaServe(), 5000);
+        QCOMPARE(m_naoEntregues, QStringList{QStringLiteral("parado0")});
+        QCOMPARE(m_srv->conexoesAbertas(), 2);
     }
 
     void pararDerrubaConexoes()

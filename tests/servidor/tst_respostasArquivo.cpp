@@ -232,10 +232,40 @@ private slots:
             << seFaixa("\"3e8-1-2a\"") << Tipo::Inteiro << qint64(0) << qint64(1000);
         QTest::newRow("if-range etag fraca")
             << seFaixa("W/{etag}") << Tipo::Inteiro << qint64(0) << qint64(1000);
+        // A date is weak: two rebuilds within its second would splice two files.
         QTest::newRow("if-range data atual")
-            << seFaixa("{data}") << Tipo::Parcial << qint64(10) << qint64(10);
+            << seFaixa("{data}") << Tipo::Inteiro << qint64(0) << qint64(1000);
         QTest::newRow("if-range data antiga")
             << seFaixa("Fri, 10 May 2024 14:03:21 GMT") << Tipo::Inteiro << qint64(0) << qint64(1000);
+
+        // If-Match (strong comparison) and If-Unmodified-Since come first, and fail with 412.
+        const auto seCasa = [](const QByteArray &v) { return CabecalhosHttp{{"If-Match", v}}; };
+        QTest::newRow("if-match atual") << seCasa("{etag}") << Tipo::Inteiro << qint64(0) << qint64(1000);
+        QTest::newRow("if-match na lista")
+            << seCasa("\"a\", {etag}") << Tipo::Inteiro << qint64(0) << qint64(1000);
+        QTest::newRow("if-match asterisco") << seCasa("*") << Tipo::Inteiro << qint64(0) << qint64(1000);
+        QTest::newRow("if-match outra")
+            << seCasa("\"3e8-1-2a\"") << Tipo::PrecondicaoFalhou << qint64(0) << qint64(1000);
+        QTest::newRow("if-match fraca")
+            << seCasa("W/{etag}") << Tipo::PrecondicaoFalhou << qint64(0) << qint64(1000);
+        QTest::newRow("if-match falha antes do 304")
+            << CabecalhosHttp{{"If-Match", "\"x\""}, {"If-None-Match", "{etag}"}} << Tipo::PrecondicaoFalhou
+            << qint64(0) << qint64(1000);
+        QTest::newRow("if-match e faixa") << CabecalhosHttp{{"If-Match", "{etag}"}, {"Range", "bytes=0-9"}}
+                                          << Tipo::Parcial << qint64(0) << qint64(10);
+        const auto naoModificado = [](const QByteArray &v) {
+            return CabecalhosHttp{{"If-Unmodified-Since", v}};
+        };
+        QTest::newRow("nao modificado desde a data")
+            << naoModificado("{data}") << Tipo::Inteiro << qint64(0) << qint64(1000);
+        QTest::newRow("modificado depois da data") << naoModificado("Fri, 10 May 2024 14:03:21 GMT")
+                                                   << Tipo::PrecondicaoFalhou << qint64(0) << qint64(1000);
+        QTest::newRow("nao modificado desde data invalida")
+            << naoModificado("ontem") << Tipo::Inteiro << qint64(0) << qint64(1000);
+        QTest::newRow("if-match vence if-unmodified-since")
+            << CabecalhosHttp{{"If-Match", "{etag}"},
+                              {"If-Unmodified-Since", "Fri, 10 May 2024 14:03:21 GMT"}}
+            << Tipo::Inteiro << qint64(0) << qint64(1000);
     }
 
     void decisao()
@@ -247,6 +277,7 @@ private slots:
         const IdentidadeArquivo id{1000, 1'715'349'802'123'456'789LL, 42};
         QCOMPARE(id.ultimaModificacao(), QByteArray("Fri, 10 May 2024 14:03:22 GMT"));
         RequisicaoHttp req;
+        req.metodo = "GET";
         for (auto par : cabecalhos)
             req.cabecalhos.append(
                 {par.first,
@@ -260,9 +291,26 @@ private slots:
         }
     }
 
+    // Range applies to GET only (RFC 9110, 14.2): HEAD gets the headers of the whole file.
+    void faixaSoNoGet()
+    {
+        const IdentidadeArquivo id{1000, 0, 42};
+        RequisicaoHttp req;
+        req.cabecalhos = {{"Range", "bytes=10-19"}};
+        for (const char *metodo : {"GET", "get"}) {
+            req.metodo = metodo;
+            QCOMPARE(decidirArquivo(req, id).tipo, Tipo::Parcial);
+        }
+        req.metodo = "HEAD";
+        const DecisaoArquivo d = decidirArquivo(req, id);
+        QCOMPARE(d.tipo, Tipo::Inteiro);
+        QVERIFY(d.validadores);
+    }
+
     void decisaoArquivoVazio()
     {
         RequisicaoHttp req;
+        req.metodo = "GET";
         req.cabecalhos = {{"Range", "bytes=0-"}};
         QCOMPARE(decidirArquivo(req, IdentidadeArquivo{0, 0, 1}).tipo, Tipo::ForaDoArquivo);
         req.cabecalhos = {{"Range", "bytes=-1"}};
@@ -335,7 +383,8 @@ private slots:
     }
 
     // The ETag of a ranged answer gets 304 while the package is the same, and the new file once
-    // it is rebuilt; a range outside the file gets 416; HEAD with a range gets the 206 headers.
+    // it is rebuilt; a range outside the file gets 416; HEAD with a range gets the whole file's
+    // headers (a range applies to GET only).
     void curlCondicionaisEFaixas()
     {
         const QString pacote = ConfiguracaoRetaguarda::getUpdateProduto();
@@ -382,15 +431,23 @@ private slots:
         QVERIFY(valor(r.saida, "ETag") != etag);
         QVERIFY(lerArquivo(saida) == novo);
 
+        r = curl({QStringLiteral("-H"), QStringLiteral("If-Match: ") + QString::fromLatin1(etag),
+                  QStringLiteral("-D"), QStringLiteral("-"), QStringLiteral("-o"), saida, alvo});
+        QVERIFY(r.saida.startsWith("HTTP/1.1 412 Precondition Failed\r\n"));
+        QCOMPARE(valor(r.saida, "Content-Length"), QByteArray("0"));
+        QCOMPARE(valor(r.saida, "Cache-Control"), QByteArray("no-store"));
+        QVERIFY(valor(r.saida, "Content-Type").isEmpty());
+
         r = curl({QStringLiteral("-r"), QStringLiteral("204800-"), QStringLiteral("-D"), QStringLiteral("-"),
                   QStringLiteral("-o"), saida, alvo});
         QVERIFY(r.saida.startsWith("HTTP/1.1 416 Range Not Satisfiable\r\n"));
         QCOMPARE(valor(r.saida, "Content-Range"), QByteArray("bytes */204800"));
 
         r = curl({QStringLiteral("-I"), QStringLiteral("-r"), QStringLiteral("100-199"), alvo});
-        QVERIFY(r.saida.startsWith("HTTP/1.1 206 Partial Content\r\n"));
-        QCOMPARE(valor(r.saida, "Content-Length"), QByteArray("100"));
-        QCOMPARE(valor(r.saida, "Content-Range"), QByteArray("bytes 100-199/204800"));
+        QVERIFY(r.saida.startsWith("HTTP/1.1 200 OK\r\n"));
+        QCOMPARE(valor(r.saida, "Content-Length"), QByteArray("204800"));
+        QVERIFY(valor(r.saida, "Content-Range").isEmpty());
+        QCOMPARE(valor(r.saida, "Accept-Ranges"), QByteArray("bytes"));
         QCOMPARE(valor(r.saida, "Content-Type"), QByteArray("application/zip"));
     }
 

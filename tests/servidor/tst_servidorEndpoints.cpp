@@ -260,6 +260,28 @@ private slots:
         QCOMPARE(v.horaCheia, data.time().hour());
     }
 
+    // A link checker or monitor (wget --spider, curl -I) sends HEAD: it gets the GET's status
+    // line and headers, and no vote is stored.
+    void headNoVotoNaoGrava()
+    {
+        DaoSatisfacaoEvento dao;
+        const qsizetype antes = dao.getList().size();
+        const auto registros = [this] {
+            return log("app.log").count(QStringLiteral("Registro de voto vindo do KVN42."));
+        };
+        const qsizetype registrosAntes = registros();
+        ClienteTeste c(m_porta);
+        c.enviar("HEAD /satisfacao/5550/5 HTTP/1.1\r\nHost: x\r\nterminal: T\r\n\r\n"
+                 "GET /satisfacao/5550/5 HTTP/1.1\r\nHost: x\r\nterminal: T\r\n\r\n");
+        const RespostaTeste head = c.ler(true);
+        const RespostaTeste get = c.ler();
+        QCOMPARE(head.bruto, get.bruto);
+        QVERIFY(head.corpo.isEmpty());
+        QCOMPARE(get.corpo, QByteArray("Voto Processado."));
+        QCOMPARE(dao.getList().size(), antes + 1); // the GET's only
+        QCOMPARE(registros(), registrosAntes + 1);
+    }
+
     // Raw requests as other clients send them, against the real routes.
     void requisicoesBrutas_data()
     {

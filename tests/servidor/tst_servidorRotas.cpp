@@ -8,8 +8,11 @@
 #include "servidor/http/Roteador.h"
 #include "servidor/identificacaoTerminal.h"
 
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -153,6 +156,70 @@ private slots:
         c.enviar("GET /ping/ HTTP/1.0\r\n\r\n");
         QCOMPARE(c.ler().status, 200);
         QVERIFY(c.fechadoPeloServidor());
+    }
+
+    // ab -k speaks HTTP/1.0 with "Connection: Keep-Alive" and reuses a connection only when
+    // the answer says it is kept: without that every request waited for the idle timeout.
+    void abKeepAliveSemFalhas()
+    {
+        const QString ab = QStandardPaths::findExecutable(QStringLiteral("ab"));
+        if (ab.isEmpty())
+            qFatal("ab não encontrado (scripts/install-deps.sh instala apache2-utils)");
+        QProcess p;
+        QEventLoop laco;
+        connect(&p, &QProcess::finished, &laco, &QEventLoop::quit);
+        QTimer::singleShot(120'000, &laco, &QEventLoop::quit);
+        p.start(ab, {QStringLiteral("-k"), QStringLiteral("-n"), QStringLiteral("1000"), QStringLiteral("-c"),
+                     QStringLiteral("4"), QStringLiteral("-s"), QStringLiteral("10"),
+                     QStringLiteral("http://127.0.0.1:%1/update/status").arg(m_porta)});
+        laco.exec();
+        const QString saida = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(saida));
+        const auto numero = [&saida](const QString &rotulo) {
+            const auto m = QRegularExpression(rotulo + QStringLiteral(":\\s+(\\d+)")).match(saida);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        QVERIFY2(numero(QStringLiteral("Complete requests")) == 1000, qPrintable(saida));
+        QVERIFY2(numero(QStringLiteral("Failed requests")) == 0, qPrintable(saida));
+        QVERIFY2(numero(QStringLiteral("Keep-Alive requests")) == 1000, qPrintable(saida));
+        QVERIFY2(!saida.contains(QStringLiteral("Non-2xx")), qPrintable(saida));
+    }
+
+    // LUMIVOX_PORTA_SERVIDOR: a port number, or a clear refusal; never the terminals' port by
+    // mistake.
+    void portaDoAmbiente_data()
+    {
+        QTest::addColumn<QByteArray>("valor"); // null: unset
+        QTest::addColumn<int>("porta");        // -1: refused
+        QTest::newRow("ausente") << QByteArray() << int(ServidorKVNRetaguarda::kPortaPadrao);
+        QTest::newRow("zero") << QByteArray("0") << 0;
+        QTest::newRow("8080") << QByteArray("8080") << 8080;
+        QTest::newRow("65535") << QByteArray("65535") << 65535;
+        for (const char *invalido : {"abc", "-1", "70000", "65536", "8000x", "", " 8000", "+80", "0x1f"})
+            QTest::addRow("'%s'", invalido) << QByteArray(invalido) << -1;
+    }
+
+    void portaDoAmbiente()
+    {
+        QFETCH(QByteArray, valor);
+        QFETCH(int, porta);
+        const char *nome = "LUMIVOX_PORTA_SERVIDOR";
+        if (valor.isNull())
+            qunsetenv(nome);
+        else
+            qputenv(nome, valor);
+        const auto restaurar = qScopeGuard([nome] { qunsetenv(nome); });
+        if (porta < 0) {
+            try {
+                ServidorKVNRetaguarda::portaDoAmbiente();
+                QFAIL("aceitou uma porta inválida");
+            } catch (const Excecao &falha) {
+                QVERIFY(textoDaFalha(falha).contains(QStringLiteral("LUMIVOX_PORTA_SERVIDOR inválida")));
+            }
+            return;
+        }
+        QCOMPARE(int(ServidorKVNRetaguarda::portaDoAmbiente().value_or(ServidorKVNRetaguarda::kPortaPadrao)),
+                 porta);
     }
 
     void linhaDeLogDaRequisicao()

@@ -60,6 +60,9 @@ private slots:
         QTest::newRow("par no corte") << QString(kTamanhoMaximoValor - 1, u'a') + u"\U0001F600"_s
                                       << QString(kTamanhoMaximoValor - 1, u'a');
         QTest::newRow("acentos") << u"Padaria São João"_s << u"Padaria São João"_s;
+        // Characters that reorder what follows them would show the name reversed.
+        QTest::newRow("bidi") << u"\u202eanoz\u202c Caixa\u200f \u2066x\u2069\u200e\u061c"_s
+                              << u"anoz Caixa x"_s;
     }
     void limpezaDosValores()
     {
@@ -80,7 +83,11 @@ private slots:
             << u"00-1A-2B-3C-4D-5E"_s << u""_s << u""_s << u"mac:00:1A:2B:3C:4D:5E"_s;
         QTest::newRow("mac em grupos de quatro")
             << u"001a.2b3c.4d5e"_s << u""_s << u""_s << u"mac:00:1A:2B:3C:4D:5E"_s;
-        QTest::newRow("mac que não é hexadecimal") << u"ab:cd"_s << u""_s << u""_s << u"mac:ABCD"_s;
+        // Not 12 hexadecimal digits: not a MAC, so the name and shop key the terminal.
+        QTest::newRow("mac curto") << u"ab:cd"_s << u""_s << u""_s << QString();
+        QTest::newRow("mac que não é hexadecimal") << u"zz:zz:zz:zz:zz:zz"_s << u"Caixa 2"_s << u"Centro"_s
+                                                   << u"nome:caixa 2\x1f"
+                                                      "centro"_s;
         QTest::newRow("nome e loja") << u""_s << u"Caixa 2"_s << u"Centro"_s
                                      << u"nome:caixa 2\x1f"
                                         "centro"_s;

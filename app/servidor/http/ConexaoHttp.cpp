@@ -1,12 +1,13 @@
 #include "servidor/http/ConexaoHttp.h"
 
-#include "servidor/http/analisarRequisicao.h"
+#include "servidor/http/ConfirmacaoEntrega.h"
 
-#include <QPointer>
 #include <QTcpSocket>
 
 #include <algorithm>
 #include <limits>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <utility>
 
@@ -58,12 +59,13 @@ bool semCorpo(int status)
 
 } // namespace
 
-ConexaoHttp::ConexaoHttp(QTcpSocket *socket, const LimitesHttp &limites,
+ConexaoHttp::ConexaoHttp(QTcpSocket *socket, const QString &origem, const LimitesHttp &limites,
                          std::shared_ptr<const ManipuladoresHttp> manipuladores, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_limites(limites)
     , m_manipuladores(std::move(manipuladores))
+    , m_origem(origem)
 {
     m_socket->setParent(this);
     // While a request is being answered the socket is not read: its buffer stays bounded and
@@ -78,11 +80,6 @@ ConexaoHttp::ConexaoHttp(QTcpSocket *socket, const LimitesHttp &limites,
         if (m_socket->state() != QAbstractSocket::ConnectedState)
             fechar();
     });
-    // The peer's address once per connection: handlers read it for every request.
-    QHostAddress peer = m_socket->peerAddress();
-    if (const auto v4 = peer.toIPv4Address(); peer.protocol() == QAbstractSocket::IPv6Protocol && v4)
-        peer = QHostAddress(v4); // IPv4-mapped
-    m_origem = peer.toString();
     m_ultimoProgresso.start();
     m_ociosaDesde.start();
     atualizarTimer();
@@ -92,7 +89,14 @@ ConexaoHttp::~ConexaoHttp() = default;
 
 void ConexaoHttp::abortar()
 {
+    m_cortada = true;
     fechar();
+}
+
+void ConexaoHttp::fecharPorNos()
+{
+    m_fechandoPorNos = true;
+    m_socket->disconnectFromHost();
 }
 
 void ConexaoHttp::fecharOciosa()
@@ -100,7 +104,7 @@ void ConexaoHttp::fecharOciosa()
     if (m_encerrada)
         return;
     m_estado = Estado::Fechando;
-    m_socket->disconnectFromHost();
+    fecharPorNos();
     // Nothing is queued, so the socket closes at once; if it did not, drop it.
     if (!m_encerrada)
         fechar();
@@ -118,13 +122,53 @@ std::optional<qint64> ConexaoHttp::msOciosa() const
 
 std::optional<qint64> ConexaoHttp::msLendoCabecalho() const
 {
-    if (m_encerrada || m_estado != Estado::Aguardando || m_cabecalhoCompleto)
+    if (m_encerrada || m_estado != Estado::Aguardando ||
+        (m_requisicaoIniciada && m_analise.cabecalhoCompleto()))
         return std::nullopt;
     if (m_requisicaoIniciada)
         return m_inicioRequisicao.elapsed();
     if (m_seq == 0)
         return m_ociosaDesde.elapsed();
     return std::nullopt;
+}
+
+std::optional<ConexaoHttp::Download> ConexaoHttp::download() const
+{
+    if (m_encerrada || m_estado != Estado::Enviando)
+        return std::nullopt;
+    const qint64 agora = m_inicioDownload.elapsed();
+    Download d;
+    d.msDecorridos = agora;
+    // Nothing taken by the kernel for a whole window: the client took nothing either.
+    if (agora - m_ultimaEscritaMs >= m_limites.msJanelaTaxa)
+        return d;
+    // Else the bytes the client acknowledged since the latest mark at least a window old (or
+    // since the start): what sits in the kernel's buffers is not the client's rate.
+    Marco base = m_marco;
+    if (agora - m_marco.ms < m_limites.msJanelaTaxa && m_marcoAnterior)
+        base = *m_marcoAnterior;
+    d.bytesPorSegundo =
+        qMax<qint64>(0, bytesReconhecidos() - base.bytes) * 1000 / qMax<qint64>(1, agora - base.ms);
+    return d;
+}
+
+qint64 ConexaoHttp::bytesReconhecidos() const
+{
+    int fila = 0;
+    const qintptr fd = m_socket->socketDescriptor();
+    if (fd < 0 || ::ioctl(int(fd), SIOCOUTQ, &fila) != 0)
+        fila = 0;
+    return m_escritos - fila;
+}
+
+void ConexaoHttp::atualizarMarcos()
+{
+    const qint64 agora = m_inicioDownload.elapsed();
+    m_ultimaEscritaMs = agora;
+    if (agora - m_marco.ms >= m_limites.msJanelaTaxa) {
+        m_marcoAnterior = m_marco;
+        m_marco = {agora, bytesReconhecidos()};
+    }
 }
 
 void ConexaoHttp::fechar()
@@ -141,6 +185,16 @@ void ConexaoHttp::fechar()
         pendente.second(false);
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
+    if (ConfirmacaoEntrega *confirmacao = m_confirmacao.data(); confirmacao && !confirmacao->encerrada()) {
+        m_confirmacao.clear();
+        // It outlives the connection: how the connection ends decides, and may take a while.
+        confirmacao->setParent(parent());
+        confirmacao->conexaoEncerrada(m_cortada          ? ConfirmacaoEntrega::Fim::Cortada
+                                      : m_fechandoPorNos ? ConfirmacaoEntrega::Fim::FechadaPorNos
+                                                         : ConfirmacaoEntrega::Fim::PeloCliente);
+        if (!confirmacao->encerrada())
+            emit confirmacaoSolta(confirmacao);
+    }
     emit encerrada();
 }
 
@@ -180,26 +234,30 @@ void ConexaoHttp::processarBuffer()
             if (lido == m_buffer.size())
                 break;
             m_requisicaoIniciada = true;
-            m_cabecalhoCompleto = false;
             m_continuarEnviado = false;
+            m_analise = EstadoAnalise();
             m_inicioRequisicao.start();
+            // The client went on after its last answer: that answer reached it cleanly.
+            if (m_confirmacao)
+                m_confirmacao->novaRequisicao();
         }
-        ResultadoAnalise r = analisarRequisicao(QByteArrayView(m_buffer).sliced(lido), m_limites);
+        // The state's positions count from `lido`, where this request starts; the buffer is
+        // shortened by `lido` below, so the next call starts from the same byte.
+        ResultadoAnalise r = continuarAnalise(QByteArrayView(m_buffer).sliced(lido), m_analise, m_limites);
         if (r.tipo == ResultadoAnalise::Tipo::Erro) {
             recusarEFechar(r.status, r.motivo);
             break;
         }
         if (r.tipo == ResultadoAnalise::Tipo::Incompleta) {
-            m_cabecalhoCompleto = r.cabecalhoCompleto;
             if (r.cabecalhoCompleto && r.esperaContinuar && !m_continuarEnviado) {
                 m_continuarEnviado = true;
                 const auto &aceita = m_manipuladores->aceitaCorpo;
-                if (aceita && !aceita(r.requisicao)) {
+                if (aceita && !aceita(m_analise.requisicao)) {
                     // The final answer now, without the body; as the body is never read, the
                     // connection closes after the answer.
                     lido = m_buffer.size();
                     m_descartarAoFechar = true;
-                    m_atual = std::move(r.requisicao);
+                    m_atual = std::move(m_analise.requisicao);
                     despachar(false);
                     continue;
                 }
@@ -221,7 +279,6 @@ void ConexaoHttp::despachar(bool manterAberta)
 {
     m_manterAberta = manterAberta;
     m_requisicaoIniciada = false;
-    m_cabecalhoCompleto = false;
     m_estado = Estado::Processando;
     m_timer.stop();
     const quint64 seq = ++m_seq;
@@ -264,6 +321,8 @@ void ConexaoHttp::enviarResposta(quint64 seq, RespostaHttp resposta)
     }
     if (!m_manterAberta)
         cabecalho += "Connection: close\r\n";
+    else if (m_atual.versao == "HTTP/1.0")
+        cabecalho += "Connection: keep-alive\r\n"; // it asked; without this it would wait for a close
     cabecalho += "\r\n";
     m_ultimoProgresso.start();
     if (!head && resposta.fluxo && tamanho > 0) {
@@ -272,6 +331,10 @@ void ConexaoHttp::enviarResposta(quint64 seq, RespostaHttp resposta)
         m_restante = tamanho;
         m_conclusaoFluxo = std::move(resposta.aoConcluir);
         m_estado = Estado::Enviando;
+        m_inicioDownload.start();
+        m_marco = {0, bytesReconhecidos()};
+        m_marcoAnterior.reset();
+        m_ultimaEscritaMs = 0;
         atualizarTimer();
         continuarFluxo();
         return;
@@ -317,7 +380,9 @@ void ConexaoHttp::escrever(const QByteArray &dados)
 
 void ConexaoHttp::continuarFluxo()
 {
-    while (m_estado == Estado::Enviando && m_restante > 0 && !filaCheia()) {
+    // A small queue per download: hundreds of slow clients must not pin a megabyte each.
+    while (m_estado == Estado::Enviando && m_restante > 0 &&
+           m_socket->bytesToWrite() < m_limites.maxFilaArquivo) {
         const QByteArray bloco = m_fluxo->read(qMin(m_restante, m_limites.blocoEnvio));
         if (bloco.isEmpty()) {
             // The file shrank or failed while being sent: the announced length cannot be
@@ -339,9 +404,10 @@ void ConexaoHttp::escritos(qint64 bytes)
     m_ultimoProgresso.start();
     m_escritos += bytes;
     while (!m_conclusoes.isEmpty() && m_conclusoes.first().first <= m_escritos)
-        m_conclusoes.takeFirst().second(true);
+        entregueAoKernel(m_conclusoes.takeFirst().second);
     switch (m_estado) {
     case Estado::Enviando:
+        atualizarMarcos();
         continuarFluxo();
         break;
     case Estado::Fechando:
@@ -362,7 +428,7 @@ void ConexaoHttp::terminarResposta(std::function<void(bool)> aoConcluir)
 {
     if (aoConcluir) {
         if (m_escritos >= m_enfileirados)
-            aoConcluir(true);
+            entregueAoKernel(std::move(aoConcluir));
         else
             m_conclusoes.append({m_enfileirados, std::move(aoConcluir)});
     }
@@ -383,10 +449,17 @@ void ConexaoHttp::terminarResposta(std::function<void(bool)> aoConcluir)
         atualizarTimer();
 }
 
+void ConexaoHttp::entregueAoKernel(std::function<void(bool)> aoConcluir)
+{
+    if (!m_confirmacao || m_confirmacao->encerrada())
+        m_confirmacao = new ConfirmacaoEntrega(m_socket->socketDescriptor(), m_limites, this);
+    m_confirmacao->adicionar(std::move(aoConcluir));
+}
+
 void ConexaoHttp::encerrarEscrita()
 {
     if (!m_descartarAoFechar) {
-        m_socket->disconnectFromHost();
+        fecharPorNos();
         return;
     }
     // The client may still be sending the request that was refused. Closing now would make
@@ -404,7 +477,7 @@ void ConexaoHttp::recusarEFechar(int status, const QString &motivo)
 {
     m_descartarAoFechar = true;
     if (m_manipuladores->recusada)
-        m_manipuladores->recusada(status, motivo, m_socket->peerAddress().toString());
+        m_manipuladores->recusada(status, motivo, m_origem);
     m_atual = RequisicaoHttp();
     m_manterAberta = false;
     m_estado = Estado::Processando;
@@ -459,7 +532,7 @@ void ConexaoHttp::timerVenceu()
             // reaches a slow client instead of being discarded by a reset.
             m_estado = Estado::Fechando;
             atualizarTimer();
-            m_socket->disconnectFromHost();
+            fecharPorNos();
             return;
         }
     }

@@ -54,16 +54,18 @@ struct RespostaHttp
     std::shared_ptr<QIODevice> fluxo;
     // Bytes of `fluxo` to send; negative: its whole size.
     qint64 tamanhoFluxo = -1;
-    // A part of a file (206): first and last byte sent and the file's size.
-    struct Faixa
+    // Of a file answer (respostaArquivo): the modification time of the file it is about, and
+    // whether the client holds that whole file once the answer is delivered: the whole file, a
+    // range that completes it (validated by If-Range with the file's ETag, or the whole file
+    // as one range), or a 304 on the file's ETag.
+    struct ArquivoEnviado
     {
-        qint64 inicio = 0;
-        qint64 fim = 0;
-        qint64 total = 0;
+        qint64 modificacaoNs = 0;
+        bool completo = false;
     };
-    std::optional<Faixa> faixa;
-    // Called once when the connection is done with this answer: true when every byte of it
-    // reached the kernel, false when the connection ended first.
+    std::optional<ArquivoEnviado> arquivo;
+    // Called once when the connection is done with this answer: true when the client has every
+    // byte of it (acknowledged, and the connection went on cleanly), false otherwise.
     std::function<void(bool entregue)> aoConcluir;
 
     static RespostaHttp texto(int status, const QString &corpo)

@@ -98,9 +98,12 @@ std::optional<qint64> montar(qint64 a, std::optional<int> m, std::optional<int> 
     return diasDeData(a, *m, *d) * 86400 + *segundos;
 }
 
-// The opaque tags of an If-None-Match list (quote-aware: a tag may hold commas), weak or not.
-// Answers true for "*".
-bool listaContemEtag(QByteArrayView lista, QByteArrayView etag)
+enum class Comparacao { Fraca, Forte };
+
+// Whether an entity-tag list (quote-aware: a tag may hold commas) holds our tag; "*" matches
+// (the file exists). The weak comparison of If-None-Match takes W/ tags, the strong one of
+// If-Match never does (RFC 9110, 8.8.3.2).
+bool listaContemEtag(QByteArrayView lista, QByteArrayView etag, Comparacao comparacao)
 {
     const QByteArrayView nossa = etag.sliced(1, etag.size() - 2);
     if (lista.trimmed() == "*")
@@ -112,14 +115,17 @@ bool listaContemEtag(QByteArrayView lista, QByteArrayView etag)
             ++pos;
             continue;
         }
-        if (c == 'W' && pos + 1 < lista.size() && lista[pos + 1] == '/')
+        bool fraca = false;
+        if (c == 'W' && pos + 1 < lista.size() && lista[pos + 1] == '/') {
+            fraca = true;
             pos += 2;
+        }
         if (pos >= lista.size() || lista[pos] != '"')
             return false;
         const qsizetype fim = lista.indexOf('"', pos + 1);
         if (fim < 0)
             return false;
-        if (lista.sliced(pos + 1, fim - pos - 1) == nossa)
+        if (lista.sliced(pos + 1, fim - pos - 1) == nossa && !(fraca && comparacao == Comparacao::Forte))
             return true;
         pos = fim + 1;
     }
@@ -319,17 +325,33 @@ DecisaoArquivo decidirArquivo(const RequisicaoHttp &req, const IdentidadeArquivo
     DecisaoArquivo d;
     d.tamanho = id.tamanho;
     const QByteArray *faixa = req.cabecalhoBruto("Range");
+    const QByteArray *seCasa = req.cabecalhoBruto("If-Match");
+    const QByteArray *seNaoModificadoDesde = req.cabecalhoBruto("If-Unmodified-Since");
     const QByteArray *seNenhum = req.cabecalhoBruto("If-None-Match");
     const QByteArray *seModificado = req.cabecalhoBruto("If-Modified-Since");
     const QByteArray *seFaixa = req.cabecalhoBruto("If-Range");
-    d.validadores = faixa || seNenhum || seModificado || seFaixa;
+    d.validadores = faixa || seCasa || seNaoModificadoDesde || seNenhum || seModificado || seFaixa;
     if (!d.validadores)
         return d;
 
+    // In the order of RFC 9110, 13.2.2.
     const QByteArray etag = id.etag();
+    if (seCasa) {
+        if (!listaContemEtag(*seCasa, etag, Comparacao::Forte)) {
+            d.tipo = DecisaoArquivo::Tipo::PrecondicaoFalhou;
+            return d;
+        }
+    } else if (seNaoModificadoDesde) {
+        const auto data = lerDataHttp(*seNaoModificadoDesde);
+        if (data && id.modificacaoSegundos() > *data) {
+            d.tipo = DecisaoArquivo::Tipo::PrecondicaoFalhou;
+            return d;
+        }
+    }
     if (seNenhum) {
-        if (listaContemEtag(*seNenhum, etag)) {
+        if (listaContemEtag(*seNenhum, etag, Comparacao::Fraca)) {
             d.tipo = DecisaoArquivo::Tipo::NaoModificado;
+            d.porEtag = true;
             return d;
         }
     } else if (seModificado) {
@@ -339,14 +361,16 @@ DecisaoArquivo decidirArquivo(const RequisicaoHttp &req, const IdentidadeArquivo
             return d;
         }
     }
-    if (!faixa)
+    // Range applies to GET only (RFC 9110, 14.2): HEAD gets the headers of the whole file.
+    if (!faixa || req.metodo.compare("GET", Qt::CaseInsensitive) != 0)
         return d;
     if (seFaixa) {
-        // A stale validator: the client's part belongs to another file, so it gets this one whole.
-        const QByteArrayView v = QByteArrayView(*seFaixa).trimmed();
-        const bool valido = v.startsWith('"') ? v == etag : lerDataHttp(v) == id.modificacaoSegundos();
-        if (!valido)
+        // Only this file's strong ETag selects a part of it; any other validator means the
+        // client's part may belong to another file, so it gets this one whole. A date never
+        // matches: a file rebuilt twice within one second keeps the same one (RFC 9110, 13.1.5).
+        if (QByteArrayView(*seFaixa).trimmed() != etag)
             return d;
+        d.porEtag = true;
     }
     aplicarFaixa(*faixa, id.tamanho, d);
     return d;
@@ -361,6 +385,14 @@ RespostaHttp respostaArquivo(const RequisicaoHttp &req, std::shared_ptr<QFileDev
     const DecisaoArquivo d = id ? decidirArquivo(req, *id) : DecisaoArquivo();
     if (tipo)
         *tipo = d.tipo;
+    if (id) {
+        const bool ateOFim = d.inicio + d.tamanho == id->tamanho;
+        const bool completo =
+            d.tipo == DecisaoArquivo::Tipo::Inteiro ||
+            (d.tipo == DecisaoArquivo::Tipo::NaoModificado && d.porEtag) ||
+            (d.tipo == DecisaoArquivo::Tipo::Parcial && ateOFim && (d.porEtag || d.inicio == 0));
+        r.arquivo = RespostaHttp::ArquivoEnviado{id->modificacaoNs, completo};
+    }
     if (!id || !d.validadores) {
         r.fluxo = std::move(arquivo);
         return r;
@@ -380,6 +412,11 @@ RespostaHttp respostaArquivo(const RequisicaoHttp &req, std::shared_ptr<QFileDev
         semTipo();
         r.com("Accept-Ranges", "bytes").com("Content-Range", "bytes */" + QByteArray::number(id->tamanho));
         break;
+    case DecisaoArquivo::Tipo::PrecondicaoFalhou:
+        r.status = 412;
+        semTipo();
+        r.com("ETag", id->etag()).com("Last-Modified", id->ultimaModificacao());
+        break;
     case DecisaoArquivo::Tipo::Parcial:
         if (!arquivo->seek(d.inicio))
             return respostaArquivo(RequisicaoHttp(), std::move(arquivo), cabecalhos, tipo);
@@ -390,7 +427,6 @@ RespostaHttp respostaArquivo(const RequisicaoHttp &req, std::shared_ptr<QFileDev
                                    QByteArray::number(id->tamanho));
         r.fluxo = std::move(arquivo);
         r.tamanhoFluxo = d.tamanho;
-        r.faixa = RespostaHttp::Faixa{d.inicio, d.inicio + d.tamanho - 1, id->tamanho};
         break;
     case DecisaoArquivo::Tipo::Inteiro:
         r.com("ETag", id->etag()).com("Last-Modified", id->ultimaModificacao()).com("Accept-Ranges", "bytes");

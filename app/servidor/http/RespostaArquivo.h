@@ -34,17 +34,22 @@ std::optional<qint64> lerDataHttp(QByteArrayView texto);
 struct DecisaoArquivo
 {
     enum class Tipo {
-        Inteiro,       // 200, the whole file
-        Parcial,       // 206, `tamanho` bytes from `inicio`
-        NaoModificado, // 304, no body
-        ForaDoArquivo, // 416, the range lies outside the file
+        Inteiro,           // 200, the whole file
+        Parcial,           // 206, `tamanho` bytes from `inicio`
+        NaoModificado,     // 304, no body
+        ForaDoArquivo,     // 416, the range lies outside the file
+        PrecondicaoFalhou, // 412: If-Match or If-Unmodified-Since is false
     };
     Tipo tipo = Tipo::Inteiro;
     qint64 inicio = 0;
     qint64 tamanho = 0;
-    // The request carried Range, If-None-Match, If-Modified-Since or If-Range. Only then does
-    // the answer carry validators and range headers: a plain request gets the plain answer.
+    // The request carried Range, If-None-Match, If-Modified-Since, If-Range, If-Match or
+    // If-Unmodified-Since. Only then does the answer carry validators and range headers: a
+    // plain request gets the plain answer.
     bool validadores = false;
+    // The 304 or the range was chosen by the file's own ETag (If-None-Match, If-Range), not by a
+    // date: the client shows it holds this very file.
+    bool porEtag = false;
 };
 DecisaoArquivo decidirArquivo(const RequisicaoHttp &requisicao, const IdentidadeArquivo &identidade);
 
