@@ -15,6 +15,9 @@ PACOTES=(
   libzip-dev
   # the satisfaction count tests run in São Paulo time, with its skipped and repeated hours
   tzdata
+  # the optional feed to a chain's central database speaks libpq; the tests and bench/central
+  # start a PostgreSQL server of their own (initdb, postgres, psql), never a system one
+  libpq-dev postgresql
 )
 if [ "${1:-}" = "--pacote" ]; then
   PACOTES+=(dpkg-dev desktop-file-utils appstream lintian man-db)
