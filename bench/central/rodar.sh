@@ -53,8 +53,8 @@ trap 'exit 130' INT TERM
 
 echo "== PostgreSQL em $TMP/pg"
 como_pg "$PGBIN/initdb" -D "$TMP/pg/dados" -U postgres -A trust -E UTF8 --no-locale >/dev/null
-# At the lowest priority: it stands for a central on another machine, so the shop's routes in
-# part 2 compete for this machine's cores with the shop's own work, not with the database server's.
+# At the lowest priority: it stands for a central on another machine, so the shop's routes
+# measured below compete for this machine's cores with the shop's own work, not the server's.
 como_pg nice -n 19 "$PGBIN/pg_ctl" -D "$TMP/pg/dados" -l "$TMP/pg/log" -w \
     -o "-k $TMP/pg -c listen_addresses= -c max_wal_size=4GB" start >/dev/null
 CONEXAO="host=$TMP/pg dbname=central user=postgres"
