@@ -1,6 +1,7 @@
 #include "LumivoxEntrada.h"
 
 #include "base/trabalhosProcesso.h"
+#include "central/AlimentadorCentral.h"
 #include "cli/Comandos.h"
 #include "db/FilaEscrita.h"
 #include "inicio/inicializacao.h"
@@ -26,7 +27,9 @@ int iniciarJanela(QWidget *janela)
     FilaEscrita::instancia().setSemEspera(true);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
         // Closing the window ends the process: what runs on the workers is waited for (queued
-        // work dropped) and kept database writes are stored before the objects they use go.
+        // work dropped) and kept database writes are stored before the objects they use go. The
+        // feed to the central database goes first, as it bounds its own wait.
+        AlimentadorCentral::instancia().encerrar();
         encerrarTrabalhosDoProcesso();
         FilaEscrita::instancia().descarregar();
         descarregarLogs();

@@ -20,6 +20,9 @@ PACOTES=(
   # process tests: strace sees the flushes before each rename; unshare mounts a small full
   # file system for the "no space left" cases
   strace util-linux
+  # the optional feed to a chain's central database speaks libpq; the tests and bench/central
+  # start a PostgreSQL server of their own (initdb, postgres, psql), never a system one
+  libpq-dev postgresql
 )
 if [ "${1:-}" = "--pacote" ]; then
   PACOTES+=(dpkg-dev desktop-file-utils appstream lintian man-db)

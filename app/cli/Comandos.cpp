@@ -53,6 +53,7 @@ const QList<Comando> &listaComandos()
         registrarComandosServidor(c);
         registrarComandosCampanha(c);
         registrarComandosTerminais(c);
+        registrarComandosCentral(c);
         return c;
     }();
     return lista;

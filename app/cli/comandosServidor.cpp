@@ -3,6 +3,7 @@
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "base/Excecao.h"
 #include "base/pastaPrograma.h"
+#include "central/AlimentadorCentral.h"
 #include "db/FilaEscrita.h"
 #include "inicio/inicializacao.h"
 #include "logs/LogOutputs.h"
@@ -51,6 +52,7 @@ int servidor(const QStringList &argumentos)
     // The loop serves the terminals: it never waits on another process's database lock.
     FilaEscrita::instancia().setSemEspera(true);
     Inicializacao::passoCatalogoAtualizacao();
+    Inicializacao::passoCentral();
     ServidorKVNRetaguarda &srv = ServidorKVNRetaguarda::getInstancia();
     if (!srv.hasDadosToIniciarServidor()) {
         erro() << QStringLiteral("Atualize os dados no servidor antes de iniciá-lo.") << Qt::endl;
@@ -98,6 +100,8 @@ int servidor(const QStringList &argumentos)
     // Votes kept while another process held the database are stored before the exit.
     FilaEscrita::instancia().setSemEspera(false);
     FilaEscrita::instancia().descarregar();
+    // The last votes go to the chain's central database before the exit.
+    AlimentadorCentral::instancia().encerrar();
     if (sonda)
         erro() << QStringLiteral("Atraso máximo do laço de eventos: %1 ms").arg(maiorAtraso) << Qt::endl;
     std::signal(SIGINT, SIG_DFL);

@@ -148,17 +148,21 @@ int esquecer(const QString &alvo)
 
 int terminais(const QStringList &argumentos)
 {
-    const QString uso = u"Uso: Lumivox terminais [--json] | terminais esquecer MAC|NOME"_s;
-    const bool listagem = argumentos.isEmpty() || (argumentos.size() == 1 && argumentos[0] == "--json"_L1);
+    const QString uso = u"Uso: Lumivox terminais [--central] [--json] | terminais esquecer MAC|NOME"_s;
+    QStringList opcoes = argumentos;
+    const bool daCentral = opcoes.removeAll(u"--central"_s) == 1;
+    const bool listagem = opcoes.isEmpty() || (opcoes.size() == 1 && opcoes[0] == "--json"_L1);
     const bool esquecimento =
         argumentos.size() == 2 && argumentos[0] == "esquecer"_L1 && !argumentos[1].trimmed().isEmpty();
-    if (!listagem && !esquecimento) {
+    if ((!listagem && !esquecimento) || (daCentral && !listagem)) {
         erro() << uso << Qt::endl;
         return 1;
     }
     if (!prepararComando())
         return 1;
     try {
+        if (daCentral)
+            return listarTerminaisCentral(!opcoes.isEmpty());
         return listagem ? listar(!argumentos.isEmpty()) : esquecer(argumentos[1]);
     } catch (const std::exception &falha) {
         erro() << textoDaFalha(falha) << Qt::endl;
@@ -169,8 +173,10 @@ int terminais(const QStringList &argumentos)
 
 void registrarComandosTerminais(QList<Comando> &comandos)
 {
-    comandos << Comando{u"terminais"_s, u"[--json] | esquecer MAC|NOME"_s,
-                        u"lista os terminais que contataram o servidor, com estado, firmware e dados "
-                        u"(--json para scripts); \"esquecer\" remove um terminal do registro"_s,
-                        terminais};
+    comandos << Comando{
+        u"terminais"_s, u"[--central] [--json] | esquecer MAC|NOME"_s,
+        u"lista os terminais que contataram o servidor, com estado, firmware e dados "
+        u"(--json para scripts; --central: os de todas as lojas, lidos do PostgreSQL central); "
+        u"\"esquecer\" remove um terminal do registro"_s,
+        terminais};
 }

@@ -3,6 +3,7 @@
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "base/Excecao.h"
 #include "base/pastaPrograma.h"
+#include "central/AlimentadorCentral.h"
 #include "controller/recarregarCampanhas.h"
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
@@ -57,6 +58,25 @@ void passoServidor()
     logger().i(QStringLiteral("Servidor avaliado."));
 }
 
+void passoCentral()
+{
+    static bool ligado = false;
+    if (ligado)
+        return;
+    ligado = true;
+    ServidorKVNRetaguarda &servidor = ServidorKVNRetaguarda::getInstancia();
+    AlimentadorCentral &alimentador = AlimentadorCentral::instancia();
+    QObject::connect(&servidor, &ServidorKVNRetaguarda::emExecucaoAlterado, &alimentador,
+                     [&alimentador](bool emExecucao) {
+                         if (emExecucao)
+                             alimentador.iniciar();
+                         else
+                             alimentador.parar();
+                     });
+    if (servidor.emExecucao())
+        alimentador.iniciar();
+}
+
 void passoPastaDefault()
 {
     // Before anything reads or creates the data folder: an import killed in its swap is
@@ -105,6 +125,7 @@ int lumivoxMain()
     if (!passoTabelas())
         return 1;
     passoCatalogoAtualizacao();
+    passoCentral();
     passoServidor();
     passoPastaDefault();
     passoRecarregarCampanhas();

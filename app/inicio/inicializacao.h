@@ -11,6 +11,9 @@ bool passoTabelas();
 void passoCatalogoAtualizacao();
 // Step 3: start the device server when the parameter asks for it.
 void passoServidor();
+// The feed to the chain's central database follows the device server: it runs while this
+// process serves the terminals. Call before the server may start.
+void passoCentral();
 // Step 4: adopt the sample folder "Exemplo" when no data folder is set.
 void passoPastaDefault();
 // Step 5: start reloading the campaign list without waiting for it.

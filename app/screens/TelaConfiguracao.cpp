@@ -4,6 +4,7 @@
 #include "controller/recarregarCampanhas.h"
 #include "logs/loggers.h"
 #include "pacote/pastaDados.h"
+#include "screens/central/SecaoCentral.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "utils/progresso/PercentBarController.h"
@@ -214,6 +215,9 @@ void TelaConfiguracao::montarConfiguracoes(QVBoxLayout *coluna)
     m_ultimaAtualizacao->setTextFormat(Qt::RichText);
     s->addWidget(m_ultimaAtualizacao);
     coluna->addWidget(servidor);
+
+    coluna->addSpacing(22);
+    coluna->addWidget(new SecaoCentral(m_paginaConfiguracoes));
 
     connect(m_atualizar, &QPushButton::clicked, this, [this] { aoAtualizar(); });
     connect(m_importar, &QPushButton::clicked, this, [this] { importarDadosZip(); });

@@ -348,12 +348,13 @@ private slots:
         auto *log = tela->findChild<LogViewTV *>();
         for (const char *nome : {"botaoVoltar", "botaoApagarLog"}) {
             auto *botao = tela->findChild<QPushButton *>(QLatin1String(nome));
-            // Once laid out, the buttons sit below the view.
+            // Once laid out, the buttons sit below the view. The page settles a loop turn after the
+            // scroll area gives up the taller configuration page's height.
             QTRY_VERIFY(botao->mapTo(tela.get(), QPoint(0, 0)).y() >
                         log->mapTo(tela.get(), QPoint(0, log->height())).y());
-            QVERIFY2(rolagem->viewport()->rect().contains(
-                         QRect(botao->mapTo(rolagem->viewport(), QPoint(0, 0)), botao->size())),
-                     nome);
+            QTRY_VERIFY2(rolagem->viewport()->rect().contains(
+                             QRect(botao->mapTo(rolagem->viewport(), QPoint(0, 0)), botao->size())),
+                         nome);
         }
         QVERIFY(log->height() >= 120);
     }
