@@ -57,3 +57,4 @@ void registrarComandosPacote(QList<Comando> &comandos);
 void registrarComandosServidor(QList<Comando> &comandos);
 void registrarComandosCampanha(QList<Comando> &comandos);
 void registrarComandosTerminais(QList<Comando> &comandos);
+void registrarComandosSatisfacao(QList<Comando> &comandos);
