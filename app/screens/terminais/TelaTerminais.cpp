@@ -2,6 +2,7 @@
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "logs/loggers.h"
+#include "satisfacao/AlertaSatisfacao.h"
 #include "screens/terminais/TerminalLinha.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "terminais/RegistroTerminais.h"
@@ -78,6 +79,7 @@ TerminalLinha::Textos textosDe(const TerminalRegistrado &t, const VersoesPacotes
     if (t.ultimoVoto > 0)
         detalhes << u"Último voto: nota %1 em "_s.arg(t.ultimoVoto) + momento(t.ultimoVotoEm);
     x.detalhes = detalhes.join(u'\n');
+    x.alertaSatisfacao = AlertaSatisfacao::instancia().textoAlertaTerminal(t.nome, t.mac).value_or(QString());
     return x;
 }
 } // namespace
