@@ -198,8 +198,11 @@ std::optional<QList<RelatorioAgrupado>> contarAgrupado(ConexaoLeitura &conexao,
                        " WHERE dataEmitida BETWEEN datetime(?) AND datetime(?)");
     consulta.bindTexto(1, textoDataHoraSql(anterior.inicio()));
     consulta.bindTexto(2, textoDataHoraSql(periodo.fim()));
-    // A row at or after this text is of the period; before it, of the previous one.
+    // A row at or after this text is of the period; at or before the previous period's end, of
+    // that one. A text between the two ("2024-05-06" sorts before "2024-05-06 00:00:00") is in
+    // neither, as neither period's own weekday report counts it.
     const std::string inicioAtual = textoDataHoraSql(periodo.inicio()).toStdString();
+    const std::string fimAnterior = textoDataHoraSql(anterior.fim()).toStdString();
 
     TabelaGrupos produtos(rotuloSemChave(Agrupamento::Produto));
     TabelaGrupos terminais(rotuloSemChave(Agrupamento::Terminal));
@@ -228,9 +231,12 @@ std::optional<QList<RelatorioAgrupado>> contarAgrupado(ConexaoLeitura &conexao,
         const QDate data = lerData(st, kColunaData);
         if (!data.isValid())
             continue;
-        const bool atual = sqlite3_column_type(st, kColunaData) == SQLITE_TEXT
-                               ? bytesDaColuna(st, kColunaData) >= std::string_view(inicioAtual)
-                               : false;
+        if (sqlite3_column_type(st, kColunaData) != SQLITE_TEXT)
+            continue;
+        const std::string_view texto = bytesDaColuna(st, kColunaData);
+        const bool atual = texto >= std::string_view(inicioAtual);
+        if (!atual && texto > std::string_view(fimAnterior))
+            continue;
         const auto contar = [atual, nota](GrupoSatisfacao &g) {
             (atual ? g.atual : g.anterior).adicionar(nota);
         };

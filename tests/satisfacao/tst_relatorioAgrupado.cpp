@@ -58,6 +58,9 @@ const QList<Voto> &votosDaSemana()
         {u"2024-04-30 10:00:00"_s, P1, 4, u"T1"_s},
         {u"2024-05-05 23:59:59"_s, P2, 1, u"T2"_s},
         {u"2024-04-28 23:59:59"_s, P2, 1, u"T2"_s}, // before the previous period
+        // Sorts between the previous period's end and the period's start: neither weekday
+        // report counts it, so neither period does.
+        {u"2024-05-06"_s, P2, 1, u"T2"_s},
     };
     return votos;
 }
@@ -160,6 +163,9 @@ private slots:
         QCOMPARE(r.periodoAnterior, (PeriodoRelatorio{QDate(2024, 4, 29), QDate(2024, 5, 5)}));
         const auto semana = calcularRelatoriosSatisfacao(kSemana.inicio(), kSemana.fim());
         QCOMPARE(semana->dia.getTotal(), int(r.total.votos()));
+        const PeriodoRelatorio antes = kSemana.anterior();
+        QCOMPARE(calcularRelatoriosSatisfacao(antes.inicio(), antes.fim())->dia.getTotal(),
+                 int(r.totalAnterior.votos()));
     }
 
     void periodoSemVotos()
