@@ -101,6 +101,19 @@ private slots:
             }
         }
         QCOMPARE(comAlerta, 1);
+
+        // A terminal entering the alert while the screen is open shows without waiting for the
+        // screen's periodic redraw (5 s).
+        votar(u"Caixa 2"_s, u"00:00:00:00:00:02"_s, 1, 3);
+        const auto alertaVisivel = [&tela](const QString &nome) {
+            for (TerminalLinha *linha : tela.linhas()) {
+                auto *rotulo = linha->findChild<QLabel *>(u"alertaSatisfacao"_s);
+                if (linha->textos().nome == nome)
+                    return rotulo && rotulo->isVisibleTo(linha);
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(alertaVisivel(u"Caixa 2"_s), 2000);
     }
 };
 

@@ -161,6 +161,9 @@ TelaTerminais::TelaTerminais(QWidget *pai)
             &TelaTerminais::agendarAtualizacao);
     connect(&RegistroTerminais::instancia(), &RegistroTerminais::listaAlterada, this,
             &TelaTerminais::agendarAtualizacao);
+    // A terminal entering or leaving the satisfaction alert shows at once.
+    connect(&AlertaSatisfacao::instancia(), &AlertaSatisfacao::estadoMudou, this,
+            &TelaTerminais::agendarAtualizacao);
     m_relogio.setInterval(kIntervaloAtualizacaoMs);
     connect(&m_relogio, &QTimer::timeout, this, [this] {
         // Terminals served by another process (a "servidor" command) reach this one through
