@@ -18,7 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kUsoRelatorio = u"[--por produto|terminal|loja|dia] [--de dd/MM/yyyy] [--ate dd/MM/yyyy] "
+// The options the command always had come first, so its usage reads as it always began.
+const QString kUsoRelatorio = u"[--de dd/MM/yyyy] [--ate dd/MM/yyyy] [--por produto|terminal|loja|dia] "
                               "[--json|--csv] [--minimo-votos N] [--xlsx PASTA]"_s;
 const QString kUsoAlerta = u"[--ligado sim|nao] [--minutos N] [--indice X] [--votos M] "
                            "[--comando CMD|--sem-comando] [--limite-comando SEGUNDOS]"_s;
