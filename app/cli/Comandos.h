@@ -60,3 +60,4 @@ void registrarComandosTerminais(QList<Comando> &comandos);
 void registrarComandosCentral(QList<Comando> &comandos);
 // "terminais --central": every terminal of the chain, read from the central database.
 int listarTerminaisCentral(bool json);
+void registrarComandosSatisfacao(QList<Comando> &comandos);
