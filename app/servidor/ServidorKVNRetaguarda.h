@@ -34,6 +34,8 @@ public:
     void setPorta(quint16 porta) { m_porta = porta; }
     // The port actually bound while running, else 0.
     quint16 portaEmUso() const;
+    // The port the terminals reach: the one bound while running, else the one the next start binds.
+    quint16 portaDosTerminais() const { return m_emExecucao ? portaEmUso() : m_porta; }
 
     RespostaHttp getStatusServidor(const RequisicaoHttp &requisicao);
 
