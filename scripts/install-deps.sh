@@ -15,6 +15,9 @@ PACOTES=(
   libzip-dev
   # the satisfaction count tests run in São Paulo time, with its skipped and repeated hours
   tzdata
+  # the window by keyboard and through a screen reader's eyes: key events, a D-Bus session and
+  # the accessibility bus, read with pyatspi
+  xdotool dbus at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
 )
 if [ "${1:-}" = "--pacote" ]; then
   PACOTES+=(dpkg-dev desktop-file-utils appstream lintian man-db)
