@@ -79,10 +79,13 @@ class TstArvoreAcessivel(unittest.TestCase):
             no_tile = arvore.esperar_controle(principal, tile)
             arvore.pressionar(no_tile)
             esperar(lambda: self._achar_comecando(principal, marca), 120, 0.3, f"a tela {tile}")
-            # The tile of the screen shown is the selected page tab, and only it.
-            if no_tile.getRole() != arvore.pyatspi.ROLE_PAGE_TAB or not arvore.selecionado(no_tile):
+            # The tile of the screen shown is the selected page tab, and only it (read again: a
+            # build that remade its tiles on each switch left the pressed one gone).
+            no_tile = arvore.achar(principal, tile, arvore.DE_ACAO)
+            if no_tile is None or no_tile.getRole() != arvore.pyatspi.ROLE_PAGE_TAB or not arvore.selecionado(no_tile):
                 estados.append(f"{tile}: a aba da tela mostrada não está selecionada")
-            outros = [nome for nome, _ in TELAS if nome != tile and arvore.selecionado(arvore.achar(principal, nome))]
+            outros = [nome for nome, _ in TELAS
+                      if nome != tile and arvore.selecionado(arvore.achar(principal, nome, arvore.DE_ACAO))]
             if outros:
                 estados.append(f"{tile}: outras abas selecionadas: {outros}")
             if tile == "Configurações":
