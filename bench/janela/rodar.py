@@ -162,7 +162,16 @@ def main():
     medidas = {antes: [], depois: []}
     for _ in range(rodadas):
         for build in (antes, depois):
-            medidas[build].append(uma_rodada(build, pontos[build], sonda))
+            # Other sessions on a shared machine start and stop X servers too: a round whose
+            # program lost its display is run again.
+            for tentativa in range(3):
+                try:
+                    medidas[build].append(uma_rodada(build, pontos[build], sonda))
+                    break
+                except RuntimeError as erro:
+                    if "could not connect to display" not in str(erro) or tentativa == 2:
+                        raise
+                    print(f"rodada repetida: {str(erro).splitlines()[1]}", file=sys.stderr)
     nomes = list(medidas[antes][0].keys())
     novos = [n for n in nomes if n.startswith("terminal novo")]
     print(f"pior atraso do ping (ms), mediana de {rodadas} rodadas; máquina compartilhada")

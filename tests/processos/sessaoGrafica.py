@@ -43,6 +43,8 @@ class SessaoGrafica:
 
     # --- lifetime -------------------------------------------------------------------------
     def iniciar(self, acessibilidade=False):
+        # -noreset: the server would reset when its last client leaves (the check below), and a
+        # program connecting during the reset is refused.
         # Other sessions start and stop X servers on the same machine at the same time: a display
         # number handed out may be lost to a race over its lock, so the server is asked to answer
         # before it is used, and started again on another number when it does not.
@@ -58,7 +60,7 @@ class SessaoGrafica:
     def _iniciar_xvfb(self):
         leitura, escrita = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(escrita), "-screen", "0", self.tamanho,
-                                 "-nolisten", "tcp"], pass_fds=(escrita,),
+                                 "-nolisten", "tcp", "-noreset"], pass_fds=(escrita,),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(escrita)
         numero = b""
