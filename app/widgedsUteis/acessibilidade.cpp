@@ -223,7 +223,6 @@ private:
 
 namespace Acessibilidade {
 
-
 void instalar()
 {
     garantirFabrica();

@@ -66,7 +66,8 @@ private:
             return;
         QHeaderView *cabecalho = arvore->header();
         const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
-        const QString exemplo = ptBR.toString(QDateTime(QDate(2000, 12, 30), QTime(23, 59)), QLocale::ShortFormat);
+        const QString exemplo =
+            ptBR.toString(QDateTime(QDate(2000, 12, 30), QTime(23, 59)), QLocale::ShortFormat);
         const int largura = std::max(cabecalho->sectionSizeHint(kColunaData),
                                      arvore->fontMetrics().horizontalAdvance(exemplo) + 24);
         if (cabecalho->sectionSize(kColunaData) < largura)

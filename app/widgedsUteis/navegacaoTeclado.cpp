@@ -169,7 +169,8 @@ bool moverFocoPorLayout(QWidget *raiz, bool proximo)
         return false;
     alvo->setFocus(proximo ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     for (QWidget *p = alvo->parentWidget(); p && p != raiz; p = p->parentWidget()) {
-        if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(alvo))
+        if (auto *area = qobject_cast<QScrollArea *>(p);
+            area && area->widget() && area->widget()->isAncestorOf(alvo))
             area->ensureWidgetVisible(alvo, 16, 16);
     }
     return true;

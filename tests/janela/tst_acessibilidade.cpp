@@ -116,7 +116,8 @@ private slots:
     {
         auto campanha = std::make_shared<CampanhaMarketModel>(u"Natal"_s);
         campanha->listMultimidia << Multimidia(u"a.jpg"_s);
-        listaCampanhasController().setNewList(std::make_shared<const ListaCampanhas>(ListaCampanhas{campanha}));
+        listaCampanhasController().setNewList(
+            std::make_shared<const ListaCampanhas>(ListaCampanhas{campanha}));
         QList<QWidget *> alvos;
         for (JanelasTela j : {JanelasTela::campanhaMarket, JanelasTela::configuracao})
             alvos << principal()->botao(j);
@@ -148,7 +149,8 @@ private slots:
             QVERIFY(botao);
             QTRY_VERIFY(botao->isVisible());
             QVERIFY2(tabularAte(botao), qPrintable(ordemVisitada(m_raiz.get())));
-            QTRY_COMPARE(Acessibilidade::anelFocoAtual() ? Acessibilidade::anelFocoAtual()->parentWidget() : nullptr,
+            QTRY_COMPARE(Acessibilidade::anelFocoAtual() ? Acessibilidade::anelFocoAtual()->parentWidget()
+                                                         : nullptr,
                          botao);
             QVERIFY(!nomeAcessivel(botao).isEmpty());
         }
@@ -164,11 +166,13 @@ private slots:
         // The selector is made again once the settings are read; the new one shows a turn later.
         QTRY_VERIFY(tela->findChild<SeletorPastaFP *>() && tela->findChild<SeletorPastaFP *>()->isVisible() &&
                     tela->findChildren<SeletorPastaFP *>().size() == 1);
-        QStringList esperados{u"Campanha Marketing"_s, u"Relatório Satisfação"_s, u"Terminais"_s,
-                              u"Atualização KVNs"_s, u"Configurações"_s, u"Selecionar Pasta"_s,
-                              u"Atualizar"_s, u"Importar Dados"_s, u"Exportar Dados"_s,
-                              u"Iniciar servidor ao ligar"_s, u"Iniciar Servidor"_s,
-                              u"Informações de Rede"_s, u"Verificar Registros"_s};
+        QStringList esperados{u"Campanha Marketing"_s, u"Relatório Satisfação"_s,
+                              u"Terminais"_s,          u"Atualização KVNs"_s,
+                              u"Configurações"_s,      u"Selecionar Pasta"_s,
+                              u"Atualizar"_s,          u"Importar Dados"_s,
+                              u"Exportar Dados"_s,     u"Iniciar servidor ao ligar"_s,
+                              u"Iniciar Servidor"_s,   u"Informações de Rede"_s,
+                              u"Verificar Registros"_s};
         QStringList vistos;
         principal()->botao(JanelasTela::campanhaMarket)->setFocus(Qt::TabFocusReason);
         for (qsizetype i = 0; i < esperados.size(); ++i) {
@@ -188,7 +192,8 @@ private slots:
         auto campanha = std::make_shared<CampanhaMarketModel>(u"Natal"_s);
         campanha->listMultimidia << Multimidia(u"a.jpg"_s) << Multimidia(u"b.jpg"_s);
         campanha->agenda.listParametroGrupo = {u"Loja1"_s};
-        listaCampanhasController().setNewList(std::make_shared<const ListaCampanhas>(ListaCampanhas{campanha}));
+        listaCampanhasController().setNewList(
+            std::make_shared<const ListaCampanhas>(ListaCampanhas{campanha}));
         principal()->selecionar(JanelasTela::campanhaMarket);
         auto *tela = qobject_cast<TelaCampanha *>(principal()->corpo());
         QTRY_VERIFY(!tela->tiles().isEmpty() && tela->tiles().first()->construido());
@@ -226,8 +231,9 @@ private slots:
             QCOMPARE(tile->toolTip(), tile->rotulo() + u" ("_s + atalho + u')');
             QAccessibleInterface *acessivel = QAccessible::queryAccessibleInterface(tile);
             QVERIFY(acessivel->text(QAccessible::Description).contains(atalho));
-            QCOMPARE(acessivel->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
-                     QStringList{atalho});
+            QCOMPARE(
+                acessivel->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+                QStringList{atalho});
         }
     }
 

@@ -24,9 +24,10 @@ void AvisoTrechosNaoEntendidos::mostrarEstado()
     setVisible(!avisos.isEmpty());
     if (avisos.isEmpty())
         return;
-    QString texto = u"Arquivos de campanha com trechos não entendidos. Ao salvar, o que não foi entendido não "
-                    "é gravado de volta:\n"_s +
-                    avisos.mid(0, kMostrados).join(u'\n');
+    QString texto =
+        u"Arquivos de campanha com trechos não entendidos. Ao salvar, o que não foi entendido não "
+        "é gravado de volta:\n"_s +
+        avisos.mid(0, kMostrados).join(u'\n');
     if (avisos.size() > kMostrados)
         texto += u"\n… e mais %1."_s.arg(avisos.size() - kMostrados);
     definirTexto(texto);
@@ -37,6 +38,6 @@ void AvisoTrechosNaoEntendidos::mostrarEstado()
 void AvisoTrechosNaoEntendidos::verTodos()
 {
     displayActionDialog(this, u"Trechos não entendidos"_s,
-                        listaCampanhasController().avisosCarregamento().join(u'\n'), {}, u"OK"_s, u"Cancelar"_s,
-                        {}, true);
+                        listaCampanhasController().avisosCarregamento().join(u'\n'), {}, u"OK"_s,
+                        u"Cancelar"_s, {}, true);
 }
