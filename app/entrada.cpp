@@ -8,6 +8,7 @@
 #include "logs/LogOutputs.h"
 #include "screens/KVNRetaguarda.h"
 #include "screens/configurarJanela.h"
+#include "widgedsUteis/acessibilidade.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -35,6 +36,8 @@ int iniciarJanela(QWidget *janela)
         descarregarLogs();
     });
     KVNRetaguarda::instalarIdioma();
+    // The host makes a plain widget: a screen reader should hear the program's main window.
+    Acessibilidade::definirPapel(janela, QAccessible::Window);
     auto *layout = new QVBoxLayout(janela);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new KVNRetaguarda(janela));

@@ -23,6 +23,9 @@ PACOTES=(
   # the optional feed to a chain's central database speaks libpq; the tests and bench/central
   # start a PostgreSQL server of their own (initdb, postgres, psql), never a system one
   libpq-dev postgresql
+  # the window by keyboard and through a screen reader's eyes: key events, a D-Bus session and
+  # the accessibility bus, read with pyatspi
+  xdotool dbus at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
 )
 if [ "${1:-}" = "--pacote" ]; then
   PACOTES+=(dpkg-dev desktop-file-utils appstream lintian man-db)

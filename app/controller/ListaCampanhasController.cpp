@@ -87,6 +87,12 @@ QCoro::Task<> ListaCampanhasController::updateListUI()
     m_erroCarregamento.reset();
     m_pastaCarregada = pasta;
     m_avisosCarregamento = lidas.avisos;
+    m_avisosPorCampanha.clear();
+    for (const CampanhaPtr &campanha : std::as_const(lidas.campanhas)) {
+        const QStringList avisos = lidas.avisosPorCampanha.value(campanha->nomeCampanha);
+        if (!avisos.isEmpty())
+            m_avisosPorCampanha.insert(campanha.get(), {campanha, avisos});
+    }
     setNewList(std::make_shared<const ListaCampanhas>(std::move(lidas.campanhas)));
     setIsAllSaved(true);
     emit estadoCarregamentoChanged();
@@ -133,7 +139,16 @@ QCoro::Task<> ListaCampanhasController::salvarNosArquivos()
     m_erroCarregamento.reset();
     m_pastaCarregada = pasta;
     m_avisosCarregamento.clear();
+    m_avisosPorCampanha.clear();
     emit estadoCarregamentoChanged();
+}
+
+QStringList ListaCampanhasController::avisosDaCampanha(const CampanhaMarketModel *campanha) const
+{
+    const auto it = m_avisosPorCampanha.constFind(campanha);
+    if (it == m_avisosPorCampanha.constEnd() || it->first.lock().get() != campanha)
+        return {};
+    return it->second;
 }
 
 void ListaCampanhasController::reprocessarAvisos()

@@ -3,6 +3,7 @@
 #include "model/campanha/CampanhaMarketModel.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 
@@ -53,6 +54,10 @@ public:
     // What the last successful load did not understand or could not pair (CampanhasLidas);
     // emptied by a save, which removed those things from the files.
     const QStringList &avisosCarregamento() const { return m_avisosCarregamento; }
+    // Those of them that change this campaign once saved, worded for its card
+    // (CampanhasLidas::avisosPorCampanha); they follow the campaign through renames and go with
+    // the others.
+    QStringList avisosDaCampanha(const CampanhaMarketModel *campanha) const;
     // Called by the campaign editors after each change, so that views of the whole list (the
     // preview) follow edits that do not replace the list.
     void notificarEdicao() { emit campanhaEditada(); }
@@ -85,6 +90,9 @@ private:
     // The csv folder the list was read from (or last saved to).
     std::optional<QString> m_pastaCarregada;
     QStringList m_avisosCarregamento;
+    // By the campaign object the load made (the pointer alone could be a new campaign's later).
+    QHash<const CampanhaMarketModel *, std::pair<std::weak_ptr<CampanhaMarketModel>, QStringList>>
+        m_avisosPorCampanha;
     int m_verificacoes = 0;
 };
 

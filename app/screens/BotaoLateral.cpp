@@ -1,6 +1,8 @@
 #include "screens/BotaoLateral.h"
 
 #include "widgedsUteis/IconeMaterial.h"
+#include "widgedsUteis/Tema.h"
+#include "widgedsUteis/acessibilidade.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -42,18 +44,52 @@ BotaoLateral::BotaoLateral(JanelasTela janela, const QString &icone, const QStri
 {
     setFixedSize(kLado, kLado);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     setText(texto);
-    setToolTip(texto);
     const QSize caixa(kLado - 4 * kMargem - 8, kLado - 4 * kMargem - kIcone - 8);
     m_tamanhoFonte = tamanhoQueCabe(texto, font(), caixa, &m_linhas);
+    Acessibilidade::definirPapel(this, QAccessible::PageTab);
+    Acessibilidade::definirSelecionado(this, m_selecionado);
+    descrever();
 }
 
-void BotaoLateral::definirMarcadorPendente(bool marcador)
+void BotaoLateral::setSelecionado(bool selecionado)
+{
+    if (selecionado == m_selecionado)
+        return;
+    m_selecionado = selecionado;
+    Acessibilidade::definirSelecionado(this, selecionado);
+    update();
+}
+
+void BotaoLateral::setMarcadorPendente(bool marcador)
 {
     if (marcador == m_marcador)
         return;
     m_marcador = marcador;
+    descrever();
     update();
+}
+
+void BotaoLateral::definirAtalho(const QString &atalho)
+{
+    m_atalho = atalho;
+    Acessibilidade::definirAtalho(this, atalho);
+    descrever();
+}
+
+void BotaoLateral::descrever()
+{
+    setToolTip(m_atalho.isEmpty() ? m_texto : m_texto + QStringLiteral(" (") + m_atalho + QLatin1Char(')'));
+    QStringList partes;
+    if (!m_atalho.isEmpty())
+        partes << QStringLiteral("Atalho: ") + m_atalho + QLatin1Char('.');
+    // The amber mark, which only the eye could tell.
+    if (m_marcador)
+        partes << (m_janela == JanelasTela::relatorioSatisfacao
+                       ? QStringLiteral("Há terminais em alerta de satisfação.")
+                       : QStringLiteral("Há campanhas pendentes a serem salvas."));
+    setAccessibleDescription(partes.join(QLatin1Char(' ')));
 }
 
 QColor BotaoLateral::corFundo() const
@@ -102,7 +138,8 @@ void BotaoLateral::paintEvent(QPaintEvent *)
     const QFontMetrics fm(fonteTexto);
     const int alturaTexto = fm.lineSpacing() * int(m_linhas.size());
     const qreal topo = caixa.top() + (caixa.height() - kIcone - 4 - alturaTexto) / 2.0;
-    p.setPen(Qt::white);
+    // The tile colours are fixed; the label takes the colour that is legible on them.
+    p.setPen(Tema::textoLegivelSobre(corFundo()));
     p.setFont(IconeMaterial::fonte(kIcone));
     p.drawText(QRectF(caixa.left(), topo, caixa.width(), kIcone), Qt::AlignCenter, m_icone);
     p.setFont(fonteTexto);

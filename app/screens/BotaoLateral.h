@@ -8,7 +8,8 @@
 class QLabel;
 
 // One navigation tile: 100 by 100 units, icon above a label that shrinks to fit and may put
-// each word on its own line.
+// each word on its own line. A screen reader hears it as a page tab, selected for the screen
+// shown, with its shortcut and the pending-campaigns mark in its description.
 class BotaoLateral : public QAbstractButton
 {
     Q_OBJECT
@@ -18,8 +19,13 @@ public:
 
     JanelasTela janela() const { return m_janela; }
     QColor corFundo() const;
+    bool selecionado() const { return m_selecionado; }
+    void setSelecionado(bool selecionado);
     bool marcadorPendente() const { return m_marcador; }
-    void definirMarcadorPendente(bool marcador);
+    void setMarcadorPendente(bool marcador);
+    // The shortcut that selects the tile ("Ctrl+1"), shown in its tooltip and description.
+    void definirAtalho(const QString &atalho);
+    QString atalho() const { return m_atalho; }
     QString rotulo() const { return m_texto; }
     int tamanhoFonte() const { return m_tamanhoFonte; }
     QStringList linhas() const { return m_linhas; }
@@ -33,11 +39,14 @@ protected:
     void paintEvent(QPaintEvent *evento) override;
 
 private:
+    void descrever();
+
     JanelasTela m_janela;
     QString m_icone;
     QString m_texto;
     bool m_selecionado;
     bool m_marcador;
+    QString m_atalho;
     int m_tamanhoFonte = 16;
     QStringList m_linhas;
 };

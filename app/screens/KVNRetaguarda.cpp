@@ -3,12 +3,16 @@
 #include "screens/TelaPrincipal.h"
 #include "widgedsUteis/CamadaAvisos.h"
 #include "widgedsUteis/Tema.h"
+#include "widgedsUteis/acessibilidade.h"
+#include "widgedsUteis/dialogosArquivo.h"
+#include "widgedsUteis/navegacaoTeclado.h"
 
 #include <QApplication>
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
+#include <QShortcut>
 #include <QTranslator>
 #include <QVBoxLayout>
 
@@ -22,8 +26,12 @@ KVNRetaguarda::KVNRetaguarda(QWidget *pai)
     : QWidget(pai)
 {
     iniciarRecursos();
+    Acessibilidade::instalar();
     setObjectName(QStringLiteral("kvnRetaguarda"));
     setWindowTitle(QStringLiteral("Lumivox"));
+    setAccessibleName(QStringLiteral("Lumivox"));
+    setAccessibleDescription(QStringLiteral("Ctrl+1 a Ctrl+5 abrem as telas, de cima para baixo. "
+                                            "Ctrl+Shift+A mostra de novo o último aviso."));
     QPalette paleta = palette();
     paleta.setColor(QPalette::Window, Tema::tela());
     paleta.setColor(QPalette::Base, Qt::white);
@@ -42,6 +50,14 @@ KVNRetaguarda::KVNRetaguarda(QWidget *pai)
     m_principal = new TelaPrincipal(QStringLiteral("Lumivox"), JanelasTela::configuracao, this);
     layout->addWidget(m_principal);
     CamadaAvisos::instancia().instalar(this);
+    // A notice gone before it was read can be brought back.
+    auto *ultimoAviso = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), this);
+    connect(ultimoAviso, &QShortcut::activated, this, [] { CamadaAvisos::instancia().mostrarUltimoAviso(); });
+}
+
+bool KVNRetaguarda::focusNextPrevChild(bool proximo)
+{
+    return moverFocoPorLayout(this, proximo);
 }
 
 namespace {
@@ -70,6 +86,7 @@ public:
 void KVNRetaguarda::instalarIdioma()
 {
     QCoreApplication::installTranslator(new TradutorTiposArquivo(qApp));
+    adaptarDialogosDeArquivo();
     const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
     QLocale::setDefault(ptBR);
     const QStringList pastas{QStringLiteral("/usr/share/qt6/translations"),

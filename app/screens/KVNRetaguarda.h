@@ -16,6 +16,10 @@ public:
     // pt_BR as the only locale, with Qt's own texts of standard dialogs in Portuguese.
     static void instalarIdioma();
 
+protected:
+    // Tab and Shift+Tab follow the layouts of the screen shown (navegacaoTeclado).
+    bool focusNextPrevChild(bool proximo) override;
+
 private:
     TelaPrincipal *m_principal;
 };

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -188,9 +189,12 @@ void TelaConfiguracao::montarConfiguracoes(QVBoxLayout *coluna)
     m_statusServidor->setObjectName(QStringLiteral("statusServidor"));
     linhaStatus->addWidget(m_statusServidor);
     linhaStatus->addStretch(1);
-    linhaStatus->addWidget(new QLabel(QStringLiteral("Iniciar servidor ao ligar"), servidor));
+    auto *rotuloLigar = new QLabel(QStringLiteral("Iniciar servidor ao ligar"), servidor);
+    linhaStatus->addWidget(rotuloLigar);
     m_ligarAoIniciar = new Interruptor(servidor);
     m_ligarAoIniciar->setObjectName(QStringLiteral("ligarAoIniciar"));
+    // The label names the switch for a screen reader.
+    rotuloLigar->setBuddy(m_ligarAoIniciar);
     linhaStatus->addWidget(m_ligarAoIniciar);
     s->addLayout(linhaStatus);
     s->addSpacing(8);
@@ -366,6 +370,7 @@ void TelaConfiguracao::mostrarLog(bool mostrar)
     // A new view reads the file again.
     if (mostrar) {
         m_logView = new LogViewTV(getFileServidor(), m_paginaLog);
+        m_logView->caixaTexto()->setAccessibleName(QStringLiteral("Log Acesso Servidor"));
         m_lugarLog->addWidget(m_logView);
     }
     redesenhar();

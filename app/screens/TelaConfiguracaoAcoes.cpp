@@ -90,7 +90,8 @@ void TelaConfiguracao::alternarServidor()
         servidor.startServer();
     } catch (const std::exception &falha) {
         // The status line stays offline; the notice says why (often the port held by the
-        // service or another window).
+        // service or another window), and the log keeps it for whoever looks later.
+        logger().e(QStringLiteral("Falha ao iniciar o servidor - ") + textoDaFalha(falha));
         displayErrorToast(QStringLiteral("Não foi possível iniciar o servidor. ") + textoDaFalha(falha),
                           ToastDuration::TOAST_LONG);
     }

@@ -11,11 +11,17 @@
 #include "screens/terminais/TelaTerminais.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "widgedsUteis/Tema.h"
+#include "widgedsUteis/acessibilidade.h"
+#include "widgedsUteis/navegacaoTeclado.h"
 #include "widgedsUteis/toast_uteis.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPixmap>
+#include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,7 +36,8 @@ QWidget *cabecalho(const QString &titulo, QWidget *pai)
     auto *barra = new QWidget(pai);
     barra->setObjectName(QStringLiteral("cabecalho"));
     barra->setAttribute(Qt::WA_StyledBackground);
-    barra->setStyleSheet(QStringLiteral("QWidget#cabecalho { background: #607D8B; }"
+    // A shade darker than the tiles' blue grey: white text reaches 4.5:1 on it.
+    barra->setStyleSheet(QStringLiteral("QWidget#cabecalho { background: #455A64; }"
                                         "QLabel { color: white; background: transparent; }"));
     auto *linha = new QHBoxLayout(barra);
     linha->setContentsMargins(16, 0, 16, 0);
@@ -98,6 +105,8 @@ TelaPrincipal::TelaPrincipal(const QString &titulo, JanelasTela janela, QWidget 
     const QColor cor = Tema::fundoOpaco();
     m_colunaNavegacao->setAttribute(Qt::WA_StyledBackground);
     m_colunaNavegacao->setStyleSheet(QStringLiteral("QWidget#navegacao { background: %1; }").arg(cor.name()));
+    Acessibilidade::definirPapel(m_colunaNavegacao, QAccessible::PageTabList);
+    m_colunaNavegacao->setAccessibleName(QStringLiteral("Telas"));
     m_navegacao = new QVBoxLayout(m_colunaNavegacao);
     m_navegacao->setContentsMargins(0, 0, 0, 0);
     m_navegacao->setSpacing(0);
@@ -115,7 +124,7 @@ TelaPrincipal::TelaPrincipal(const QString &titulo, JanelasTela janela, QWidget 
     });
     connect(&alerta, &AlertaSatisfacao::estadoMudou, this, [this] {
         if (BotaoLateral *b = botao(JanelasTela::relatorioSatisfacao))
-            b->definirMarcadorPendente(AlertaSatisfacao::instancia().algumEmAlerta());
+            b->setMarcadorPendente(marcadorPendente(JanelasTela::relatorioSatisfacao));
     });
 }
 
@@ -139,44 +148,75 @@ QWidget *TelaPrincipal::getBody(JanelasTela janela)
     return new TelaSatisfacao;
 }
 
+bool TelaPrincipal::marcadorPendente(JanelasTela janela) const
+{
+    return (janela == JanelasTela::campanhaMarket && m_janela != JanelasTela::campanhaMarket &&
+            !isAllSaved()) ||
+           (janela == JanelasTela::relatorioSatisfacao && AlertaSatisfacao::instancia().algumEmAlerta());
+}
+
 BotaoLateral *TelaPrincipal::_getBotaoLateral(JanelasTela janela, const QString &icone, const QString &texto)
 {
-    const bool marcador =
-        (janela == JanelasTela::campanhaMarket && m_janela != JanelasTela::campanhaMarket && !isAllSaved()) ||
-        (janela == JanelasTela::relatorioSatisfacao && AlertaSatisfacao::instancia().algumEmAlerta());
-    auto *botao = new BotaoLateral(janela, icone, texto, janela == m_janela, marcador, m_colunaNavegacao);
+    auto *botao = new BotaoLateral(janela, icone, texto, janela == m_janela, marcadorPendente(janela),
+                                   m_colunaNavegacao);
     connect(botao, &QAbstractButton::clicked, this, [this, janela] { selecionar(janela); });
     return botao;
 }
 
 void TelaPrincipal::montarNavegacao()
 {
-    while (QLayoutItem *item = m_navegacao->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
+    // Top to bottom, as the tiles stand: the shortcuts count them in that order.
+    const struct
+    {
+        JanelasTela janela;
+        const char *icone;
+        QString texto;
+    } tiles[] = {
+        {JanelasTela::campanhaMarket, "perm_media", QStringLiteral("Campanha Marketing")},
+        {JanelasTela::relatorioSatisfacao, "sentiment_satisfied", QStringLiteral("Relatório Satisfação")},
+        {JanelasTela::terminais, "devices", QStringLiteral("Terminais")},
+        {JanelasTela::configAtualizacaoKVN42, "system_update", QStringLiteral("Atualização KVNs")},
+        {JanelasTela::configuracao, "settings", QStringLiteral("Configurações")},
+    };
+    int numero = 0;
+    for (const auto &tile : tiles) {
+        if (tile.janela == JanelasTela::configAtualizacaoKVN42)
+            m_navegacao->addStretch(1);
+        BotaoLateral *botao = _getBotaoLateral(tile.janela, QLatin1String(tile.icone), tile.texto);
+        m_navegacao->addWidget(botao);
+        const QKeySequence tecla(Qt::CTRL | Qt::Key(Qt::Key_1 + numero++));
+        botao->definirAtalho(tecla.toString(QKeySequence::PortableText));
+        auto *atalho = new QShortcut(tecla, this);
+        const JanelasTela janela = tile.janela;
+        connect(atalho, &QShortcut::activated, this, [this, janela] { irPeloAtalho(janela); });
     }
-    m_navegacao->addWidget(_getBotaoLateral(JanelasTela::campanhaMarket, QStringLiteral("perm_media"),
-                                            QStringLiteral("Campanha Marketing")));
-    m_navegacao->addWidget(_getBotaoLateral(JanelasTela::relatorioSatisfacao,
-                                            QStringLiteral("sentiment_satisfied"),
-                                            QStringLiteral("Relatório Satisfação")));
-    m_navegacao->addWidget(
-        _getBotaoLateral(JanelasTela::terminais, QStringLiteral("devices"), QStringLiteral("Terminais")));
-    m_navegacao->addStretch(1);
-    m_navegacao->addWidget(_getBotaoLateral(JanelasTela::configAtualizacaoKVN42,
-                                            QStringLiteral("system_update"),
-                                            QStringLiteral("Atualização KVNs")));
-    m_navegacao->addWidget(_getBotaoLateral(JanelasTela::configuracao, QStringLiteral("settings"),
-                                            QStringLiteral("Configurações")));
+}
+
+void TelaPrincipal::atualizarNavegacao()
+{
+    for (BotaoLateral *b : m_colunaNavegacao->findChildren<BotaoLateral *>()) {
+        b->setSelecionado(b->janela() == m_janela);
+        b->setMarcadorPendente(marcadorPendente(b->janela()));
+    }
+}
+
+void TelaPrincipal::irPeloAtalho(JanelasTela janela)
+{
+    selecionar(janela);
+    // The keyboard lands on the screen's first control, not on the tile column above it. Once
+    // the screen has been laid out and has built what it builds when shown.
+    QTimer::singleShot(0, m_corpo.data(), [corpo = m_corpo] {
+        if (corpo && !corpo->isAncestorOf(QApplication::focusWidget())) {
+            if (QWidget *primeiro = primeiroControle(corpo))
+                primeiro->setFocus(Qt::ShortcutFocusReason);
+        }
+    });
 }
 
 BotaoLateral *TelaPrincipal::botao(JanelasTela janela) const
 {
-    const auto botoes = m_colunaNavegacao->findChildren<BotaoLateral *>();
-    for (BotaoLateral *b : botoes) {
-        // Tiles of the previous drawing wait for deleteLater; only the current ones are in the layout.
-        if (b->janela() == janela && m_navegacao->indexOf(b) >= 0)
+    for (BotaoLateral *b : m_colunaNavegacao->findChildren<BotaoLateral *>()) {
+        if (b->janela() == janela)
             return b;
     }
     return nullptr;
@@ -193,12 +233,16 @@ void TelaPrincipal::selecionar(JanelasTela janela)
         if (m_corpo) {
             delete m_linha->replaceWidget(m_corpo, novo); // the layout item, not the screen
             m_corpo->hide();
-            m_corpo->deleteLater();
+            // The campaign screen is taken apart over several turns of the event loop.
+            if (auto *campanhas = qobject_cast<TelaCampanha *>(m_corpo.data()))
+                campanhas->descartarAosPoucos();
+            else
+                m_corpo->deleteLater();
         } else {
             m_linha->addWidget(novo, 1);
         }
         m_corpo = novo;
         m_corpo->show();
     }
-    montarNavegacao();
+    atualizarNavegacao();
 }

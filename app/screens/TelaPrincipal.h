@@ -11,8 +11,9 @@ class BotaoLateral;
 class QVBoxLayout;
 class QHBoxLayout;
 
-// The main window: header with name, version and logo; four navigation tiles at the left;
-// the selected screen filling the rest. Each switch creates the new screen from scratch.
+// The main window: header with name, version and logo; five navigation tiles at the left, also
+// reached with Ctrl+1 to Ctrl+5 from the top; the selected screen filling the rest. Each switch
+// creates the new screen from scratch.
 class TelaPrincipal : public QWidget
 {
     Q_OBJECT
@@ -36,6 +37,10 @@ public:
 
 private:
     void montarNavegacao();
+    // The selection and the pending mark of the tiles, worked out again after each navigation.
+    void atualizarNavegacao();
+    bool marcadorPendente(JanelasTela janela) const;
+    void irPeloAtalho(JanelasTela janela);
 
     QString m_titulo;
     JanelasTela m_janela;

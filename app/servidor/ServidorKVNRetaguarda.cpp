@@ -27,6 +27,19 @@ ServidorKVNRetaguarda::ServidorKVNRetaguarda()
     montarRotas();
 }
 
+quint16 ServidorKVNRetaguarda::portaDosTerminais() const
+{
+    if (m_emExecucao)
+        return portaEmUso();
+    if (m_porta)
+        return *m_porta;
+    try {
+        return portaDoAmbiente().value_or(kPortaPadrao);
+    } catch (const std::exception &) {
+        return kPortaPadrao;
+    }
+}
+
 std::optional<quint16> ServidorKVNRetaguarda::portaDoAmbiente()
 {
     // Tests that run several real processes at once give each its own port (0: any free one,

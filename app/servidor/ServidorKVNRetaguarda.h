@@ -41,6 +41,9 @@ public:
     static std::optional<quint16> portaDoAmbiente();
     // The port actually bound while running, else 0.
     quint16 portaEmUso() const;
+    // The port the terminals reach: the one bound while running, else the one the next start
+    // binds (8000 when LUMIVOX_PORTA_SERVIDOR is not a port: that start is refused anyway).
+    quint16 portaDosTerminais() const;
 
     RespostaHttp getStatusServidor(const RequisicaoHttp &requisicao);
 

@@ -3,8 +3,10 @@
 #include "model/campanha/Avisos.h"
 #include "pacote/pastaDados.h"
 #include "widgedsUteis/IconeMaterial.h"
+#include "widgedsUteis/acessibilidade.h"
 #include "widgedsUteis/dialogs_uteis.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -30,8 +32,13 @@ AvisoTooltipUtil::AvisoTooltipUtil(Multimidia multimidia, QWidget *pai)
 {
     setFixedSize(sizeHint());
     setToolTip(m_estado ? mensagem(*m_estado) : QStringLiteral("Carregando..."));
-    if (m_estado && explicacao(m_multimidia, *m_estado))
+    setAccessibleName(toolTip());
+    const bool explica = m_estado && explicacao(m_multimidia, *m_estado);
+    if (explica) {
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    Acessibilidade::definirPapel(this, explica ? QAccessible::Button : QAccessible::StaticText);
 }
 
 std::optional<std::pair<QString, QString>> AvisoTooltipUtil::explicacao(const Multimidia &multimidia,
@@ -77,7 +84,22 @@ void AvisoTooltipUtil::paintEvent(QPaintEvent *)
 
 void AvisoTooltipUtil::mousePressEvent(QMouseEvent *evento)
 {
-    if (!m_estado || evento->button() != Qt::LeftButton)
+    if (evento->button() == Qt::LeftButton)
+        explicar();
+}
+
+void AvisoTooltipUtil::keyPressEvent(QKeyEvent *evento)
+{
+    const int tecla = evento->key();
+    if (tecla == Qt::Key_Space || tecla == Qt::Key_Return || tecla == Qt::Key_Enter)
+        explicar();
+    else
+        QWidget::keyPressEvent(evento);
+}
+
+void AvisoTooltipUtil::explicar()
+{
+    if (!m_estado)
         return;
     if (const auto texto = explicacao(m_multimidia, *m_estado))
         displayActionDialog(this, texto->first, texto->second, {}, QStringLiteral("OK"),

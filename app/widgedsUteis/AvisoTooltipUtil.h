@@ -10,7 +10,8 @@ enum class Avisos;
 
 // The warning icon of one media entry of a campaign: loading, missing from the
 // advertising folder, out of proportion or in order, with its tooltip; the
-// first two explain themselves in a dialog on a click.
+// first two explain themselves in a dialog on a click, or on Enter or Space (they are
+// buttons to the keyboard and a screen reader; the others a status named by the tooltip).
 class AvisoTooltipUtil : public QWidget
 {
     Q_OBJECT
@@ -25,8 +26,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *evento) override;
     void mousePressEvent(QMouseEvent *evento) override;
+    void keyPressEvent(QKeyEvent *evento) override;
 
 private:
+    void explicar();
+
     Multimidia m_multimidia;
     std::optional<Avisos> m_estado;
 };

@@ -1,5 +1,7 @@
 #include "widgedsUteis/CalendarioIntervalo.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextCharFormat>
 
@@ -8,7 +10,41 @@ CalendarioIntervalo::CalendarioIntervalo(QWidget *pai)
 {
     setGridVisible(false);
     setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    setAccessibleName(QStringLiteral("Calendário"));
     connect(this, &QCalendarWidget::clicked, this, &CalendarioIntervalo::escolher);
+    // The parts Qt builds the calendar from: the month arrows show only an icon.
+    const std::pair<const char *, const char *> partes[] = {
+        {"qt_calendar_prevmonth", "Mês anterior"},
+        {"qt_calendar_nextmonth", "Próximo mês"},
+        {"qt_calendar_monthbutton", "Escolher o mês"},
+        {"qt_calendar_yearbutton", "Escolher o ano"},
+        {"qt_calendar_yearedit", "Ano"},
+        {"qt_calendar_calendarview", "Dias do mês"},
+    };
+    for (const auto &[nome, rotulo] : partes) {
+        if (auto *parte = findChild<QWidget *>(QLatin1String(nome)))
+            parte->setAccessibleName(QString::fromUtf8(rotulo));
+    }
+    if (auto *dias = findChild<QAbstractItemView *>(QStringLiteral("qt_calendar_calendarview"))) {
+        dias->installEventFilter(this);
+        // Tab leaves the calendar for the dialog's buttons; the arrows move between the days.
+        dias->setTabKeyNavigation(false);
+    }
+}
+
+bool CalendarioIntervalo::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Only the click was connected: Enter and Space pick the day under the cursor the same way.
+    if (evento->type() == QEvent::KeyPress &&
+        objeto->objectName() == QLatin1String("qt_calendar_calendarview")) {
+        const int tecla = static_cast<QKeyEvent *>(evento)->key();
+        if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter || tecla == Qt::Key_Space ||
+            tecla == Qt::Key_Select) {
+            escolher(selectedDate());
+            return true;
+        }
+    }
+    return QCalendarWidget::eventFilter(objeto, evento);
 }
 
 void CalendarioIntervalo::definirIntervalo(const QDate &inicio, const QDate &fim)

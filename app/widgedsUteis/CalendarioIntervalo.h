@@ -4,6 +4,8 @@
 
 // A month calendar that picks a range: the first click starts it, the second ends it (a day
 // before the start starts it anew), a third click starts a new range. The range is highlighted.
+// From the keyboard the arrows move the day cursor and Enter or Space picks the day under it;
+// Page Up and Page Down change the month.
 class CalendarioIntervalo : public QCalendarWidget
 {
     Q_OBJECT
@@ -19,6 +21,7 @@ signals:
     void intervaloMudou();
 
 protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
     void paintCell(QPainter *pintor, const QRect &area, QDate dia) const override;
 
 private:

@@ -1,6 +1,6 @@
 #include "widgedsUteis/CamadaAvisos.h"
 
-#include "widgedsUteis/BannerUtil.h"
+#include "widgedsUteis/acessibilidade.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +24,9 @@ public:
     {
         setObjectName(QStringLiteral("indicadorEspera"));
         setFocusPolicy(Qt::StrongFocus);
+        setProperty("semAnelFoco", true);
+        Acessibilidade::definirPapel(this, QAccessible::Animation);
+        setAccessibleName(QStringLiteral("Aguarde"));
         setAttribute(Qt::WA_NoMousePropagation);
         auto *giro = new QVariantAnimation(this);
         giro->setStartValue(0);
@@ -48,6 +53,8 @@ protected:
     void mousePressEvent(QMouseEvent *) override {}
     void mouseReleaseEvent(QMouseEvent *) override {}
     void keyPressEvent(QKeyEvent *) override {}
+    // Tab would otherwise reach the controls under the cover.
+    bool focusNextPrevChild(bool) override { return true; }
 
 private:
     int m_angulo = 0;
@@ -63,17 +70,37 @@ AvisoToast::AvisoToast(BannerUtil *banner, int segundos, QWidget *pai)
     setObjectName(QStringLiteral("avisoToast"));
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
+    Acessibilidade::definirPapel(this, QAccessible::Notification);
+    setAccessibleName(banner->config().titulo);
+    setAccessibleDescription(banner->config().mensagem);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     banner->setParent(this);
     layout->addWidget(banner);
-    QTimer::singleShot(m_duracaoMs, this, &QWidget::deleteLater);
+    m_tempo.setSingleShot(true);
+    connect(&m_tempo, &QTimer::timeout, this, &QWidget::deleteLater);
+    m_tempo.start(m_duracaoMs);
 }
 
 void AvisoToast::mousePressEvent(QMouseEvent *)
 {
     hide();
     deleteLater();
+}
+
+void AvisoToast::enterEvent(QEnterEvent *)
+{
+    if (m_tempo.isActive()) {
+        m_restanteMs = m_tempo.remainingTime();
+        m_tempo.stop();
+    }
+}
+
+void AvisoToast::leaveEvent(QEvent *)
+{
+    // Time to read the end once the pointer leaves.
+    if (!m_tempo.isActive() && m_restanteMs > 0)
+        m_tempo.start(std::max(m_restanteMs, 1500));
 }
 
 CamadaAvisos &CamadaAvisos::instancia()
@@ -117,6 +144,7 @@ void CamadaAvisos::mostrarAviso(BannerUtil *banner, int segundos)
         delete banner;
         return;
     }
+    m_ultimo = std::pair{banner->config(), segundos};
     banner->ajustarLargura(alvo->width());
     m_aviso = new AvisoToast(banner, segundos, alvo);
     // Told once the notice is really gone (it is deleted later, on a click or at its time).
@@ -126,6 +154,15 @@ void CamadaAvisos::mostrarAviso(BannerUtil *banner, int segundos)
     m_aviso->show();
     m_aviso->raise();
     emit avisoMudou();
+}
+
+bool CamadaAvisos::mostrarUltimoAviso()
+{
+    if (!m_ultimo)
+        return false;
+    const auto [config, segundos] = *m_ultimo;
+    mostrarAviso(new BannerUtil(config), segundos);
+    return true;
 }
 
 QRect CamadaAvisos::areaAviso() const

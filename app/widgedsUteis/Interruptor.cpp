@@ -6,6 +6,8 @@ Interruptor::Interruptor(QWidget *pai)
     : QAbstractButton(pai)
 {
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setCheckable(true);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [this] { emit pedidoDeMudanca(!m_ligado); });
 }
@@ -15,6 +17,7 @@ void Interruptor::setLigado(bool ligado)
     if (m_ligado == ligado)
         return;
     m_ligado = ligado;
+    setChecked(ligado);
     update();
 }
 

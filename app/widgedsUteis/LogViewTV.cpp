@@ -106,7 +106,7 @@ LogViewTV::LogViewTV(const QString &arquivo, QWidget *pai)
     m_aviso->setObjectName(QStringLiteral("avisoLinhasAntigas"));
     m_aviso->setWordWrap(true);
     m_aviso->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_aviso->setStyleSheet(QStringLiteral("color: #757575; background: transparent;"));
+    m_aviso->setStyleSheet(QStringLiteral("color: #616161; background: transparent;"));
     m_aviso->hide();
     coluna->addWidget(m_aviso);
 
@@ -123,6 +123,7 @@ LogViewTV::LogViewTV(const QString &arquivo, QWidget *pai)
     f.setPixelSize(13);
     m_texto->setFont(f);
     m_texto->setPlaceholderText(QStringLiteral("Carregando..."));
+    m_texto->setAccessibleName(QFileInfo(arquivo).fileName());
     m_texto->setUndoRedoEnabled(false);
     coluna->addWidget(m_texto, 1);
     m_carga = new QTimer(this);
@@ -145,7 +146,10 @@ LogViewTV::LogViewTV(const QString &arquivo, QWidget *pai)
 
 void LogViewTV::mostrar(Trecho trecho)
 {
-    m_texto->setPlaceholderText(QString());
+    // A file not made yet shows nothing; the box says what will come there instead of staying
+    // a blank white square.
+    m_texto->setPlaceholderText(trecho.texto.isEmpty() && trecho.tamanhoArquivo == 0 ? textoSemArquivo()
+                                                                                     : QString());
     const qsizetype corte = inicioDasUltimasLinhas(trecho.texto, kLinhasPrimeiraVista);
     m_texto->setPlainText(trecho.texto.mid(corte));
     trecho.texto.truncate(corte);
@@ -191,6 +195,12 @@ void LogViewTV::acrescentarAntigas()
         m_carregado = true;
         emit carregou();
     }
+}
+
+QString LogViewTV::textoSemArquivo()
+{
+    return QStringLiteral("Nenhum registro ainda. Cada pedido dos terminais ao servidor (consultas e "
+                          "downloads) aparecerá aqui.");
 }
 
 QString LogViewTV::toPlainText() const

@@ -35,6 +35,8 @@ public:
     static Trecho lerFim(const QString &arquivo, qint64 maxBytes = kMaxBytes, int maxLinhas = kMaxLinhas);
 
     explicit LogViewTV(const QString &arquivo, QWidget *pai = nullptr);
+    // What the empty box of a file not made yet says will appear there.
+    static QString textoSemArquivo();
 
     // Every line read is in the box.
     bool carregado() const { return m_carregado; }

@@ -24,4 +24,15 @@ inline QColor tela()
     return QColor(0xFA, 0xFA, 0xFA);
 }
 QString folhaEstilo();
+
+// Contrast ratio of two opaque colours as WCAG 2 defines it (1 to 21).
+double contraste(const QColor &a, const QColor &b);
+// The text colour for a background the layout fixes: white when it reaches 4.5:1 there (WCAG
+// AA for normal text), else the theme's dark text, else black; the best of them when none does.
+QColor textoLegivelSobre(const QColor &fundo);
+// Dark text of the theme (on light backgrounds).
+inline QColor textoEscuro()
+{
+    return QColor(0x21, 0x21, 0x21);
+}
 } // namespace Tema

@@ -2,10 +2,13 @@
 
 #include "widgedsUteis/CalendarioIntervalo.h"
 #include "widgedsUteis/FiltroPadraoNome.h"
+#include "widgedsUteis/navegacaoTeclado.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -52,13 +55,32 @@ class DialogoAjustavel : public QDialog
 public:
     using QDialog::QDialog;
 
+    // A click in another window cancels it, as a popup would (the period calendar).
+    void cancelarAoPerderFoco() { m_cancelarAoPerderFoco = true; }
+
 protected:
     bool event(QEvent *evento) override
     {
         const bool tratado = QDialog::event(evento);
         if (evento->type() == QEvent::LayoutRequest)
             crescerParaCaber();
+        if (m_cancelarAoPerderFoco && evento->type() == QEvent::WindowActivate)
+            m_ativado = true;
+        // Not the deactivation its own closing causes (Qt deactivates a window while it still
+        // counts as visible): that one turned every "OK" into a cancel.
+        if (m_cancelarAoPerderFoco && m_ativado && !m_fechando &&
+            evento->type() == QEvent::WindowDeactivate && isVisible()) {
+            QWidget *ativa = QApplication::activeWindow();
+            if (!ativa || (ativa != this && !isAncestorOf(ativa)))
+                reject();
+        }
         return tratado;
+    }
+    bool focusNextPrevChild(bool proximo) override { return moverFocoPorLayout(this, proximo); }
+    void done(int resultado) override
+    {
+        m_fechando = true;
+        QDialog::done(resultado);
     }
 
 private:
@@ -74,9 +96,13 @@ private:
         if (largura > width() || altura > height())
             resize(largura, qMax(altura, height()));
     }
+
+    bool m_cancelarAoPerderFoco = false;
+    bool m_ativado = false;
+    bool m_fechando = false;
 };
 
-QDialog *novoDialogo(QWidget *contexto, const QString &titulo)
+DialogoAjustavel *novoDialogo(QWidget *contexto, const QString &titulo)
 {
     auto *dialogo = new DialogoAjustavel(contexto ? contexto->window() : nullptr);
     dialogo->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -124,7 +150,11 @@ bool displayActionDialog(QWidget *contexto, const QString &titulo, const QString
     rolagem->setMaximumHeight(200);
     rolagem->setMinimumWidth(qMin(460, texto->sizeHint().width() + 4));
     texto->adjustSize();
-    rolagem->setMinimumHeight(qMin(200, texto->heightForWidth(rolagem->minimumWidth()) + 4));
+    const int alturaTexto = texto->heightForWidth(rolagem->minimumWidth()) + 4;
+    rolagem->setMinimumHeight(qMin(200, alturaTexto));
+    // Reached by Tab only when there is something to scroll.
+    rolagem->setFocusPolicy(alturaTexto > 200 ? Qt::TabFocus : Qt::NoFocus);
+    rolagem->setAccessibleName(QStringLiteral("Mensagem"));
     coluna->addWidget(rolagem);
 
     QList<QPushButton *> botoes;
@@ -147,6 +177,11 @@ bool displayActionDialog(QWidget *contexto, const QString &titulo, const QString
     });
     botoes << positivo;
     coluna->addLayout(linhaBotoes(botoes));
+    // The safe answer is the one Enter gives and the one the focus starts on: a question about
+    // discarding, deleting or forgetting is never confirmed by a stray Enter. Escape cancels.
+    QPushButton *seguro = botoes.first();
+    seguro->setDefault(true);
+    seguro->setFocus();
     return dialogo->exec() == QDialog::Accepted;
 }
 
@@ -188,9 +223,11 @@ void displayTextInputDialog(QWidget *contexto, const QString &titulo, const QStr
     erro->setStyleSheet(QStringLiteral("color: #C62828;"));
     erro->setMaximumHeight(erro->fontMetrics().lineSpacing() * 3 + 2);
     erro->hide();
+    legenda->setBuddy(campo);
     coluna->addWidget(legenda);
     coluna->addWidget(campo);
     coluna->addWidget(erro);
+    campo->setFocus();
 
     auto *cancelar = botaoTexto(QStringLiteral("Cancelar"), false, dialogo.get());
     cancelar->setObjectName(QStringLiteral("botaoNegativo"));
@@ -223,13 +260,12 @@ std::optional<IntervaloDatas> showDateRangePickerDialog(QWidget *contexto, std::
                                                         std::optional<QDate> fim,
                                                         std::optional<QDate> lastDate)
 {
-    std::unique_ptr<QDialog> dialogo(novoDialogo(contexto, QString()));
+    std::unique_ptr<DialogoAjustavel> dialogo(novoDialogo(contexto, QStringLiteral("Selecionar período")));
     dialogo->setObjectName(QStringLiteral("showDateRangePickerDialog"));
-    // A popup closes as a cancel when the user clicks outside it.
-    dialogo->setWindowFlags(Qt::Popup);
-    dialogo->setAttribute(Qt::WA_TranslucentBackground, false);
-    dialogo->setStyleSheet(QStringLiteral("QDialog#showDateRangePickerDialog { background: #FAFAFA;"
-                                          " border: 1px solid #B0BEC5; border-radius: 15px; }"));
+    // A window of its own, not a popup: a screen reader finds popups nowhere in the window tree.
+    // A click in another window still cancels it, as it did the popup.
+    dialogo->cancelarAoPerderFoco();
+    dialogo->setStyleSheet(QStringLiteral("QDialog#showDateRangePickerDialog { background: #FAFAFA; }"));
     dialogo->resize(325, 400);
     auto *coluna = new QVBoxLayout(dialogo.get());
     coluna->setContentsMargins(12, 12, 12, 8);
@@ -254,6 +290,8 @@ std::optional<IntervaloDatas> showDateRangePickerDialog(QWidget *contexto, std::
                                 ? ptBR.toString(calendario->fim(), QStringLiteral("dd/MM/yyyy"))
                                 : QStringLiteral("--/--/----");
         resumo->setText(de + QStringLiteral(" – ") + ate);
+        // What is chosen so far, read with the calendar.
+        calendario->setAccessibleDescription(QStringLiteral("Período escolhido: ") + resumo->text());
     };
     atualizarResumo();
     QObject::connect(calendario, &CalendarioIntervalo::intervaloMudou, dialogo.get(), atualizarResumo);
@@ -267,6 +305,9 @@ std::optional<IntervaloDatas> showDateRangePickerDialog(QWidget *contexto, std::
     QObject::connect(cancelar, &QPushButton::clicked, dialogo.get(), &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, dialogo.get(), &QDialog::accept);
     coluna->addLayout(linhaBotoes({cancelar, ok}));
+    // Enter on a day picks it (the calendar takes it); anywhere else it confirms.
+    ok->setDefault(true);
+    calendario->setFocus();
 
     if (QWidget *janela = contexto ? contexto->window() : nullptr)
         dialogo->move(janela->geometry().center() - QPoint(325 / 2, 400 / 2));
@@ -287,6 +328,7 @@ std::optional<QTime> showTimePickerDialog(QWidget *contexto, QTime inicial, cons
     ajuda->setObjectName(QStringLiteral("textoAjuda"));
     coluna->addWidget(ajuda);
     auto *hora = new QTimeEdit(inicial.isValid() ? inicial : QTime(0, 0), dialogo.get());
+    ajuda->setBuddy(hora);
     hora->setObjectName(QStringLiteral("campoHora"));
     hora->setDisplayFormat(QStringLiteral("HH:mm"));
     QFont f = hora->font();
@@ -301,6 +343,9 @@ std::optional<QTime> showTimePickerDialog(QWidget *contexto, QTime inicial, cons
     QObject::connect(cancelar, &QPushButton::clicked, dialogo.get(), &QDialog::reject);
     QObject::connect(ok, &QPushButton::clicked, dialogo.get(), &QDialog::accept);
     coluna->addLayout(linhaBotoes({cancelar, ok}));
+    // Type the time, Enter takes it.
+    ok->setDefault(true);
+    hora->setFocus();
     if (dialogo->exec() != QDialog::Accepted)
         return std::nullopt;
     return hora->time();

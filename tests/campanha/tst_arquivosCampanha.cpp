@@ -220,6 +220,40 @@ private slots:
         QCOMPARE(lerArquivo(csv(ArquivosCampanha::kAgendamento)), regravada + "\n");
     }
 
+    // What a save will change in a campaign, worded for its card.
+    void avisosNoCartao_data()
+    {
+        QTest::addColumn<QByteArray>("linha");
+        QTest::addColumn<QStringList>("noCartao");
+        QTest::newRow("período não entendido")
+            << QByteArray("Natal;01/13/2026-40/12/2026")
+            << QStringList{
+                   u"o período '01/13/2026-40/12/2026' não foi entendido e será descartado ao salvar"_s};
+        QTest::newRow("período lido em parte")
+            << QByteArray("Natal;01/01/2025-2025-03-31")
+            << QStringList{
+                   u"o período '01/01/2025-2025-03-31' foi lido só em parte, como '01/01/2025-', e será "
+                   "salvo assim"_s};
+        QTest::newRow("faixa não entendida e dia inválido")
+            << QByteArray("Natal;;x-y;xyz")
+            << QStringList{u"a faixa horária 'x-y' não foi entendida e será descartada ao salvar"_s,
+                           u"'xyz' não é um dia da semana e será descartado ao salvar"_s};
+        QTest::newRow("campos a mais")
+            << QByteArray("Natal;;;;loja1;loja2")
+            << QStringList{u"os campos depois do quinto ('loja2') serão descartados ao salvar"_s};
+        QTest::newRow("tudo entendido")
+            << QByteArray("Natal;01/12/2024-25/12/2024;08:00-12:00;seg") << QStringList();
+    }
+
+    void avisosNoCartao()
+    {
+        QFETCH(QByteArray, linha);
+        QFETCH(QStringList, noCartao);
+        escreverCampanhas("Natal\n", linha + "\n");
+        const CampanhasLidas lidas = executarAteFim(lerCampanhasDoCSV());
+        QCOMPARE(lidas.avisosPorCampanha.value(u"Natal"_s), noCartao);
+    }
+
     void nomesRepetidos()
     {
         escreverCampanhas("Natal;a.jpg\nOfertas\nNatal;b.jpg\n",
@@ -237,6 +271,12 @@ private slots:
         QCOMPARE(lidas.at(0)->listMultimidia, QList<Multimidia>{Multimidia(u"a.jpg"_s)});
         QCOMPARE(lidas.at(0)->agenda.listParametroGrupo, QStringList{u"loja1"_s});
         QCOMPARE(lidas.at(1)->agenda.listParametroGrupo, QStringList{u"loja3"_s});
+        QCOMPARE(
+            comAvisos.avisosPorCampanha.value(u"Natal"_s),
+            (QStringList{u"outra linha desta campanha em CampanhaArquivos.csv é ignorada e será removida ao "
+                         "salvar"_s,
+                         u"outro agendamento desta campanha em CampanhaAgendamento.csv é ignorado e será "
+                         "removido ao salvar"_s}));
         const QStringList erros = linhasDoLog(u"error"_s);
         QVERIFY(erros.contains(u"Nome de campanha repetido na carregamento, Natal"_s));
         QVERIFY(erros.contains(u"Dois agendamento para mesma campanha, descartando o segundo, Natal"_s));

@@ -3,6 +3,7 @@
 #include "AmbienteTeste.h"
 #include "db/iniciarTabelas.h"
 #include "widgedsUteis/CamadaAvisos.h"
+#include "widgedsUteis/acessibilidade.h"
 
 #include <QSize>
 #include <QWidget>
@@ -10,7 +11,8 @@
 #include <memory>
 
 // The set-up the screen tests share: the test's own folders, the tables (unless asked not to)
-// and a shown top-level window of the given size carrying the notice overlay. Create it in
+// and a shown top-level window of the given size carrying the notice overlay, with the
+// accessibility rules the program's root installs. Create it in
 // initTestCase, before anything logs.
 class JanelaTeste : public AmbienteTeste
 {
@@ -25,6 +27,7 @@ public:
         m_janela->resize(tamanho);
         m_janela->show();
         CamadaAvisos::instancia().instalar(m_janela.get());
+        Acessibilidade::instalar();
     }
 
     QWidget *janela() const { return m_janela.get(); }

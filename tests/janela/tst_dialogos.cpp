@@ -15,7 +15,9 @@
 
 #include <QAbstractFileIconProvider>
 #include <QCalendarWidget>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -25,6 +27,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTreeView>
 
 #include <QCoro/QCoroTimer>
 
@@ -94,6 +97,37 @@ private slots:
             umBotao ? QStringList{QStringLiteral("Continuar*")}
                     : QStringList{QStringLiteral("Cancelar"), QStringLiteral("Continuar*")};
         QCOMPARE(rotulos, esperados);
+    }
+
+    // The safe answer holds the first focus and is the one Enter gives ("Descartar", "Apagar",
+    // "Esquecer" used to take no key at all); Escape cancels; the one-button form confirms.
+    void dialogoDeAcaoPeloTeclado_data()
+    {
+        QTest::addColumn<bool>("umBotao");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<bool>("esperado");
+        QTest::newRow("Enter dá Cancelar") << false << int(Qt::Key_Return) << false;
+        QTest::newRow("Escape cancela") << false << int(Qt::Key_Escape) << false;
+        QTest::newRow("um botão: Enter dá OK") << true << int(Qt::Key_Return) << true;
+    }
+
+    void dialogoDeAcaoPeloTeclado()
+    {
+        QFETCH(bool, umBotao);
+        QFETCH(int, tecla);
+        QFETCH(bool, esperado);
+        QString focoInicial;
+        quandoAbrirDialogo([&](QWidget *d) {
+            QWidget *foco = d->focusWidget();
+            focoInicial = foco ? foco->objectName() : QString();
+            QTest::keyClick(foco ? foco : d, Qt::Key(tecla));
+        });
+        const bool resultado =
+            displayActionDialog(m_ambiente->janela(), QStringLiteral("Apagar campanha"),
+                                QStringLiteral("Deseja apagar a campanha 'Natal'?"), {}, QStringLiteral("OK"),
+                                QStringLiteral("Cancelar"), {}, umBotao);
+        QCOMPARE(resultado, esperado);
+        QCOMPARE(focoInicial, umBotao ? QStringLiteral("botaoPositivo") : QStringLiteral("botaoNegativo"));
     }
 
     void dialogoDeUmBotaoRotuloPadrao()
@@ -284,6 +318,73 @@ private slots:
         QVERIFY(!showDateRangePickerDialog(m_ambiente->janela(), std::nullopt, std::nullopt));
     }
 
+    // A window titled and known to the window tree (it was a popup with no title). Enter and
+    // Space pick the day under the cursor, Tab reaches the buttons.
+    void seletorDeIntervaloPeloTeclado()
+    {
+        QString titulo;
+        bool popup = true;
+        quandoAbrirDialogo([&](QWidget *d) {
+            titulo = d->windowTitle();
+            popup = d->windowType() == Qt::Popup;
+            QWidget *dias = d->focusWidget();
+            QTest::keyClick(dias, Qt::Key_Return); // 10/03 starts the range
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(dias, Qt::Key_Right);
+            QTest::keyClick(dias, Qt::Key_Space); // 13/03 ends it
+            QTest::keyClick(dias, Qt::Key_Tab);
+            QCOMPARE(d->focusWidget()->objectName(), QStringLiteral("botaoNegativo"));
+            QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(d->focusWidget(), Qt::Key_Space);
+        });
+        const auto escolhido =
+            showDateRangePickerDialog(m_ambiente->janela(), QDate(2024, 3, 10), QDate(2024, 3, 10));
+        QCOMPARE(escolhido,
+                 std::optional<IntervaloDatas>(IntervaloDatas{QDate(2024, 3, 10), QDate(2024, 3, 13)}));
+        QCOMPARE(titulo, QStringLiteral("Selecionar período"));
+        QVERIFY(!popup);
+    }
+
+    // Enter takes the time in the field.
+    void seletorDeHoraPeloTeclado()
+    {
+        quandoAbrirDialogo([&](QWidget *d) {
+            QWidget *campo = d->focusWidget();
+            QTest::keyClick(campo, Qt::Key_Up); // the hour
+            QTest::keyClick(campo, Qt::Key_Return);
+        });
+        const auto hora =
+            showTimePickerDialog(m_ambiente->janela(), QTime(8, 0), QStringLiteral("Hora inicial"),
+                                 QStringLiteral("Cancelar"), QStringLiteral("Confirmar"));
+        QCOMPARE(hora, std::optional<QTime>(QTime(9, 0)));
+    }
+
+    // Qt's file dialogs wrote "Data de modificação" in the system's locale (English month names
+    // on a machine without one), in a column narrower than its header.
+    void datasDosSeletoresDeArquivoEmPortugues()
+    {
+        KVNRetaguarda::instalarIdioma();
+        const QString pasta = m_ambiente->caminho(QStringLiteral("seletor"));
+        escreverArquivo(pasta + QStringLiteral("/a.csv"), "x");
+        QFile arquivo(pasta + QStringLiteral("/a.csv"));
+        QVERIFY(arquivo.open(QIODevice::ReadWrite));
+        QVERIFY(arquivo.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30)),
+                                    QFileDevice::FileModificationTime));
+        arquivo.close();
+        QFileDialog dialogo(m_ambiente->janela(), QStringLiteral("Selecionar"), pasta);
+        dialogo.setOption(QFileDialog::DontUseNativeDialog);
+        dialogo.setViewMode(QFileDialog::Detail);
+        dialogo.show();
+        auto *arvore = dialogo.findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(arvore);
+        QTRY_COMPARE(arvore->model()->rowCount(arvore->rootIndex()), 1);
+        QCOMPARE(arvore->model()->index(0, 3, arvore->rootIndex()).data().toString(),
+                 QStringLiteral("05/03/2024 14:30"));
+        QCOMPARE(arvore->model()->headerData(3, Qt::Horizontal).toString(),
+                 QStringLiteral("Data de modificação"));
+        QVERIFY(arvore->header()->sectionSize(3) >= arvore->header()->sectionSizeHint(3));
+    }
+
     void seletorDeHora()
     {
         QString ajuda, cancelar, confirmar, formato;
@@ -422,7 +523,11 @@ private slots:
         escreverArquivo(m_ambiente->caminho(QStringLiteral("cheio.log")), QByteArray("linha 1\nlinha 2\n"));
         auto vazio = abrirLog(QStringLiteral("vazio.log"));
         QCOMPARE(vazio->toPlainText(), QStringLiteral("Sem logs."));
-        QCOMPARE(abrirLog(QStringLiteral("faltando.log"))->toPlainText(), QString());
+        // A log not made yet: an empty box that says what will come there.
+        auto faltando = abrirLog(QStringLiteral("faltando.log"));
+        QCOMPARE(faltando->toPlainText(), QString());
+        QCOMPARE(faltando->caixaTexto()->placeholderText(), LogViewTV::textoSemArquivo());
+        QVERIFY(vazio->caixaTexto()->placeholderText().isEmpty());
         auto cheio = abrirLog(QStringLiteral("cheio.log"));
         QCOMPARE(cheio->toPlainText(), QStringLiteral("linha 1\nlinha 2\n"));
         QVERIFY(cheio->caixaTexto()->isReadOnly());

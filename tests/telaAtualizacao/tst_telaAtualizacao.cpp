@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <QAccessible>
 #include <QCryptographicHash>
 #include <QLabel>
 #include <QPushButton>
@@ -174,6 +175,22 @@ private slots:
         QTest::mouseClick(linha->botaoSelecionar(), Qt::LeftButton);
         QVERIFY(tela->entradas().first()->estaSelecionado());
         QVERIFY(!tela->dicaSelecao()->isVisible());
+        // To a screen reader the selector is a named check box with its state, and the bin says
+        // what it removes.
+        for (bool ativa : {true, false}) {
+            AtualizacaoWidget *l = tela->entradas().first();
+            QAccessibleInterface *seletor = QAccessible::queryAccessibleInterface(l->botaoSelecionar());
+            QCOMPARE(seletor->role(), QAccessible::CheckBox);
+            QCOMPARE(seletor->text(QAccessible::Name), QStringLiteral("Usar a atualização da versão 1.2.3"));
+            QCOMPARE(bool(seletor->state().checked), ativa);
+            QCOMPARE(QAccessible::queryAccessibleInterface(l->botaoDeletar())->text(QAccessible::Name),
+                     QStringLiteral("Remover a atualização da versão 1.2.3"));
+            QAccessible::queryAccessibleInterface(l->botaoSelecionar())
+                ->actionInterface()
+                ->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_COMPARE(tela->entradas().first()->estaSelecionado(), !ativa);
+        }
+        QVERIFY(tela->entradas().first()->estaSelecionado());
 
         escolher(*tela, novoArquivo(QStringLiteral("KVN42_1.3.0_b.sig"), "dois"));
         QCOMPARE(versoes(*tela),
@@ -281,26 +298,36 @@ private slots:
         QCOMPARE(avisoAtual(&titulo), QStringLiteral("Servidor de atualização não configurado."));
         QCOMPARE(titulo, QStringLiteral("Erro"));
 
-        QString digitado, erro, tituloDialogo;
+        QString digitado, erro, erroUrl, erroCaractere, tituloDialogo;
         bool abertoAposErro = false;
         quandoAbrirDialogo([&](QWidget *d) {
             tituloDialogo = d->windowTitle();
             auto *campo = d->findChild<QLineEdit *>(QStringLiteral("campoTexto"));
-            // A scheme, a port or a path cannot even be typed.
+            // A scheme, a port or a path is kept as typed and refused with the reason ("http://x:80/a"
+            // used to lose its ':' and '/' silently and pass as "httpx80a").
             QTest::keyClicks(campo, QStringLiteral("http://loja:80/x"));
             digitado = campo->text();
+            d->findChild<QPushButton *>(QStringLiteral("botaoPositivo"))->click();
+            erroUrl = d->findChild<QLabel *>(QStringLiteral("erroValidacao"))->text();
             campo->setText(QStringLiteral("-loja.com"));
             d->findChild<QPushButton *>(QStringLiteral("botaoPositivo"))->click();
             erro = d->findChild<QLabel *>(QStringLiteral("erroValidacao"))->text();
             abertoAposErro = d->isVisible();
+            campo->setText(QStringLiteral("loja_1"));
+            d->findChild<QPushButton *>(QStringLiteral("botaoPositivo"))->click();
+            erroCaractere = d->findChild<QLabel *>(QStringLiteral("erroValidacao"))->text();
             campo->setText(QStringLiteral("192.168.0.10"));
             d->findChild<QPushButton *>(QStringLiteral("botaoPositivo"))->click();
         });
         tela->botaoEditarHost()->click();
         QTRY_COMPARE(tela->rotuloHost()->text(), QStringLiteral("Servidor de atualização: 192.168.0.10"));
         QCOMPARE(tituloDialogo, QStringLiteral("Qual o servidor de atualização?"));
-        QCOMPARE(digitado, QStringLiteral("httploja80x"));
+        QCOMPARE(digitado, QStringLiteral("http://loja:80/x"));
+        QCOMPARE(erroUrl, QStringLiteral("Informe só o nome ou o endereço IPv4 do servidor, sem \"http://\", "
+                                         "porta (\":\") ou caminho (\"/\")."));
         QCOMPARE(erro, QStringLiteral("Endereço do servidor de atualização inválido."));
+        QCOMPARE(erroCaractere,
+                 QStringLiteral("O endereço só pode ter letras sem acento, números, pontos e hífens."));
         QVERIFY(abertoAposErro);
         QCOMPARE(ControleAtualizacaoKVN42::parametroHost().getParametro(),
                  std::optional<QString>(QStringLiteral("192.168.0.10")));

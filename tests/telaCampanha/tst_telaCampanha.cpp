@@ -12,6 +12,7 @@
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
 #include "screens/campanha/AvisoCarregamento.h"
+#include "screens/campanha/AvisoTrechosNaoEntendidos.h"
 #include "screens/campanha/CaixaMidias.h"
 #include "screens/campanha/FaixaAviso.h"
 #include "screens/campanha/LinhaChips.h"
@@ -22,12 +23,14 @@
 #include "screens/campanha/TelaCampanha.h"
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
+#include "screens/campanha/estiloCampanha.h"
 #include "utils/parametroCtr/ParametroControle.h"
 #include "widgedsUteis/AvisoTooltipUtil.h"
 #include "widgedsUteis/BannerUtil.h"
 #include "widgedsUteis/CalendarioIntervalo.h"
 #include "widgedsUteis/CamadaAvisos.h"
 #include "widgedsUteis/RotateButtonUtil.h"
+#include "widgedsUteis/Tema.h"
 #include "widgedsUteis/toast_uteis.h"
 
 #include <QApplication>
@@ -879,8 +882,14 @@ private slots:
                      QStringLiteral("O arquivo 'CampanhaArquivos.csv' não está em UTF-8 (linha 1)")),
                  qPrintable(aviso->texto()));
         QVERIFY(aviso->texto().contains(QStringLiteral("Salvar fica bloqueado")));
+        // The empty list says why, not "Nenhuma campanha cadastrada", and nothing can be added
+        // that could not be saved.
+        QVERIFY(m_tela->dicaListaVazia()->isVisible());
+        QCOMPARE(m_tela->dicaListaVazia()->text(), TelaCampanha::textoNaoCarregadas());
+        QVERIFY(!m_tela->botaoAdicionar()->isEnabled());
 
-        QTest::mouseClick(m_tela->botaoAdicionar(), Qt::LeftButton);
+        // Edits pending all the same (a list installed before): saving is refused.
+        listaCampanhasController().setIsAllSaved(false);
         QTest::mouseClick(m_tela->botaoSalvar(), Qt::LeftButton);
         QTRY_VERIFY(mensagemAviso().startsWith(QStringLiteral("Nada foi salvo")));
         QCOMPARE(lerArquivo(csv + ArquivosCampanha::kArquivos), planilha);
@@ -895,6 +904,7 @@ private slots:
         QTRY_COMPARE(mensagemAviso(), QStringLiteral("Campanhas carregadas."));
         QVERIFY(aviso->isHidden());
         QVERIFY(listaCampanhasController().getIsAllSaved());
+        QVERIFY(m_tela->botaoAdicionar()->isEnabled());
     }
 
     // Both files from a spreadsheet in Windows-1252: each is shown converted, then written in
@@ -926,6 +936,72 @@ private slots:
         QCOMPARE(listaCampanhasController().getListaCampanhas()->first()->agenda.listDiaSemana,
                  (QList<DiaSemana>{DiaSemana::sab, DiaSemana::ter}));
         QVERIFY(aviso->isHidden());
+    }
+
+    // A dated campaign whose period was not understood became an every-day one on the next save,
+    // and only a 14-second notice said so: a strip stays until the save (or a clean load), and
+    // the card says what it will lose.
+    void trechosNaoEntendidosFicamAteSalvar()
+    {
+        const QString csv = *getParametroPastaCSV() + QLatin1Char('/');
+        escreverArquivo(csv + ArquivosCampanha::kArquivos, "Natal\nOfertas\n");
+        escreverArquivo(csv + ArquivosCampanha::kAgendamento,
+                        "Natal;01/13/2026-40/12/2026;;;\nOfertas;;;;\n");
+        executarAteFim(listaCampanhasController().updateListUI());
+        limparAviso();
+        QTRY_COMPARE(m_tela->tiles().size(), 2);
+        QVERIFY(m_tela->avisoTrechos()->isVisible());
+        QVERIFY2(m_tela->avisoTrechos()->texto().contains(QStringLiteral(
+                     "CampanhaAgendamento.csv, linha 1 (Natal): não foi possível ler o período "
+                     "\"01/13/2026-40/12/2026\"")),
+                 qPrintable(m_tela->avisoTrechos()->texto()));
+        QTRY_VERIFY(tile(0)->avisoTrechos()->isVisible());
+        QCOMPARE(tile(0)->avisoTrechos()->texto(),
+                 QStringLiteral(
+                     "o período '01/13/2026-40/12/2026' não foi entendido e será descartado ao salvar"));
+        QVERIFY(tile(1)->avisoTrechos()->isHidden());
+        // Renamed, the card keeps its line; edits elsewhere do not end it.
+        tile(0)->controller().setNomeCampanha(QStringLiteral("Natal2"));
+        QVERIFY(tile(0)->avisoTrechos()->isVisible());
+        QVERIFY(m_tela->avisoTrechos()->isVisible());
+
+        QTest::mouseClick(m_tela->botaoSalvar(), Qt::LeftButton);
+        QTRY_VERIFY(m_tela->avisoTrechos()->isHidden());
+        QVERIFY(tile(0)->avisoTrechos()->isHidden());
+        QCOMPARE(lerArquivo(csv + ArquivosCampanha::kAgendamento), QByteArray("Natal2;;;;\nOfertas;;;;\n"));
+        limparAviso();
+    }
+
+    // "Sem arquivo carregado" on the dark media box reached 3.8:1.
+    void textoDaCaixaVaziaLegivel()
+    {
+        instalarLista({std::make_shared<CampanhaMarketModel>(QStringLiteral("Vazia"))});
+        auto *texto = tile(0)->findChild<QLabel *>(QStringLiteral("semArquivo"));
+        QVERIFY(texto->isVisible());
+        QVERIFY(Tema::contraste(texto->palette().color(QPalette::WindowText),
+                                EstiloCampanha::corFundoMidias()) >= 4.5);
+    }
+
+    // Each day of the preview's timeline is read as text, and reached by Tab.
+    void linhaDoTempoComoTexto()
+    {
+        LinhaTempoSemana::Barra ofertas{QStringLiteral("Ofertas"), Qt::red, {{0, 24 * 60}}};
+        LinhaTempoSemana::Barra natal{
+            QStringLiteral("Natal"), Qt::blue, {{8 * 60, 12 * 60}, {14 * 60, 16 * 60}}};
+        LinhaTempoSemana linha;
+        linha.definir({{QDate(2026, 12, 17), {ofertas, natal}}, {QDate(2026, 12, 18), {}}}, std::nullopt);
+        linha.resize(800, linha.sizeHint().height());
+        QCOMPARE(linha.linhasAcessiveis().size(), 2);
+        QCOMPARE(linha.linhasAcessiveis().at(0)->accessibleName(),
+                 QStringLiteral("qui 17/12: Ofertas 00:00–24:00, Natal 08:00–12:00 e 14:00–16:00"));
+        QCOMPARE(linha.linhasAcessiveis().at(1)->accessibleName(),
+                 QStringLiteral("sex 18/12: nenhuma campanha"));
+        QVERIFY(linha.linhasAcessiveis().at(0)->focusPolicy() & Qt::TabFocus);
+        // Over their rows: the second one starts where the first one ends.
+        QCOMPARE(linha.linhasAcessiveis().at(1)->y(),
+                 linha.linhasAcessiveis().at(0)->geometry().bottom() + 1);
+        linha.definir({{QDate(2026, 12, 19), {}}}, std::nullopt);
+        QCOMPARE(linha.linhasAcessiveis().size(), 1);
     }
 
     void trechosNaoEntendidosSaoAvisadosAoAbrir()

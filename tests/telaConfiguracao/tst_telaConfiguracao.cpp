@@ -392,6 +392,13 @@ private slots:
                      .arg(ocupante.serverPort()));
         QCOMPARE(tela->findChild<QLabel *>(QStringLiteral("statusServidor"))->text(),
                  QStringLiteral("* Servidor Offline"));
+        // The notice goes in seconds; the log keeps why.
+        const QString linha =
+            QStringLiteral("|error|Falha ao iniciar o servidor - A porta %1 já está em uso por "
+                           "outro programa.")
+                .arg(ocupante.serverPort());
+        QTRY_VERIFY(
+            QString::fromUtf8(lerArquivo(m_ambiente->caminho(QStringLiteral("app.log")))).contains(linha));
     }
 
     void ligarAoIniciar()

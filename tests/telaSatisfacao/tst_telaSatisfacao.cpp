@@ -15,13 +15,17 @@
 #include "widgedsUteis/CalendarioIntervalo.h"
 #include "widgedsUteis/CamadaAvisos.h"
 #include "widgedsUteis/IndicadorUtil.h"
+#include "widgedsUteis/Tema.h"
 #include "widgedsUteis/seletores_uteis.h"
 #include "widgedsUteis/toast_uteis.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QMap>
 #include <QMutex>
 #include <QPieSlice>
 #include <QPushButton>
@@ -190,6 +194,18 @@ private slots:
         QCOMPARE(carrossel->paginaAtual(), 0);
         carrossel->pontos().at(1)->click();
         QCOMPARE(carrossel->paginaAtual(), 1);
+        // For a screen reader: named arrows, and dots that are radio buttons named after their
+        // pages, the current one checked.
+        QCOMPARE(QAccessible::queryAccessibleInterface(carrossel->botaoAnterior())->text(QAccessible::Name),
+                 u"Página anterior"_s);
+        const QStringList paginas{u"Página 1: Relatório Semanal"_s, u"Página 2: Relatório Hora a Hora"_s,
+                                  u"Página 3: Total de Avaliações"_s};
+        for (int i = 0; i < 3; ++i) {
+            QAccessibleInterface *ponto = QAccessible::queryAccessibleInterface(carrossel->pontos().at(i));
+            QCOMPARE(ponto->role(), QAccessible::RadioButton);
+            QCOMPARE(ponto->text(QAccessible::Name), paginas.at(i));
+            QCOMPARE(bool(ponto->state().checked), i == 1);
+        }
 
         // The main window builds this screen for its tile.
         std::unique_ptr<QWidget> corpo(TelaPrincipal::getBody(JanelasTela::relatorioSatisfacao));
@@ -226,6 +242,17 @@ private slots:
         QCOMPARE(fatias.at(0)->value(), 2.0);
         QCOMPARE(legenda(tela.get()), QStringList({u"Ótimo"_s, u"Ruim"_s}));
         QCOMPARE(tela->rotuloTotal()->text(), u"Total de Avaliações: 3"_s);
+        // Each title reads at 4.5:1 on its section (white on the green one was 1.4:1); a screen
+        // reader gets the same as text.
+        QMap<QString, QColor> corDoTitulo;
+        for (QGraphicsItem *item : tela->grafico()->chart()->childItems()) {
+            if (auto *titulo = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+                corDoTitulo.insert(titulo->text(), titulo->brush().color());
+        }
+        QCOMPARE(corDoTitulo.size(), 2);
+        QVERIFY(Tema::contraste(corDoTitulo.value(u"66.7%"_s), Niveis::cor(NivelSatisfacao::Otimo)) >= 4.5);
+        QVERIFY(Tema::contraste(corDoTitulo.value(u"33.3%"_s), Niveis::cor(NivelSatisfacao::Ruim)) >= 4.5);
+        QCOMPARE(tela->grafico()->accessibleDescription(), u"Ótimo: 66.7%; Ruim: 33.3%"_s);
 
         QCOMPARE(tela->tabelaDia()->textosDaLinha(1),
                  QStringList({u"Terça-Feira"_s, u"1"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));

@@ -8,13 +8,16 @@
 #include "screens/atualizacao/AtualizacaoWidget.h"
 #include "screens/terminais/TelaTerminais.h"
 #include "screens/terminais/TerminalLinha.h"
+#include "servidor/ServidorKVNRetaguarda.h"
 #include "terminais/RegistroTerminais.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -23,6 +26,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr qint64 kMinuto = 60'000;
+
+// The table too: the screen reads it back while no server of its own runs.
+void esquecerTodos()
+{
+    RegistroTerminais &registro = RegistroTerminais::instancia();
+    for (const TerminalRegistrado &t : registro.terminais())
+        registro.esquecerChave(t.chave);
+    QVERIFY(registro.gravarEsperando());
+}
 
 void ver(const QString &nome, const QString &loja, const QString &mac, const QString &firmware, qint64 haMs)
 {
@@ -117,6 +129,72 @@ private slots:
         emit tela.filtroLoja()->activated(bairro);
         QCOMPARE(tela.linhas().size(), 1);
         QCOMPARE(tela.resumo()->text(), u"1 terminal: 1 online; 0 com dados atualizados"_s);
+    }
+
+    // Opening the screen on many terminals makes their rows a few per turn of the event loop,
+    // in the order of the list.
+    void muitasLinhasEmVariasVoltas()
+    {
+        for (int i = 0; i < 30; ++i)
+            ver(u"Caixa %1"_s.arg(i), u"Loja %1"_s.arg(i % 12),
+                u"00:00:00:00:01:%1"_s.arg(i, 2, 10, QLatin1Char('0')), u"1.2.3"_s, (30 - i) * 1000);
+        TelaTerminais tela;
+        tela.resize(800, 500);
+        tela.show();
+        QCOMPARE(tela.linhas().size(), TelaTerminais::kLinhasPorVolta);
+        QTRY_COMPARE(tela.linhas().size(), 30);
+        for (int i = 0; i < 30; ++i)
+            QCOMPARE(tela.linhas()[i]->textos().nome, u"Caixa %1"_s.arg(29 - i));
+        esquecerTodos();
+    }
+
+    // The hint names the port the server listens on (it said 8000 whatever the port).
+    void dicaNomeiaAPortaDoServidor()
+    {
+        ServidorKVNRetaguarda &servidor = ServidorKVNRetaguarda::getInstancia();
+        const auto restaurar = qScopeGuard([&servidor] {
+            servidor.stopServer();
+            servidor.setPorta(ServidorKVNRetaguarda::kPortaPadrao);
+        });
+        servidor.setPorta(18123);
+        TelaTerminais tela;
+        tela.show();
+        QCOMPARE(
+            tela.dicaListaVazia()->text(),
+            u"Nenhum terminal ainda. Os terminais aparecem aqui quando contatam o servidor na porta 18123."_s);
+        servidor.setPorta(0);
+        servidor.startServer();
+        QVERIFY(servidor.portaEmUso() != 0);
+        QVERIFY(tela.dicaListaVazia()->text().contains(u"porta %1."_s.arg(servidor.portaEmUso())));
+    }
+
+    // The details lived only in the row's tooltip, out of reach of the keyboard and of a screen
+    // reader: "Detalhes" opens them under the row, and the redraws keep them open.
+    void detalhesAbremNaLinha()
+    {
+        ver(u"Caixa 21"_s, u"Centro"_s, u"00:00:00:00:00:21"_s, u"1.2.3"_s, 0);
+        TelaTerminais tela;
+        tela.resize(800, 500);
+        tela.show();
+        TerminalLinha *linha = tela.linhas().first();
+        QVERIFY(linha->detalhes()->isHidden());
+        QAccessibleInterface *botao = QAccessible::queryAccessibleInterface(linha->botaoDetalhes());
+        QCOMPARE(botao->text(QAccessible::Name), u"Detalhes de Caixa 21"_s);
+        QVERIFY(!botao->state().checked);
+        linha->botaoDetalhes()->setFocus();
+        QTest::keyClick(linha->botaoDetalhes(), Qt::Key_Space);
+        QVERIFY(linha->detalhes()->isVisible());
+        QVERIFY(botao->state().checked);
+        QVERIFY(linha->detalhes()->text().contains(u"MAC: 00:00:00:00:00:21"_s));
+        QVERIFY(linha->detalhes()->text().contains(u"Primeiro contato: "_s));
+        QVERIFY(linha->detalhes()->focusPolicy() & Qt::TabFocus);
+        QVERIFY2(linha->accessibleName().startsWith(u"Caixa 21, Centro: online · visto "_s),
+                 qPrintable(linha->accessibleName()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(linha->botaoEsquecer())->text(QAccessible::Name),
+                 u"Esquecer Caixa 21"_s);
+        tela.atualizar();
+        QVERIFY(linha->detalhes()->isVisible());
+        esquecerTodos();
     }
 
     void esquecerComConfirmacao()

@@ -20,28 +20,40 @@ const QString kSeparadorLista = u","_s;
 const QString kSeparadorRange = u"-"_s;
 const QChar kMarcaBom(0xFEFF);
 
-// The warnings of one line, prefixed with where they come from.
+// The warnings of one line, prefixed with where they come from; those that change a campaign
+// also go, worded for its card, under the campaign's name.
 class AvisosLinha
 {
 public:
-    AvisosLinha(QStringList &destino, const QString &arquivo, int linha, const QString &campanha)
+    AvisosLinha(CampanhasLidas &destino, const QString &arquivo, int linha, const QString &campanha)
         : m_destino(destino)
+        , m_campanha(campanha)
         , m_onde(u"%1, linha %2"_s.arg(arquivo).arg(linha) +
                  (campanha.isEmpty() ? QString() : u" ("_s + campanha + u")"_s))
     {
     }
-    void operator()(const QString &texto) { m_destino << m_onde + u": "_s + texto; }
+    void operator()(const QString &texto, const QString &textoCartao = QString())
+    {
+        m_destino.avisos << m_onde + u": "_s + texto;
+        if (!textoCartao.isEmpty() && !m_campanha.isEmpty())
+            m_destino.avisosPorCampanha[m_campanha] << textoCartao;
+    }
 
 private:
-    QStringList &m_destino;
+    CampanhasLidas &m_destino;
+    QString m_campanha;
     QString m_onde;
 };
 
-// How a warning names a kind of range: "o período" / "a faixa horária", read "lido" / "lida".
+// How a warning names a kind of range: "o período" / "a faixa horária", read "lido" / "lida",
+// and the other words that agree with it.
 struct NomeRegra
 {
     QString comArtigo;
     QString lido;
+    QString entendido;
+    QString descartado;
+    QString salvo;
 };
 
 // Each piece of a list field split at "-": the first part gives the start, the second the
@@ -67,10 +79,15 @@ QList<Range> lerRanges(const QString &campo, Ler ler, Escrever escrever, const N
             ranges << range;
             if (!lidoComoEscrito)
                 avisar(regra.comArtigo + u" \""_s + peca + u"\" foi "_s + regra.lido +
-                       u" só em parte, como \""_s + escrever(range) + u"\"."_s);
+                           u" só em parte, como \""_s + escrever(range) + u"\"."_s,
+                       regra.comArtigo + u" '"_s + peca + u"' foi "_s + regra.lido +
+                           u" só em parte, como '"_s + escrever(range) + u"', e será "_s + regra.salvo +
+                           u" assim"_s);
         } else if (!peca.isEmpty()) {
             avisar(u"não foi possível ler "_s + regra.comArtigo + u" \""_s + peca +
-                   u"\"; a regra foi descartada."_s);
+                       u"\"; a regra foi descartada."_s,
+                   regra.comArtigo + u" '"_s + peca + u"' não foi "_s + regra.entendido + u" e será "_s +
+                       regra.descartado + u" ao salvar"_s);
         }
     }
     return ranges;
@@ -83,7 +100,8 @@ QList<DiaSemana> lerDias(const QString &campo, AvisosLinha &avisar)
         const auto dia = StringToDiaSemana(peca);
         if (!dia) {
             if (!peca.isEmpty())
-                avisar(u"\""_s + peca + u"\" não é um dia da semana; foi descartado."_s);
+                avisar(u"\""_s + peca + u"\" não é um dia da semana; foi descartado."_s,
+                       u"'"_s + peca + u"' não é um dia da semana e será descartado ao salvar"_s);
             continue;
         }
         if (!dias.contains(*dia))
@@ -106,19 +124,21 @@ CampanhaMarketAgendaModel lerAgenda(const QStringList &campos, AvisosLinha &avis
     if (campos.size() >= 2)
         agenda.listRangeData = lerRanges<RangeData>(
             campos.at(1), [](const QString &t) { return stringToDate(t); },
-            [](const RangeData &r) { return toCSV_RangeData(r); }, NomeRegra{u"o período"_s, u"lido"_s},
-            avisar);
+            [](const RangeData &r) { return toCSV_RangeData(r); },
+            NomeRegra{u"o período"_s, u"lido"_s, u"entendido"_s, u"descartado"_s, u"salvo"_s}, avisar);
     if (campos.size() >= 3)
         agenda.listRangeHora = lerRanges<RangeHora>(
             campos.at(2), [](const QString &t) { return stringToHora(t); },
-            [](const RangeHora &r) { return toCSV_RangeHora(r); }, NomeRegra{u"a faixa horária"_s, u"lida"_s},
-            avisar);
+            [](const RangeHora &r) { return toCSV_RangeHora(r); },
+            NomeRegra{u"a faixa horária"_s, u"lida"_s, u"entendida"_s, u"descartada"_s, u"salva"_s}, avisar);
     if (campos.size() >= 4)
         agenda.listDiaSemana = lerDias(campos.at(3), avisar);
     if (campos.size() >= 5)
         agenda.listParametroGrupo = lerGrupos(campos.at(4));
     if (campos.size() > 5)
-        avisar(u"campos depois do quinto ignorados: \""_s + campos.mid(5).join(u';') + u"\"."_s);
+        avisar(u"campos depois do quinto ignorados: \""_s + campos.mid(5).join(u';') + u"\"."_s,
+               u"os campos depois do quinto ('"_s + campos.mid(5).join(u';') +
+                   u"') serão descartados ao salvar"_s);
     return agenda;
 }
 
@@ -224,7 +244,7 @@ QStringList linhaAgendamento(const CampanhaMarketModel &campanha)
             listaParaCSV(agenda.listParametroGrupo, true, kSeparadorLista)};
 }
 
-ListaCampanhas lerArquivos(const QString &texto, QStringList &avisos)
+ListaCampanhas lerArquivos(const QString &texto, CampanhasLidas &avisos)
 {
     const QString arquivo = ArquivosCampanha::kArquivos;
     ListaCampanhas campanhas;
@@ -243,7 +263,9 @@ ListaCampanhas lerArquivos(const QString &texto, QStringList &avisos)
         }
         if (nomes.contains(campanha->nomeCampanha)) {
             logger().e(u"Nome de campanha repetido na carregamento, "_s + campanha->nomeCampanha);
-            avisar(u"campanha repetida; a linha é ignorada e será removida ao salvar."_s);
+            avisar(u"campanha repetida; a linha é ignorada e será removida ao salvar."_s,
+                   u"outra linha desta campanha em "_s + arquivo +
+                       u" é ignorada e será removida ao salvar"_s);
             return true;
         }
         nomes.insert(campanha->nomeCampanha);
@@ -289,17 +311,22 @@ void lerAgendamentos(const QString &texto, ListaCampanhas &campanhas, CampanhasL
     int linha = 0;
     CSVHelperImport(arquivo, [&](const QStringList &lidos) {
         const QStringList campos = semMarcaBom(lidos, ++linha == 1);
-        AvisosLinha avisar(lidas.avisos, arquivo, linha, campos.at(0));
+        AvisosLinha avisar(lidas, arquivo, linha, campos.at(0));
         if (campos.size() == 1 && campos.at(0).isEmpty()) {
             logger().w(u"%1, linha %2: linha vazia ignorada."_s.arg(arquivo).arg(linha));
             return true;
         }
         if (campos.size() < 5)
-            AvisosLinha(lidas.defeitos, arquivo, linha, campos.at(0))(
-                u"só %1 dos 5 campos do agendamento (linha cortada?)."_s.arg(campos.size()));
+            lidas.defeitos << u"%1, linha %2%3: só %4 dos 5 campos do agendamento (linha cortada?)."_s
+                                  .arg(arquivo)
+                                  .arg(linha)
+                                  .arg(campos.at(0).isEmpty() ? QString() : u" ("_s + campos.at(0) + u")"_s)
+                                  .arg(campos.size());
         if (nomesAgenda.contains(campos.at(0))) {
             logger().e(u"Dois agendamento para mesma campanha, descartando o segundo, "_s + campos.at(0));
-            avisar(u"agendamento repetido; a linha é ignorada e será removida ao salvar."_s);
+            avisar(u"agendamento repetido; a linha é ignorada e será removida ao salvar."_s,
+                   u"outro agendamento desta campanha em "_s + arquivo +
+                       u" é ignorado e será removido ao salvar"_s);
             return true;
         }
         nomesAgenda.insert(campos.at(0));
@@ -343,7 +370,7 @@ QCoro::Task<CampanhasLidas> lerCampanhasDoCSV()
     CampanhasLidas lidas;
     verificarFimDeLinha(arquivos, ArquivosCampanha::kArquivos, lidas.defeitos);
     verificarFimDeLinha(agendamento, ArquivosCampanha::kAgendamento, lidas.defeitos);
-    lidas.campanhas = lerArquivos(textoArquivos, lidas.avisos);
+    lidas.campanhas = lerArquivos(textoArquivos, lidas);
     lerAgendamentos(textoAgendamento, lidas.campanhas, lidas);
     for (const QString &aviso : std::as_const(lidas.avisos))
         logger().w(aviso);

@@ -3,6 +3,7 @@
 #include "model/campanha/CampanhaMarketModel.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 
 struct RangeData;
@@ -25,6 +26,11 @@ struct CampanhasLidas
     // nothing may delete on: a last line without its line end, a schedule line with fewer than
     // its five fields. Worded like the warnings.
     QStringList defeitos;
+    // Of those, the ones that change what a campaign will be once saved (a period that was not
+    // understood is dropped, a dated campaign then plays every day), worded for the campaign's
+    // card and keyed by its name: "o período '01/13/2026-40/12/2026' não foi entendido e será
+    // descartado ao salvar".
+    QHash<QString, QStringList> avisosPorCampanha;
 };
 
 // Reads both campaign files of the data folder's "csv" folder: the campaigns in the order of

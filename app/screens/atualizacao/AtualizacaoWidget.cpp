@@ -7,6 +7,7 @@
 #include "terminais/estadoTerminal.h"
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/Tema.h"
+#include "widgedsUteis/acessibilidade.h"
 #include "widgedsUteis/toast_uteis.h"
 
 #include <QHBoxLayout>
@@ -68,6 +69,10 @@ AtualizacaoWidget::AtualizacaoWidget(const AtualizacaoDisponivel &atualizacao,
         m_selecionado ? QColor(0x15, 0x65, 0xC0) : Tema::primaria(), QStringLiteral("botaoSelecionar"), this);
     m_selecionar->setToolTip(m_selecionado ? QStringLiteral("Atualização ativa")
                                            : QStringLiteral("Usar esta atualização"));
+    // A check box to a screen reader, checked for the active update (the icon shows it on screen).
+    Acessibilidade::definirPapel(m_selecionar, QAccessible::CheckBox);
+    Acessibilidade::definirMarcado(m_selecionar, m_selecionado);
+    m_selecionar->setAccessibleName(QStringLiteral("Usar a atualização da versão ") + atualizacao.versao);
     linha1->addWidget(m_selecionar);
     linha1->addSpacing(4);
     auto *versao = campo(QStringLiteral("Versao: ") + atualizacao.versao, QStringLiteral("versao"), this);
@@ -86,6 +91,7 @@ AtualizacaoWidget::AtualizacaoWidget(const AtualizacaoDisponivel &atualizacao,
     m_deletar =
         botaoIcone(QStringLiteral("delete"), QColor(0xC6, 0x28, 0x28), QStringLiteral("botaoDeletar"), this);
     m_deletar->setToolTip(QStringLiteral("Remover"));
+    m_deletar->setAccessibleName(QStringLiteral("Remover a atualização da versão ") + atualizacao.versao);
     linha1->addWidget(m_deletar);
     coluna->addLayout(linha1);
 

@@ -43,7 +43,7 @@ QLabel *dica(const QString &texto, const QString &nome, QWidget *pai)
     QFont f = rotulo->font();
     f.setPixelSize(16);
     rotulo->setFont(f);
-    rotulo->setStyleSheet(QStringLiteral("color: #757575; background: transparent;"));
+    rotulo->setStyleSheet(QStringLiteral("color: #616161; background: transparent;"));
     return rotulo;
 }
 
@@ -226,10 +226,26 @@ void TelaAtualizacaoKVN42::mostrarHost()
                                              : QStringLiteral("Configure o servidor de atualização"));
 }
 
+std::optional<QString> TelaAtualizacaoKVN42::validarHostDigitado(const QString &digitado)
+{
+    const QString host = digitado.trimmed();
+    if (host.isEmpty())
+        return QStringLiteral("O endereço do servidor precisa ser informado.");
+    // Said rather than dropped while typing: "http://x:80/a" used to become "httpx80a", which
+    // was accepted as a host name.
+    if (host.contains(QLatin1Char(':')) || host.contains(QLatin1Char('/')))
+        return QStringLiteral("Informe só o nome ou o endereço IPv4 do servidor, sem \"http://\", porta "
+                              "(\":\") ou caminho (\"/\").");
+    static const QRegularExpression permitidos(QStringLiteral("^[A-Za-z0-9.-]*$"));
+    if (!permitidos.match(host).hasMatch())
+        return QStringLiteral("O endereço só pode ter letras sem acento, números, pontos e hífens.");
+    return ControleAtualizacaoKVN42::validarHost(host);
+}
+
 void TelaAtualizacaoKVN42::editarHost()
 {
-    // Host names and IPv4 addresses only: no scheme, port or path can be typed.
-    static const QRegularExpression permitidos(QStringLiteral("[A-Za-z0-9.-]{0,253}"));
+    // Anything may be typed: a wrong character is refused with a reason on "OK", never dropped.
+    static const QRegularExpression qualquer(QStringLiteral(".{0,1000}"));
     displayTextInputDialog(
         this, QStringLiteral("Qual o servidor de atualização?"),
         QStringLiteral("Informe o nome ou o endereço IPv4 do servidor"),
@@ -245,10 +261,6 @@ void TelaAtualizacaoKVN42::editarHost()
             }
             mostrarHost();
         },
-        [](const QString &host) -> std::optional<QString> {
-            if (host.trimmed().isEmpty())
-                return QStringLiteral("O endereço do servidor precisa ser informado.");
-            return ControleAtualizacaoKVN42::validarHost(host.trimmed());
-        },
-        hostConfigurado(), new QRegularExpressionValidator(permitidos));
+        [](const QString &host) { return validarHostDigitado(host); }, hostConfigurado(),
+        new QRegularExpressionValidator(qualquer));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class AtualizacaoWidget;
 class QLayout;
@@ -33,6 +36,8 @@ public:
     void escolherArquivoAtualizacao();
     void baixarAtualizacao();
     void editarHost();
+    // Why the host typed in the dialog is refused, or none.
+    static std::optional<QString> validarHostDigitado(const QString &digitado);
 
 private:
     void redesenhar();

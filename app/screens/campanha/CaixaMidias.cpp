@@ -26,7 +26,8 @@ CaixaMidias::CaixaMidias(std::function<void(const Multimidia &)> aoRemover, QWid
     auto *vazio = new QLabel(QStringLiteral("Sem arquivo carregado"), m_lista);
     vazio->setObjectName(QStringLiteral("semArquivo"));
     vazio->setAlignment(Qt::AlignCenter);
-    EstiloCampanha::definirCorTexto(vazio, QColor(0xB0, 0xBE, 0xC5));
+    // 5:1 on the dark box (the lighter grey it had reached 3.8:1).
+    EstiloCampanha::definirCorTexto(vazio, EstiloCampanha::corIconeMidia());
     m_semArquivo = vazio;
     m_layout->addWidget(vazio, 1);
     m_layout->addStretch(1);

@@ -1,6 +1,7 @@
 #include "screens/campanha/LinhaTempoSemana.h"
 
 #include "model/campanha/DiaSemana.h"
+#include "widgedsUteis/acessibilidade.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -34,14 +35,60 @@ LinhaTempoSemana::LinhaTempoSemana(QWidget *pai)
     setObjectName(u"linhaTempo"_s);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Acessibilidade::definirPapel(this, QAccessible::List);
+    setAccessibleName(u"Sete dias"_s);
+}
+
+QString LinhaTempoSemana::textoDoDia(const Dia &dia)
+{
+    QStringList campanhas;
+    for (const Barra &barra : dia.barras) {
+        QStringList horas;
+        for (const IntervaloMinutos &i : barra.intervalos)
+            horas << textoMinuto(i.inicio) + u'–' + textoMinuto(i.fim);
+        campanhas << barra.nome + u' ' + horas.join(u" e "_s);
+    }
+    return rotuloDia(dia.data) + u": "_s +
+           (campanhas.isEmpty() ? u"nenhuma campanha"_s : campanhas.join(u", "_s));
 }
 
 void LinhaTempoSemana::definir(const QList<Dia> &dias, std::optional<QTime> marca)
 {
     m_dias = dias;
     m_marca = marca;
+    // One list item per day, over the day's row: what a screen reader reads and Tab reaches.
+    while (m_linhas.size() > m_dias.size())
+        delete m_linhas.takeLast();
+    while (m_linhas.size() < m_dias.size()) {
+        auto *linha = new QWidget(this);
+        linha->setObjectName(u"diaLinhaTempo"_s);
+        linha->setFocusPolicy(Qt::StrongFocus);
+        linha->setAttribute(Qt::WA_TransparentForMouseEvents);
+        Acessibilidade::definirPapel(linha, QAccessible::ListItem);
+        linha->show();
+        m_linhas << linha;
+    }
+    for (qsizetype i = 0; i < m_dias.size(); ++i)
+        m_linhas[i]->setAccessibleName(textoDoDia(m_dias.at(i)));
+    posicionarLinhas();
     updateGeometry();
     update();
+}
+
+void LinhaTempoSemana::resizeEvent(QResizeEvent *evento)
+{
+    QWidget::resizeEvent(evento);
+    posicionarLinhas();
+}
+
+void LinhaTempoSemana::posicionarLinhas()
+{
+    int y = kCabecalho;
+    for (qsizetype i = 0; i < m_dias.size(); ++i) {
+        const int altura = alturaDia(m_dias.at(i));
+        m_linhas[i]->setGeometry(0, y, width(), altura);
+        y += altura;
+    }
 }
 
 int LinhaTempoSemana::larguraRotulo() const

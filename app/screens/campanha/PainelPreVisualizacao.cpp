@@ -5,6 +5,7 @@
 #include "model/campanha/avaliacaoAgenda.h"
 #include "screens/campanha/FaixaAviso.h"
 #include "screens/campanha/LinhaTempoSemana.h"
+#include "widgedsUteis/navegacaoTeclado.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -62,8 +63,10 @@ PainelPreVisualizacao::PainelPreVisualizacao(QWidget *pai)
     raiz->setSpacing(8);
 
     auto *escolha = new QHBoxLayout;
-    escolha->addWidget(new QLabel(u"Data e hora"_s, this));
+    auto *rotuloDataHora = new QLabel(u"Data e hora"_s, this);
+    escolha->addWidget(rotuloDataHora);
     m_dataHora = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+    rotuloDataHora->setBuddy(m_dataHora);
     m_dataHora->setObjectName(u"dataHora"_s);
     m_dataHora->setDisplayFormat(u"dd/MM/yyyy HH:mm"_s);
     m_dataHora->setCalendarPopup(true);
@@ -74,8 +77,10 @@ PainelPreVisualizacao::PainelPreVisualizacao(QWidget *pai)
             [this] { m_dataHora->setDateTime(QDateTime::currentDateTime()); });
     escolha->addWidget(agora);
     escolha->addSpacing(12);
-    escolha->addWidget(new QLabel(u"Grupo"_s, this));
+    auto *rotuloGrupo = new QLabel(u"Grupo"_s, this);
+    escolha->addWidget(rotuloGrupo);
     m_grupo = new QComboBox(this);
+    rotuloGrupo->setBuddy(m_grupo);
     m_grupo->setObjectName(u"grupo"_s);
     m_grupo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_grupo->setMinimumContentsLength(10);
@@ -96,7 +101,10 @@ PainelPreVisualizacao::PainelPreVisualizacao(QWidget *pai)
     m_tabela->horizontalHeader()->setStretchLastSection(true);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->setSelectionMode(QAbstractItemView::NoSelection);
-    m_tabela->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and read cell by cell with the arrows (a campaign and its situation).
+    m_tabela->setFocusPolicy(Qt::StrongFocus);
+    m_tabela->setTabKeyNavigation(false);
+    m_tabela->setAccessibleName(u"Situação das campanhas"_s);
 
     auto *semana = new QWidget(this);
     auto *colunaSemana = new QVBoxLayout(semana);
@@ -159,6 +167,11 @@ void PainelPreVisualizacao::showEvent(QShowEvent *evento)
         tabela += m_tabela->rowHeight(i);
     tabela = std::min(tabela, total * 2 / 5);
     m_divisao->setSizes({tabela, total - tabela});
+}
+
+bool PainelPreVisualizacao::focusNextPrevChild(bool proximo)
+{
+    return moverFocoPorLayout(this, proximo);
 }
 
 void PainelPreVisualizacao::agendarAtualizacao()

@@ -35,6 +35,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    bool focusNextPrevChild(bool proximo) override;
 
 private:
     // Changes often come in bursts (a weekday box is two edits): one evaluation per loop turn.

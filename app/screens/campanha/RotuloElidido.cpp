@@ -6,6 +6,7 @@ RotuloElidido::RotuloElidido(const QString &texto, QWidget *pai)
     : QLabel(texto, pai)
     , m_texto(texto)
 {
+    setAccessibleName(texto);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
@@ -14,6 +15,8 @@ void RotuloElidido::definirTexto(const QString &texto)
     if (texto == m_texto)
         return;
     m_texto = texto;
+    // A screen reader reads the whole text, not what fits.
+    setAccessibleName(texto);
     elidir();
 }
 

@@ -9,6 +9,7 @@
 #include "pacote/csv/CSVHelper.h"
 #include "pacote/pastaDados.h"
 #include "screens/campanha/AvisoCarregamento.h"
+#include "screens/campanha/AvisoTrechosNaoEntendidos.h"
 #include "screens/campanha/PainelPreVisualizacao.h"
 #include "screens/campanha/TileCampanha.h"
 #include "screens/campanha/contadorNomeCampanha.h"
@@ -125,6 +126,8 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     raiz->addLayout(botoes);
     m_avisoCarregamento = new AvisoCarregamento(this);
     raiz->addWidget(m_avisoCarregamento);
+    m_avisoTrechos = new AvisoTrechosNaoEntendidos(this);
+    raiz->addWidget(m_avisoTrechos);
     connect(m_adicionar, &QPushButton::clicked, this, &TelaCampanha::adicionarCampanha);
     connect(m_salvar, &QPushButton::clicked, this, &TelaCampanha::salvar);
     connect(m_descartar, &QPushButton::clicked, this, &TelaCampanha::descartar);
@@ -188,6 +191,8 @@ TelaCampanha::TelaCampanha(QWidget *parent)
     });
 
     auto &controller = listaCampanhasController();
+    connect(&controller, &ListaCampanhasController::estadoCarregamentoChanged, this,
+            &TelaCampanha::atualizarEstadoCarregamento);
     connect(&controller, &ListaCampanhasController::listaCampanhasChanged, this, [this] {
         // listCampanhasValue follows the list by itself; the rest only while shown.
         if (!isVisible())
@@ -210,6 +215,7 @@ TelaCampanha::TelaCampanha(QWidget *parent)
 
     isAllSavedValue() = controller.getIsAllSaved();
     aplicarFlag(false);
+    atualizarEstadoCarregamento();
 }
 
 void TelaCampanha::showEvent(QShowEvent *evento)
@@ -222,6 +228,7 @@ void TelaCampanha::showEvent(QShowEvent *evento)
     isAllSavedValue() = listaCampanhasController().getIsAllSaved();
     aplicarFlag(false);
     m_avisoCarregamento->aoMostrarTela();
+    atualizarEstadoCarregamento();
     // The cards get their heights only after layout: restore the position once the range allows it.
     m_restaurandoScroll = true;
     restaurarScroll(m_coluna->verticalScrollBar()->maximum());
@@ -293,11 +300,20 @@ void TelaCampanha::redesenhar()
     construirVisiveis();
 }
 
+QString TelaCampanha::textoListaVazia()
+{
+    return QStringLiteral("Nenhuma campanha cadastrada. Use \"Adicionar Campanha\" para criar a primeira.");
+}
+
+QString TelaCampanha::textoNaoCarregadas()
+{
+    return QStringLiteral("As campanhas não puderam ser lidas dos arquivos (veja o aviso acima). Enquanto "
+                          "não forem carregadas, não é possível adicionar campanhas.");
+}
+
 void TelaCampanha::construirDicaVazia(QWidget *conteudo)
 {
-    m_dicaVazia = EstiloCampanha::textoVazio(
-        QStringLiteral("Nenhuma campanha cadastrada. Use \"Adicionar Campanha\" para criar a primeira."),
-        QString(), conteudo);
+    m_dicaVazia = EstiloCampanha::textoVazio(textoListaVazia(), QString(), conteudo);
     m_dicaVazia->setObjectName(QStringLiteral("dicaListaVazia"));
     m_dicaVazia->setAlignment(Qt::AlignCenter);
     m_dicaVazia->setWordWrap(true);
@@ -311,7 +327,19 @@ void TelaCampanha::construirDicaVazia(QWidget *conteudo)
 
 void TelaCampanha::atualizarDicaVazia()
 {
+    m_dicaVazia->setText(m_adicionar->isEnabled() ? textoListaVazia() : textoNaoCarregadas());
     m_dicaVazia->setVisible(m_tiles.isEmpty());
+}
+
+void TelaCampanha::atualizarEstadoCarregamento()
+{
+    const ListaCampanhasController &controller = listaCampanhasController();
+    const bool bloqueado = controller.erroCarregamento() && controller.isSalvarBloqueado();
+    m_adicionar->setEnabled(!bloqueado);
+    m_adicionar->setToolTip(
+        bloqueado ? QStringLiteral("Carregue as campanhas dos arquivos antes de adicionar outras.")
+                  : QString());
+    atualizarDicaVazia();
 }
 
 void TelaCampanha::construirVisiveis()
@@ -465,6 +493,28 @@ void TelaCampanha::descartar()
         logger().e(QStringLiteral("Falha ao carregar as campanhas. - ") + textoDaFalha(falha));
         displayErrorToast(QStringLiteral("Falha ao carregar parametros do arquivos CSV."));
     }
+}
+
+void TelaCampanha::descartarAosPoucos()
+{
+    hide();
+    m_construcao->stop();
+    m_timerVerificacao->stop();
+    disconnect(&listaCampanhasController(), nullptr, this, nullptr);
+    if (m_painel)
+        m_painel->close();
+    auto *passo = new QTimer(this);
+    passo->setInterval(0);
+    connect(passo, &QTimer::timeout, this, [this, passo] {
+        // Out of the list before it goes: nothing here may reach a card being deleted.
+        for (int i = 0; i < kCardsDescartadosPorVolta && !m_tiles.isEmpty(); ++i)
+            delete m_tiles.takeLast();
+        if (m_tiles.isEmpty()) {
+            passo->stop();
+            deleteLater();
+        }
+    });
+    passo->start();
 }
 
 PainelPreVisualizacao *TelaCampanha::painelPreVisualizacao() const

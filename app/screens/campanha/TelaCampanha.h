@@ -6,6 +6,7 @@
 
 class BannerUtil;
 class AvisoCarregamento;
+class AvisoTrechosNaoEntendidos;
 class PainelPreVisualizacao;
 class QLabel;
 class QPropertyAnimation;
@@ -28,6 +29,10 @@ public:
     void descartar();
     // Opens the schedule preview (or brings the open one to the front).
     void abrirPreVisualizacao();
+    // For a screen that was left: stops everything it runs, deletes its cards a few per turn of
+    // the event loop and then itself (the window deleting thirty cards at once stood still).
+    void descartarAosPoucos();
+    static constexpr int kCardsDescartadosPorVolta = 3;
 
     QPushButton *botaoAdicionar() const { return m_adicionar; }
     QPushButton *botaoSalvar() const { return m_salvar; }
@@ -36,6 +41,11 @@ public:
     PainelPreVisualizacao *painelPreVisualizacao() const;
     // Why the campaigns were not read from the files, with a button to load them again.
     AvisoCarregamento *avisoCarregamento() const { return m_avisoCarregamento; }
+    // What the last load did not understand, shown until the campaigns are saved or reloaded.
+    AvisoTrechosNaoEntendidos *avisoTrechos() const { return m_avisoTrechos; }
+    // The hint of an empty list: no campaign yet, or the campaign files could not be read.
+    static QString textoListaVazia();
+    static QString textoNaoCarregadas();
     BannerUtil *banner() const { return m_banner; }
     // The box whose height animates between 0 and the banner's height.
     QWidget *caixaBanner() const { return m_caixaBanner; }
@@ -60,6 +70,9 @@ private:
     void compensarBanner();
     void construirDicaVazia(QWidget *conteudo);
     void atualizarDicaVazia();
+    // While the campaign files could not be read (and a save would be refused), nothing can be
+    // added: the new campaign could not be saved.
+    void atualizarEstadoCarregamento();
     void rolarParaFim();
     void restaurarScroll(int maximo);
     // Builds the cards in or near the visible part of the column; the others follow when idle.
@@ -72,6 +85,7 @@ private:
     QPushButton *m_preVisualizar;
     QPointer<PainelPreVisualizacao> m_painel;
     AvisoCarregamento *m_avisoCarregamento;
+    AvisoTrechosNaoEntendidos *m_avisoTrechos;
     BannerUtil *m_banner;
     QWidget *m_caixaBanner;
     QPropertyAnimation *m_animacaoBanner;

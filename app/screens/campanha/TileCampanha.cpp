@@ -93,10 +93,17 @@ TileCampanha::TileCampanha(CampanhaPtr campanha, QWidget *pai)
         listaCampanhasController().setIsAllSaved(false);
         atualizar();
     });
-    // All cards have one height (plus the warning line when it shows); once it is known a card
+    // A save or a new load ends what was not understood.
+    connect(&listaCampanhasController(), &ListaCampanhasController::estadoCarregamentoChanged, this, [this] {
+        if (m_construido)
+            desenharAvisoTrechos();
+        else
+            setFixedHeight(alturaCard() + linhasDeAviso() * alturaAvisoEncerrada());
+    });
+    // All cards have one height (plus the warning lines when they show); once it is known a card
     // may wait, empty, until it is needed.
     if (alturaCard() > 0 && alturaAvisoEncerrada() > 0)
-        setFixedHeight(alturaCard() + (textoAvisoEncerrada() ? alturaAvisoEncerrada() : 0));
+        setFixedHeight(alturaCard() + linhasDeAviso() * alturaAvisoEncerrada());
     else
         construir();
 }
@@ -128,19 +135,25 @@ void TileCampanha::construir()
     linha->addWidget(regras, 5);
     construirAvisoEncerrada();
     externo->addWidget(m_avisoEncerrada);
+    m_avisoTrechos = new FaixaAviso(ColorsUteis::COLOR_ERROR, QStringLiteral("error"), true, this);
+    m_avisoTrechos->setObjectName(QStringLiteral("avisoTrechosNaoEntendidos"));
+    m_avisoTrechos->hide();
+    externo->addWidget(m_avisoTrechos);
     atualizar();
+    desenharAvisoTrechos();
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
     if (alturaCard() == 0) {
         ensurePolished();
         // Measured without the warning line, which only some cards show.
-        alturaCard() =
-            sizeHint().height() - (m_avisoEncerrada->isVisibleTo(this) ? alturaAvisoEncerrada() : 0);
+        alturaCard() = sizeHint().height() - ((m_avisoEncerrada->isVisibleTo(this) ? 1 : 0) +
+                                              (m_avisoTrechos->isVisibleTo(this) ? 1 : 0)) *
+                                                 alturaAvisoEncerrada();
     }
     // Children made inside a shown card wait for a queued call to show themselves.
     if (isVisible())
         for (QWidget *filho : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            filho->setVisible(filho != m_avisoEncerrada || !m_avisoEncerrada->isHidden());
+            filho->setVisible((filho != m_avisoEncerrada && filho != m_avisoTrechos) || !filho->isHidden());
 }
 
 void TileCampanha::paintEvent(QPaintEvent *)
@@ -157,6 +170,8 @@ void TileCampanha::definirCampanha(CampanhaPtr campanha)
 {
     m_campanha = std::move(campanha);
     atualizar();
+    if (m_construido)
+        desenharAvisoTrechos();
 }
 
 void TileCampanha::atualizar()
@@ -213,6 +228,25 @@ void TileCampanha::construirAvisoEncerrada()
         alturaAvisoEncerrada() = m_avisoEncerrada->sizeHint().height() + kEspacoAviso;
     }
     m_avisoEncerrada->hide();
+}
+
+int TileCampanha::linhasDeAviso() const
+{
+    return (textoAvisoEncerrada() ? 1 : 0) + (textosTrechosNaoEntendidos().isEmpty() ? 0 : 1);
+}
+
+QStringList TileCampanha::textosTrechosNaoEntendidos() const
+{
+    return listaCampanhasController().avisosDaCampanha(m_campanha.get());
+}
+
+void TileCampanha::desenharAvisoTrechos()
+{
+    const QStringList textos = textosTrechosNaoEntendidos();
+    if (!textos.isEmpty())
+        m_avisoTrechos->definirTexto(textos.join(QStringLiteral("; ")));
+    m_avisoTrechos->setAccessibleName(textos.join(QStringLiteral("; ")));
+    m_avisoTrechos->setVisible(!textos.isEmpty());
 }
 
 void TileCampanha::desenharAvisoEncerrada()

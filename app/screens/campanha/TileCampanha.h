@@ -42,6 +42,11 @@ public:
     // "Esta campanha não será mais exibida: ..." when the campaign can never play again.
     std::optional<QString> textoAvisoEncerrada() const;
     FaixaAviso *avisoEncerrada() const { return m_avisoEncerrada; }
+    // What the last load of the campaign files did not understand in this campaign and a save
+    // will drop ("o período '…' não foi entendido e será descartado ao salvar"), until the
+    // campaigns are saved or loaded again.
+    QStringList textosTrechosNaoEntendidos() const;
+    FaixaAviso *avisoTrechos() const { return m_avisoTrechos; }
     const CampanhaPtr &campanha() const { return m_campanha; }
     CampanhaController &controller() { return m_controller; }
 
@@ -87,6 +92,9 @@ private:
     void desenharGrupos();
     void construirAvisoEncerrada();
     void desenharAvisoEncerrada();
+    void desenharAvisoTrechos();
+    // Warning lines the card shows (each adds alturaAvisoEncerrada to its height).
+    int linhasDeAviso() const;
 
     CampanhaPtr m_campanha;
     CampanhaController m_controller;
@@ -104,4 +112,5 @@ private:
     LinhaRegra *m_grupos = nullptr;
     QList<QCheckBox *> m_dias;
     FaixaAviso *m_avisoEncerrada = nullptr;
+    FaixaAviso *m_avisoTrechos = nullptr;
 };

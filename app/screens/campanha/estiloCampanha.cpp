@@ -89,7 +89,8 @@ QLabel *textoVazio(const QString &texto, const QString &dica, QWidget *pai)
     auto *rotulo = new QLabel(texto, pai);
     rotulo->setObjectName(QStringLiteral("regraVazia"));
     rotulo->setToolTip(dica);
-    definirCorTexto(rotulo, corIcone());
+    // A shade darker than the icons: 4.5:1 on the white card.
+    definirCorTexto(rotulo, QColor(0x54, 0x6E, 0x7A));
     QFont fonte = rotulo->font();
     fonte.setItalic(true);
     rotulo->setFont(fonte);

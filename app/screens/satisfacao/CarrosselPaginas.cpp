@@ -2,6 +2,7 @@
 
 #include "widgedsUteis/IconeMaterial.h"
 #include "widgedsUteis/Tema.h"
+#include "widgedsUteis/acessibilidade.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -36,8 +37,10 @@ CarrosselPaginas::CarrosselPaginas(QWidget *pai)
     linha->setSpacing(4);
     m_anterior = seta(QStringLiteral("chevron_left"), this);
     m_anterior->setObjectName(QStringLiteral("carrosselAnterior"));
+    m_anterior->setToolTip(QStringLiteral("Página anterior"));
     m_proxima = seta(QStringLiteral("chevron_right"), this);
     m_proxima->setObjectName(QStringLiteral("carrosselProxima"));
+    m_proxima->setToolTip(QStringLiteral("Próxima página"));
     m_paginas = new QStackedWidget(this);
     linha->addWidget(m_anterior, 0, Qt::AlignVCenter);
     linha->addWidget(m_paginas, 1);
@@ -68,6 +71,11 @@ void CarrosselPaginas::adicionarPagina(QWidget *pagina)
     ponto->setFixedSize(12, 12);
     ponto->setCursor(Qt::PointingHandCursor);
     const int indice = m_pontos.size();
+    // To a screen reader the dots are a group of radio buttons named after their pages.
+    const QString titulo = pagina->accessibleName();
+    ponto->setToolTip(QStringLiteral("Página %1").arg(indice + 1) +
+                      (titulo.isEmpty() ? QString() : QStringLiteral(": ") + titulo));
+    Acessibilidade::definirPapel(ponto, QAccessible::RadioButton);
     connect(ponto, &QPushButton::clicked, this, [this, indice] { irPara(indice); });
     auto *linha = static_cast<QHBoxLayout *>(m_linhaPontos->layout());
     linha->insertWidget(linha->count() - 1, ponto);
@@ -112,6 +120,7 @@ void CarrosselPaginas::atualizarPontos()
 {
     for (int i = 0; i < m_pontos.size(); ++i) {
         const bool atual = i == paginaAtual();
+        Acessibilidade::definirMarcado(m_pontos[i], atual);
         m_pontos[i]->setStyleSheet(
             QStringLiteral("QPushButton { border: none; border-radius: 6px; background: %1; }")
                 .arg(atual ? Tema::primaria().name() : QStringLiteral("#CFD8DC")));

@@ -1,5 +1,7 @@
 #include "screens/satisfacao/GraficoSatisfacao.h"
 
+#include "widgedsUteis/Tema.h"
+
 #include <QChart>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsLayout>
@@ -80,6 +82,13 @@ void GraficoSatisfacao::definirSecoes(const QList<Secao> &secoes)
         sombra->setBrush(Qt::transparent);
         sombra->setPen(Qt::NoPen);
     }
+    // What the eye reads from the sections, as text.
+    QStringList partes;
+    for (const Secao &secao : secoes)
+        partes << (secao.titulo.isEmpty() ? secao.legenda
+                                          : secao.legenda + QStringLiteral(": ") + secao.titulo);
+    setAccessibleName(QStringLiteral("Gráfico de satisfação"));
+    setAccessibleDescription(partes.join(QStringLiteral("; ")));
     if (m_tocada >= secoes.size())
         tocar(-1);
     else
@@ -161,11 +170,14 @@ void GraficoSatisfacao::desenharTitulos()
         f.setBold(true);
         f.setPixelSize(tocada ? 20 : 15);
         titulo->setFont(f);
-        titulo->setBrush(Qt::white);
+        // White on the light sections (yellow, green) was unreadable: the colour that reaches
+        // 4.5:1 on the section, with a shadow of the opposite tone.
+        const QColor cor = Tema::textoLegivelSobre(m_secoes.at(i).cor);
+        titulo->setBrush(cor);
         titulo->setAcceptedMouseButtons(Qt::NoButton);
         titulo->setAcceptHoverEvents(false);
         auto *sombra = new QGraphicsDropShadowEffect;
-        sombra->setColor(QColor(0, 0, 0, 200));
+        sombra->setColor(cor == QColor(Qt::white) ? QColor(0, 0, 0, 200) : QColor(255, 255, 255, 160));
         sombra->setOffset(1.5, 1.5);
         sombra->setBlurRadius(4);
         titulo->setGraphicsEffect(sombra);

@@ -72,7 +72,11 @@ TabelaRelatorio::TabelaRelatorio(const QString &titulo, const QString &primeiraC
     m_tabela->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_tabela->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tabela->setSelectionMode(QAbstractItemView::NoSelection);
-    m_tabela->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab and read cell by cell with the arrows; Tab leaves it.
+    m_tabela->setFocusPolicy(Qt::StrongFocus);
+    m_tabela->setTabKeyNavigation(false);
+    m_tabela->setAccessibleName(titulo);
+    setAccessibleName(titulo);
     m_tabela->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tabela->setStyleSheet(
         QStringLiteral("QTableWidget { background: white; border: 1px solid #CFD8DC;"

@@ -225,6 +225,7 @@ QWidget *TelaSatisfacao::montarFiltro()
 QWidget *TelaSatisfacao::montarResumo()
 {
     auto *pagina = new DecoracaoContainerS;
+    pagina->setAccessibleName(ExportacaoRelatorio::titulo);
     QVBoxLayout *coluna = pagina->conteudo();
     m_total = new QLabel(pagina);
     m_total->setObjectName(QStringLiteral("totalAvaliacoes"));

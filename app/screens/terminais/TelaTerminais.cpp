@@ -132,19 +132,18 @@ TelaTerminais::TelaTerminais(QWidget *pai)
     colunaLista->addLayout(m_lista);
     m_excedente = new QLabel(conteudo);
     m_excedente->setObjectName(u"linhasOmitidas"_s);
-    m_excedente->setStyleSheet(u"color: #757575; background: transparent;"_s);
+    m_excedente->setStyleSheet(u"color: #616161; background: transparent;"_s);
     m_excedente->hide();
     colunaLista->addWidget(m_excedente);
-    m_dicaVazia = new QLabel(u"Nenhum terminal ainda. Os terminais aparecem aqui quando contatam o servidor "
-                             u"na porta 8000."_s,
-                             conteudo);
+    m_dicaVazia =
+        new QLabel(textoDicaVazia(ServidorKVNRetaguarda::getInstancia().portaDosTerminais()), conteudo);
     m_dicaVazia->setObjectName(u"dicaListaVazia"_s);
     m_dicaVazia->setAlignment(Qt::AlignCenter);
     m_dicaVazia->setWordWrap(true);
     QFont fd = m_dicaVazia->font();
     fd.setPixelSize(16);
     m_dicaVazia->setFont(fd);
-    m_dicaVazia->setStyleSheet(u"color: #757575; background: transparent;"_s);
+    m_dicaVazia->setStyleSheet(u"color: #616161; background: transparent;"_s);
     colunaLista->addSpacing(8);
     colunaLista->addWidget(m_dicaVazia);
     colunaLista->addStretch(1);
@@ -164,6 +163,10 @@ TelaTerminais::TelaTerminais(QWidget *pai)
     // A terminal entering or leaving the satisfaction alert shows at once.
     connect(&AlertaSatisfacao::instancia(), &AlertaSatisfacao::estadoMudou, this,
             &TelaTerminais::agendarAtualizacao);
+    // The hint names the port the server listens on (LUMIVOX_PORTA_SERVIDOR may move it).
+    connect(&ServidorKVNRetaguarda::getInstancia(), &ServidorKVNRetaguarda::emExecucaoAlterado, this, [this] {
+        m_dicaVazia->setText(textoDicaVazia(ServidorKVNRetaguarda::getInstancia().portaDosTerminais()));
+    });
     m_relogio.setInterval(kIntervaloAtualizacaoMs);
     connect(&m_relogio, &QTimer::timeout, this, [this] {
         // Terminals served by another process (a "servidor" command) reach this one through
@@ -174,6 +177,12 @@ TelaTerminais::TelaTerminais(QWidget *pai)
     });
     m_relogio.start();
     atualizar();
+}
+
+QString TelaTerminais::textoDicaVazia(quint16 porta)
+{
+    return u"Nenhum terminal ainda. Os terminais aparecem aqui quando contatam o servidor na porta %1."_s.arg(
+        porta);
 }
 
 void TelaTerminais::agendarAtualizacao()
@@ -239,24 +248,31 @@ void TelaTerminais::atualizar()
     m_resumo->setText(total == 0 ? u"Terminais"_s : resumo.texto());
     m_dicaVazia->setVisible(todos.isEmpty());
 
-    // Rows are kept by terminal and only moved or retold, so the list does not flicker.
+    // Rows are kept by terminal and only moved or retold, so the list does not flicker. New rows
+    // are made a few per turn of the event loop (opening the screen on 50 terminals made them all
+    // at once), the rest on the next turns.
     const qsizetype mostradas = qMin<qsizetype>(total, kMaximoLinhas);
     QSet<QString> presentes;
+    QList<TerminalLinha *> ordem;
+    ordem.reserve(mostradas);
+    int novas = 0;
+    bool faltam = false;
     for (qsizetype i = 0; i < mostradas; ++i) {
         const TerminalRegistrado &t = *visiveis[i];
         presentes.insert(t.chave);
         TerminalLinha *linha = m_linhas.value(t.chave);
         if (!linha) {
+            if (novas == kLinhasPorVolta) {
+                faltam = true;
+                continue;
+            }
+            ++novas;
             linha = new TerminalLinha(m_lista->parentWidget());
             connect(linha, &TerminalLinha::esquecerPedido, this, &TelaTerminais::esquecer);
             m_linhas.insert(t.chave, linha);
         }
         linha->mostrar(textosDe(t, atuais, ativa, agora));
-        if (m_lista->indexOf(linha) != i) {
-            m_lista->removeWidget(linha);
-            m_lista->insertWidget(int(i), linha);
-        }
-        linha->show();
+        ordem << linha;
     }
     for (auto it = m_linhas.begin(); it != m_linhas.end();) {
         if (!presentes.contains(it.key())) {
@@ -267,6 +283,23 @@ void TelaTerminais::atualizar()
             ++it;
         }
     }
+    // Moved into order in one pass: moving row by row searched the layout for each row and a new
+    // terminal at the top moved every other one.
+    bool naOrdem = m_lista->count() == ordem.size();
+    for (qsizetype i = 0; naOrdem && i < ordem.size(); ++i)
+        naOrdem = m_lista->itemAt(int(i))->widget() == ordem[i];
+    if (!naOrdem) {
+        while (QLayoutItem *item = m_lista->takeAt(0))
+            delete item;
+        for (TerminalLinha *linha : std::as_const(ordem))
+            m_lista->addWidget(linha);
+    }
+    for (TerminalLinha *linha : std::as_const(ordem)) {
+        if (linha->isHidden())
+            linha->show();
+    }
+    if (faltam)
+        agendarAtualizacao();
     m_excedente->setVisible(total > mostradas);
     if (total > mostradas)
         m_excedente->setText(

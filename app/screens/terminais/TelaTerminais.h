@@ -20,6 +20,8 @@ public:
     static constexpr int kIntervaloAtualizacaoMs = 5000;
     // Rows drawn at most; the summary still counts every terminal.
     static constexpr int kMaximoLinhas = 500;
+    // Rows made per turn of the event loop.
+    static constexpr int kLinhasPorVolta = 8;
 
     explicit TelaTerminais(QWidget *pai = nullptr);
 
@@ -30,6 +32,7 @@ public:
     QList<TerminalLinha *> linhas() const;
 
     void atualizar();
+    static QString textoDicaVazia(quint16 porta);
     // Asks for confirmation, then removes the terminal from the register.
     void esquecer(const QString &chave, const QString &nome);
 

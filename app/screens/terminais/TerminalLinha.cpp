@@ -12,7 +12,17 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QLabel *texto(const QString &nome, QWidget *pai)
+const QColor kTexto(0x26, 0x32, 0x38);
+const QColor kTextoSecundario(0x54, 0x6E, 0x7A);
+
+void definirCor(QWidget *w, const QColor &cor)
+{
+    QPalette paleta = w->palette();
+    paleta.setColor(QPalette::WindowText, cor);
+    w->setPalette(paleta);
+}
+
+QLabel *texto(const QString &nome, QWidget *pai, const QColor &cor = kTexto)
 {
     auto *rotulo = new QLabel(pai);
     rotulo->setObjectName(nome);
@@ -23,6 +33,7 @@ QLabel *texto(const QString &nome, QWidget *pai)
     // of pushing the action out of the window.
     rotulo->setWordWrap(true);
     rotulo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    definirCor(rotulo, cor);
     return rotulo;
 }
 
@@ -45,16 +56,25 @@ void definir(QLabel *rotulo, const QString &valor)
     if (rotulo->text() != valor)
         rotulo->setText(valor);
 }
+
+QToolButton *botaoComTexto(const QString &nome, const QString &icone, const QColor &cor,
+                           const QString &rotulo, QWidget *pai)
+{
+    auto *botao = new QToolButton(pai);
+    botao->setObjectName(nome);
+    botao->setAutoRaise(true);
+    botao->setCursor(Qt::PointingHandCursor);
+    botao->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    botao->setIcon(IconeMaterial::icone(icone, cor, 20));
+    botao->setText(rotulo);
+    return botao;
+}
 } // namespace
 
 TerminalLinha::TerminalLinha(QWidget *pai)
     : QFrame(pai)
 {
     setObjectName(u"terminalLinha"_s);
-    QColor tinta = Tema::primaria();
-    tinta.setAlpha(28);
-    setStyleSheet(u"QFrame#terminalLinha { background: %1; border-radius: 8px; }"
-                  u"QLabel { background: transparent; color: #263238; }"_s.arg(tinta.name(QColor::HexArgb)));
     auto *grade = new QGridLayout(this);
     grade->setContentsMargins(10, 6, 6, 6);
     grade->setHorizontalSpacing(12);
@@ -69,14 +89,12 @@ TerminalLinha::TerminalLinha(QWidget *pai)
     QFont negrito = m_nome->font();
     negrito.setBold(true);
     m_nome->setFont(negrito);
-    m_loja = texto(u"loja"_s, this);
-    m_loja->setStyleSheet(u"color: #546E7A;"_s);
+    m_loja = texto(u"loja"_s, this, kTextoSecundario);
     grade->addWidget(m_nome, 0, 1);
     grade->addWidget(m_loja, 1, 1);
 
     m_firmware = texto(u"firmware"_s, this);
-    m_ip = texto(u"ip"_s, this);
-    m_ip->setStyleSheet(u"color: #546E7A;"_s);
+    m_ip = texto(u"ip"_s, this, kTextoSecundario);
     grade->addWidget(m_firmware, 0, 2);
     grade->addWidget(m_ip, 1, 2);
 
@@ -85,18 +103,24 @@ TerminalLinha::TerminalLinha(QWidget *pai)
     grade->addWidget(m_visto, 0, 3);
     grade->addWidget(m_dados, 1, 3);
     m_alerta = texto(u"alertaSatisfacao"_s, this);
-    m_alerta->setStyleSheet(u"color: #C62828; font-weight: bold;"_s);
+    definirCor(m_alerta, QColor(0xC6, 0x28, 0x28));
+    m_alerta->setStyleSheet(u"font-weight: bold;"_s);
     m_alerta->hide();
     grade->addWidget(m_alerta, 2, 1, 1, 3);
 
-    m_esquecer = new QToolButton(this);
-    m_esquecer->setObjectName(u"botaoEsquecer"_s);
-    m_esquecer->setAutoRaise(true);
-    m_esquecer->setCursor(Qt::PointingHandCursor);
-    m_esquecer->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_esquecer->setIcon(IconeMaterial::icone(u"delete"_s, QColor(0xC6, 0x28, 0x28), 20));
-    m_esquecer->setText(u"Esquecer"_s);
-    grade->addWidget(m_esquecer, 0, 4, 2, 1, Qt::AlignVCenter);
+    m_botaoDetalhes =
+        botaoComTexto(u"botaoDetalhes"_s, u"expand_more"_s, QColor(0x37, 0x47, 0x4F), u"Detalhes"_s, this);
+    m_botaoDetalhes->setCheckable(true);
+    grade->addWidget(m_botaoDetalhes, 0, 4, 2, 1, Qt::AlignVCenter);
+    m_esquecer =
+        botaoComTexto(u"botaoEsquecer"_s, u"delete"_s, QColor(0xC6, 0x28, 0x28), u"Esquecer"_s, this);
+    grade->addWidget(m_esquecer, 0, 5, 2, 1, Qt::AlignVCenter);
+
+    m_detalhes = texto(u"detalhes"_s, this);
+    m_detalhes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_detalhes->setFocusPolicy(Qt::StrongFocus);
+    m_detalhes->hide();
+    grade->addWidget(m_detalhes, 3, 1, 1, 3);
 
     grade->setColumnStretch(1, 3);
     grade->setColumnStretch(2, 2);
@@ -104,6 +128,34 @@ TerminalLinha::TerminalLinha(QWidget *pai)
 
     connect(m_esquecer, &QToolButton::clicked, this,
             [this] { emit esquecerPedido(m_textos.chave, m_textos.nome); });
+    connect(m_botaoDetalhes, &QToolButton::toggled, this, &TerminalLinha::abrirDetalhes);
+}
+
+void TerminalLinha::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    QColor tinta = Tema::primaria();
+    tinta.setAlpha(28);
+    pintor.setPen(Qt::NoPen);
+    pintor.setBrush(tinta);
+    pintor.drawRoundedRect(QRectF(rect()), 8, 8);
+}
+
+void TerminalLinha::abrirDetalhes(bool aberto)
+{
+    m_detalhes->setVisible(aberto);
+    m_botaoDetalhes->setIcon(
+        IconeMaterial::icone(aberto ? u"expand_less"_s : u"expand_more"_s, QColor(0x37, 0x47, 0x4F), 20));
+}
+
+QString TerminalLinha::resumoAcessivel() const
+{
+    QString resumo =
+        m_nome->text() + u", "_s + m_loja->text() + u": "_s + m_visto->text() + u"; "_s + m_dados->text();
+    if (!m_textos.alertaSatisfacao.isEmpty())
+        resumo += u"; "_s + m_textos.alertaSatisfacao;
+    return resumo;
 }
 
 void TerminalLinha::mostrar(const Textos &t)
@@ -118,11 +170,21 @@ void TerminalLinha::mostrar(const Textos &t)
     definir(m_ip, t.ip);
     definir(m_visto, t.estado + u" · visto "_s + t.vistoHa);
     definir(m_dados, t.dados);
-    if (t.dadosEmDia != m_textos.dadosEmDia || m_dados->styleSheet().isEmpty())
-        m_dados->setStyleSheet(t.dadosEmDia ? u"color: #2E7D32;"_s : u"color: #BF360C;"_s);
+    if (t.dadosEmDia != m_textos.dadosEmDia || m_textos.chave.isEmpty())
+        definirCor(m_dados, t.dadosEmDia ? QColor(0x2E, 0x7D, 0x32) : QColor(0xBF, 0x36, 0x0C));
     definir(m_alerta, t.alertaSatisfacao);
     m_alerta->setVisible(!t.alertaSatisfacao.isEmpty());
-    if (t.detalhes != m_textos.detalhes)
+    if (t.detalhes != m_textos.detalhes) {
         setToolTip(u"<p style='white-space:pre'>"_s + t.detalhes.toHtmlEscaped() + u"</p>"_s);
+        definir(m_detalhes, t.detalhes);
+    }
+    const QString nomeTerminal = m_nome->text();
+    if (m_textos.nome != t.nome || m_textos.chave.isEmpty()) {
+        m_botaoDetalhes->setAccessibleName(u"Detalhes de "_s + nomeTerminal);
+        m_esquecer->setAccessibleName(u"Esquecer "_s + nomeTerminal);
+    }
     m_textos = t;
+    const QString resumo = resumoAcessivel();
+    if (accessibleName() != resumo)
+        setAccessibleName(resumo);
 }

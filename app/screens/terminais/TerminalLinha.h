@@ -7,7 +7,9 @@
 class QLabel;
 class QToolButton;
 
-// One terminal on the terminals screen. Header values are shown as plain text only.
+// One terminal on the terminals screen. Header values are shown as plain text only. The
+// details (MAC, first contact, packages, votes) open under the row with "Detalhes", so that the
+// keyboard and a screen reader reach them, not only the pointer through the tooltip.
 class TerminalLinha : public QFrame
 {
     Q_OBJECT
@@ -26,7 +28,7 @@ public:
         QString vistoHa;
         QString dados;
         bool dadosEmDia = false;
-        QString detalhes;         // tooltip: MAC, first contact, packages, votes
+        QString detalhes;         // MAC, first contact, packages, votes; one per line
         QString alertaSatisfacao; // empty unless its satisfaction alert is in force
     };
     // Changes only what differs, so a redraw every few seconds does not flicker.
@@ -35,11 +37,22 @@ public:
     const QString &chave() const { return m_textos.chave; }
     const Textos &textos() const { return m_textos; }
     QToolButton *botaoEsquecer() const { return m_esquecer; }
+    QToolButton *botaoDetalhes() const { return m_botaoDetalhes; }
+    QLabel *detalhes() const { return m_detalhes; }
+    // What a screen reader says for the row: name, shop, state and data state.
+    QString resumoAcessivel() const;
 
 signals:
     void esquecerPedido(const QString &chave, const QString &nome);
 
+protected:
+    // Painted rather than styled: a style sheet of its own per row made each new terminal cost
+    // a restyle of its whole row.
+    void paintEvent(QPaintEvent *evento) override;
+
 private:
+    void abrirDetalhes(bool aberto);
+
     Textos m_textos;
     QLabel *m_ponto = nullptr;
     QLabel *m_nome = nullptr;
@@ -49,5 +62,7 @@ private:
     QLabel *m_visto = nullptr;
     QLabel *m_dados = nullptr;
     QLabel *m_alerta = nullptr;
+    QToolButton *m_botaoDetalhes = nullptr;
+    QLabel *m_detalhes = nullptr;
     QToolButton *m_esquecer = nullptr;
 };
