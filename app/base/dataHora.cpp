@@ -55,3 +55,9 @@ qint64 modificacaoMicros(const QString &caminho)
         return -1;
     return qint64(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;
 }
+
+QString textoDataHoraSql(const QDateTime &dataHora)
+{
+    return dataHora.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+           dataHora.time().toString(QStringLiteral("HH:mm:ss"));
+}

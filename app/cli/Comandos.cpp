@@ -51,6 +51,7 @@ const QList<Comando> &listaComandos()
         registrarComandosBase(c);
         registrarComandosPacote(c);
         registrarComandosServidor(c);
+        registrarComandosSatisfacao(c);
         registrarComandosCampanha(c);
         registrarComandosTerminais(c);
         registrarComandosCentral(c);

@@ -7,9 +7,6 @@
 #include "db/FilaEscrita.h"
 #include "inicio/inicializacao.h"
 #include "logs/LogOutputs.h"
-#include "satisfacao/NivelSatisfacao.h"
-#include "satisfacao/RelatoriosSatisfacao.h"
-#include "satisfacao/exportarRelatorios.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
@@ -233,83 +230,6 @@ int firmware(const QStringList &argumentos)
     return 0;
 }
 
-template <typename R> void imprimirTabela(const R &relatorio, const QString &titulo)
-{
-    saida() << titulo;
-    for (NivelSatisfacao n : Niveis::todos())
-        saida() << QLatin1Char('\t') << Niveis::label(n);
-    saida() << Qt::endl;
-    for (const auto chave : relatorio.getKeys()) {
-        saida() << relatorio.getChartString(chave);
-        for (int c : relatorio.getContadores(chave))
-            saida() << QLatin1Char('\t') << c;
-        saida() << Qt::endl;
-    }
-}
-
-int relatorio(const QStringList &argumentos)
-{
-    const QString uso =
-        QStringLiteral("Uso: Lumivox relatorio [--de dd/MM/yyyy] [--ate dd/MM/yyyy] [--xlsx PASTA]");
-    QDate fim = QDate::currentDate();
-    QDate inicio = fim.addDays(-3);
-    QString pastaXlsx;
-    for (qsizetype i = 0; i < argumentos.size(); i += 2) {
-        if (argumentos[i] == QLatin1String("--xlsx") && i + 1 < argumentos.size() &&
-            !argumentos[i + 1].isEmpty()) {
-            pastaXlsx = PastaPrograma::caminhoDoUsuario(argumentos[i + 1]);
-            continue;
-        }
-        const QDate data = QDate::fromString(argumentos.value(i + 1), QStringLiteral("dd/MM/yyyy"));
-        if (i + 1 >= argumentos.size() || !data.isValid()) {
-            erro() << uso << Qt::endl;
-            return 1;
-        }
-        if (argumentos[i] == QLatin1String("--de"))
-            inicio = data;
-        else if (argumentos[i] == QLatin1String("--ate"))
-            fim = data;
-        else {
-            erro() << uso << Qt::endl;
-            return 1;
-        }
-    }
-    if (inicio > fim) {
-        erro() << QStringLiteral("A data inicial é posterior à final.") << Qt::endl;
-        return 1;
-    }
-    if (!prepararComando())
-        return 1;
-    try {
-        // Without a cancel flag the count always ends with a result.
-        const RelatoriosSatisfacao relatorios = *calcularRelatoriosSatisfacao(
-            QDateTime(inicio, QTime(0, 0, 0)), QDateTime(fim, QTime(23, 59, 59)));
-        const RelatorioDia &dia = relatorios.dia;
-        const RelatorioHora &hora = relatorios.hora;
-        saida() << QStringLiteral("Período: ") << inicio.toString(QStringLiteral("dd/MM/yyyy"))
-                << QStringLiteral(" a ") << fim.toString(QStringLiteral("dd/MM/yyyy")) << Qt::endl
-                << Qt::endl;
-        imprimirTabela(dia, QStringLiteral("Dia"));
-        saida() << Qt::endl;
-        imprimirTabela(hora, QStringLiteral("Horário"));
-        saida() << Qt::endl << QStringLiteral("Total");
-        for (const auto &par : dia.getTotais())
-            saida() << QLatin1Char('\t') << par.second;
-        saida() << Qt::endl << QStringLiteral("Total de votos: ") << dia.getTotal() << Qt::endl;
-        if (!pastaXlsx.isEmpty()) {
-            const QString planilha = exportarRelatorios(pastaXlsx, dia, hora);
-            saida() << QStringLiteral("Planilha gerada: ") << planilha << Qt::endl;
-        }
-    } catch (const FalhaExportarRelatorio &falha) {
-        erro() << falha.aviso() << QStringLiteral(" (") << falha.texto() << QLatin1Char(')') << Qt::endl;
-        return 1;
-    } catch (const std::exception &falha) {
-        erro() << textoDaFalha(falha) << Qt::endl;
-        return 1;
-    }
-    return 0;
-}
-
 } // namespace
 
 void registrarComandosServidor(QList<Comando> &comandos)
@@ -323,8 +243,5 @@ void registrarComandosServidor(QList<Comando> &comandos)
              << Comando{QStringLiteral("firmware"),
                         QStringLiteral("listar|adicionar ARQUIVO|selecionar VERSAO|selecionar "
                                        "nenhuma|remover VERSAO|baixar|servidor-atualizacao [HOST]"),
-                        QStringLiteral("catálogo de atualizações dos terminais KVN42"), firmware}
-             << Comando{QStringLiteral("relatorio"),
-                        QStringLiteral("[--de dd/MM/yyyy] [--ate dd/MM/yyyy] [--xlsx PASTA]"),
-                        QStringLiteral("relatório de satisfação por dia da semana e por hora"), relatorio};
+                        QStringLiteral("catálogo de atualizações dos terminais KVN42"), firmware};
 }

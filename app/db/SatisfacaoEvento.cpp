@@ -1,5 +1,7 @@
 #include "db/SatisfacaoEvento.h"
 
+#include "base/dataHora.h"
+
 namespace {
 bool g_init = false;
 }
@@ -9,7 +11,7 @@ ValoresColunas SatisfacaoEvento::toMap() const
     return {{QStringLiteral("codigoBarra"), paraColuna(codigoBarra)},
             {QStringLiteral("notaAvaliada"), notaAvaliada},
             {QStringLiteral("dataEmitida"), dataEmitida},
-            {QStringLiteral("horaCheia"), horaCheia},
+            {QStringLiteral("horaCheia"), horaAusente ? QVariant() : QVariant(horaCheia)},
             {QStringLiteral("terminalEmitida"), terminalEmitida}};
 }
 
@@ -21,9 +23,11 @@ void SatisfacaoEvento::setCampo(const QString &coluna, const QVariant &valor)
         notaAvaliada = valor.toInt();
     else if (coluna == QLatin1String("dataEmitida"))
         dataEmitida = valor.toString();
-    else if (coluna == QLatin1String("horaCheia"))
-        horaCheia = valor.toInt();
-    else if (coluna == QLatin1String("terminalEmitida"))
+    else if (coluna == QLatin1String("horaCheia")) {
+        bool ok = false;
+        horaCheia = valor.toInt(&ok);
+        horaAusente = !ok;
+    } else if (coluna == QLatin1String("terminalEmitida"))
         terminalEmitida = valor.toString();
 }
 
@@ -60,8 +64,7 @@ void DaoSatisfacaoEvento::setInit(bool valor)
 QList<SatisfacaoEvento> DaoSatisfacaoEvento::getListFilteredByDate(const QDateTime &inicio,
                                                                    const QDateTime &fim)
 {
-    const QString formato = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     // Through the index rows would come in date order; callers expect the table's id order.
     return getListWhere(QStringLiteral("dataEmitida BETWEEN datetime(?) AND datetime(?) ORDER BY id"),
-                        {inicio.toString(formato), fim.toString(formato)});
+                        {textoDataHoraSql(inicio), textoDataHoraSql(fim)});
 }

@@ -12,6 +12,8 @@ public:
     int notaAvaliada = 0;
     QString dataEmitida; // "yyyy-MM-dd HH:mm:ss", local time
     int horaCheia = 0;
+    // The stored hour is NULL or no integer: the vote has no hour (the hour report skips it).
+    bool horaAusente = false;
     QString terminalEmitida;
 
     ValoresColunas toMap() const override;

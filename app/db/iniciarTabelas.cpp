@@ -1,6 +1,7 @@
 #include "db/iniciarTabelas.h"
 
 #include "db/AtualizacaoDisponivel.h"
+#include "db/OrigemVoto.h"
 #include "db/Parametros.h"
 #include "db/SatisfacaoEvento.h"
 #include "db/TerminalRegistrado.h"
@@ -26,6 +27,7 @@ void iniciarTabelas()
     iniciar(DaoAtualizacaoDisponivel());
     iniciar(DaoSatisfacaoEvento());
     iniciar(DaoTerminalRegistrado());
+    iniciar(DaoOrigemVoto());
     g_tabelasProntas = true;
     loggerBanco().d(QStringLiteral("Banco de dados Inicializado."));
 }
@@ -37,5 +39,6 @@ void reiniciarBancoParaTestes()
     DaoAtualizacaoDisponivel().setInit(false);
     DaoSatisfacaoEvento().setInit(false);
     DaoTerminalRegistrado().setInit(false);
+    DaoOrigemVoto().setInit(false);
     DbCore::instance().ffiDb().fecharParaTestes();
 }

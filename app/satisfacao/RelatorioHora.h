@@ -8,10 +8,7 @@ class RelatorioHora : public Relatorio<ChartHorario>
 {
 public:
     RelatorioHora() { resetarConteudo(); }
-    ChartHorario getTypeLogic(const SatisfacaoEvento &voto) const override
-    {
-        return getChartHorarioByInt(voto.horaCheia);
-    }
+    ChartHorario getTypeLogic(const SatisfacaoEvento &voto) const override;
     QString getChartString(ChartHorario chave) const override { return Horarios::label(chave); }
     void putIfAbsentLogic(ChartHorario chave, NivelSatisfacao nivel) { _updateEntries(chave, nivel); }
 

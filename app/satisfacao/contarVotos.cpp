@@ -1,9 +1,11 @@
 #include "satisfacao/contarVotos.h"
 
+#include "base/dataHora.h"
 #include "db/ConexaoLeitura.h"
 #include "db/SatisfacaoEvento.h"
 #include "satisfacao/RelatorioDia.h"
 #include "satisfacao/RelatorioHora.h"
+#include "satisfacao/leituraVotos.h"
 
 #include <QHash>
 #include <QTimeZone>
@@ -26,57 +28,18 @@ constexpr qint64 kLinhasPorVerificacao = 4096;
 
 using Contadores = std::array<int, 5>; // in level order, Otimo first
 
-// The value the record would get: Executor's QVariant of the column, then QVariant::toInt().
-int inteiroDaColuna(sqlite3_stmt *st, int c)
-{
-    switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_column_int64(st, c);
-        return v >= INT_MIN && v <= INT_MAX ? int(v) : QVariant(v).toInt();
-    }
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, c)).toInt();
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                          sqlite3_column_bytes(st, c)))
-            .toInt();
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, c)),
-                                   sqlite3_column_bytes(st, c)))
-            .toInt();
-    default:
-        return 0;
-    }
-}
-
-// Same as inteiroDaColuna, for the text fields.
-QString textoDaColuna(sqlite3_stmt *st, int c)
-{
-    switch (sqlite3_column_type(st, c)) {
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(st, c))).toString();
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, c)).toString();
-    case SQLITE_TEXT:
-    case SQLITE_BLOB:
-        // The column may have been read as blob first; fetch the text form explicitly.
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
-                                 sqlite3_column_bytes(st, c));
-    default:
-        return QString();
-    }
-}
-
 // Weekday (0 = Monday) of the canonical "yyyy-MM-dd HH:mm:ss" texts, read straight from the bytes
-// and remembered per date. Everything else answers -1 and goes through getDayOfWeek itself:
-// other formats, impossible dates or times, and days on which the local clock jumps (a time in
-// the skipped hour gives no date there).
+// and remembered per date; text after the seconds is ignored as the date rule ignores it, unless
+// it is a digit (the seconds field would take it). Everything else answers -1 and goes through
+// getDayOfWeek itself: other formats, impossible dates or times, and days on which the local
+// clock jumps.
 class DiaSemanaRapido
 {
 public:
     int operator()(const unsigned char *t, int n)
     {
-        if (n != 19 || t[4] != '-' || t[7] != '-' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+        if (n < 19 || (n > 19 && t[19] >= '0' && t[19] <= '9') || t[4] != '-' || t[7] != '-' ||
+            t[10] != ' ' || t[13] != ':' || t[16] != ':')
             return -1;
         for (int i : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
             if (t[i] < '0' || t[i] > '9')
@@ -144,9 +107,8 @@ std::optional<ContagemVotos> contarVotos(ConexaoLeitura &conexao, const QDateTim
 {
     ConsultaLeitura consulta(conexao, "SELECT id, dataEmitida, horaCheia, notaAvaliada FROM satisfacaoEvento"
                                       " WHERE dataEmitida BETWEEN datetime(?) AND datetime(?)");
-    const QString formato = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-    consulta.bindTexto(1, inicio.toString(formato));
-    consulta.bindTexto(2, fim.toString(formato));
+    consulta.bindTexto(1, textoDataHoraSql(inicio));
+    consulta.bindTexto(2, textoDataHoraSql(fim));
 
     // The reports' own rules decide every vote that the fast path does not.
     static const RelatorioDia regraDia;
@@ -162,12 +124,13 @@ std::optional<ContagemVotos> contarVotos(ConexaoLeitura &conexao, const QDateTim
         if (cancelar && ++linhas % kLinhasPorVerificacao == 0 && cancelar->load(std::memory_order_relaxed))
             return std::nullopt;
         const int nota = inteiroDaColuna(st, kColunaNota);
-        const int hora = inteiroDaColuna(st, kColunaHora);
+        bool temHora = false;
+        const int hora = inteiroDaColuna(st, kColunaHora, &temHora);
         const int dia =
             sqlite3_column_type(st, kColunaData) == SQLITE_TEXT
                 ? diaRapido(sqlite3_column_text(st, kColunaData), sqlite3_column_bytes(st, kColunaData))
                 : -1;
-        if (dia >= 0 && nota >= 1 && nota <= 5 && hora >= 0 && hora <= 23) {
+        if (dia >= 0 && nota >= 1 && nota <= 5 && temHora && hora >= 0 && hora <= 23) {
             const std::size_t nivel = std::size_t(Niveis::getByValue(nota));
             ++porDia[std::size_t(dia)][nivel];
             ++porHora[std::size_t(hora)][nivel];
@@ -178,6 +141,7 @@ std::optional<ContagemVotos> contarVotos(ConexaoLeitura &conexao, const QDateTim
         voto.id = sqlite3_column_int64(st, kColunaId);
         voto.notaAvaliada = nota;
         voto.horaCheia = hora;
+        voto.horaAusente = !temHora;
         voto.dataEmitida = textoDaColuna(st, kColunaData);
         // Key first, then level, as updateConteudo looks them up: the first failure is the one logged.
         try {

@@ -1,20 +1,13 @@
 #include "satisfacao/votoDataHora.h"
 
+#include "model/campanha/date_utils.h"
+
 #include <QLocale>
 
 std::optional<QDateTime> getDateTime(const SatisfacaoEvento &voto)
 {
-    if (voto.dataEmitida.isEmpty())
-        return std::nullopt;
-    static const QStringList formatos{QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-                                      QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy/MM/dd hh:mm:ss"),
-                                      QStringLiteral("yyyy/MM/dd")};
-    for (const QString &formato : formatos) {
-        const QDateTime dt = QDateTime::fromString(voto.dataEmitida, formato);
-        if (dt.isValid())
-            return dt;
-    }
-    return std::nullopt;
+    // The accepted date patterns, read leniently: text after the last field is ignored.
+    return stringToDate(voto.dataEmitida);
 }
 
 QString getDayOfWeek(const SatisfacaoEvento &voto)
@@ -22,5 +15,6 @@ QString getDayOfWeek(const SatisfacaoEvento &voto)
     const auto dt = getDateTime(voto);
     if (!dt)
         return {};
+    // The date of the text, also for a time the local clock skipped (no such moment exists).
     return QLocale::c().dayName(dt->date().dayOfWeek(), QLocale::LongFormat);
 }

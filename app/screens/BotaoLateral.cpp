@@ -48,6 +48,14 @@ BotaoLateral::BotaoLateral(JanelasTela janela, const QString &icone, const QStri
     m_tamanhoFonte = tamanhoQueCabe(texto, font(), caixa, &m_linhas);
 }
 
+void BotaoLateral::definirMarcadorPendente(bool marcador)
+{
+    if (marcador == m_marcador)
+        return;
+    m_marcador = marcador;
+    update();
+}
+
 QColor BotaoLateral::corFundo() const
 {
     return m_selecionado ? QColor(0x21, 0x96, 0xF3) : QColor(0x60, 0x7D, 0x8B);

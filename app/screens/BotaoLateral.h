@@ -19,6 +19,7 @@ public:
     JanelasTela janela() const { return m_janela; }
     QColor corFundo() const;
     bool marcadorPendente() const { return m_marcador; }
+    void definirMarcadorPendente(bool marcador);
     QString rotulo() const { return m_texto; }
     int tamanhoFonte() const { return m_tamanhoFonte; }
     QStringList linhas() const { return m_linhas; }

@@ -2,6 +2,7 @@
 
 #include "controller/ListaCampanhasController.h"
 #include "pacote/pastaDados.h"
+#include "satisfacao/AlertaSatisfacao.h"
 #include "screens/BotaoLateral.h"
 #include "screens/TelaConfiguracao.h"
 #include "screens/atualizacao/TelaAtualizacaoKVN42.h"
@@ -105,6 +106,17 @@ TelaPrincipal::TelaPrincipal(const QString &titulo, JanelasTela janela, QWidget 
     m_linha->addWidget(m_corpo, 1);
     coluna->addLayout(m_linha, 1);
     montarNavegacao();
+    // The satisfaction alert, from the server this window runs: a notice at each firing (once
+    // per terminal per hour) and the tile's mark while any terminal is in alert.
+    AlertaSatisfacao &alerta = AlertaSatisfacao::instancia();
+    connect(&alerta, &AlertaSatisfacao::disparou, this, [](const DisparoAlerta &disparo) {
+        displayWarningToast(QStringLiteral("Alerta de satisfação"), disparo.texto(),
+                            ToastDuration::TOAST_SUPER_LONG);
+    });
+    connect(&alerta, &AlertaSatisfacao::estadoMudou, this, [this] {
+        if (BotaoLateral *b = botao(JanelasTela::relatorioSatisfacao))
+            b->definirMarcadorPendente(AlertaSatisfacao::instancia().algumEmAlerta());
+    });
 }
 
 QWidget *TelaPrincipal::getBody(JanelasTela janela)
@@ -130,7 +142,8 @@ QWidget *TelaPrincipal::getBody(JanelasTela janela)
 BotaoLateral *TelaPrincipal::_getBotaoLateral(JanelasTela janela, const QString &icone, const QString &texto)
 {
     const bool marcador =
-        janela == JanelasTela::campanhaMarket && m_janela != JanelasTela::campanhaMarket && !isAllSaved();
+        (janela == JanelasTela::campanhaMarket && m_janela != JanelasTela::campanhaMarket && !isAllSaved()) ||
+        (janela == JanelasTela::relatorioSatisfacao && AlertaSatisfacao::instancia().algumEmAlerta());
     auto *botao = new BotaoLateral(janela, icone, texto, janela == m_janela, marcador, m_colunaNavegacao);
     connect(botao, &QAbstractButton::clicked, this, [this, janela] { selecionar(janela); });
     return botao;

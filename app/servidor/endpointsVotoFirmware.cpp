@@ -4,9 +4,11 @@
 #include "base/Excecao.h"
 #include "db/DbCore.h"
 #include "logs/loggers.h"
+#include "satisfacao/AlertaSatisfacao.h"
 #include "satisfacao/atualizarSatisfacaoEvento.h"
 #include "servidor/http/RespostaArquivo.h"
 #include "servidor/identificacaoTerminal.h"
+#include "terminais/RegistroTerminais.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QFile>
@@ -36,12 +38,28 @@ RespostaHttp processar_voto_satisfacao(const RequisicaoHttp &requisicao, const Q
     logger().i(QStringLiteral("Registro de voto vindo do KVN42."));
     const std::optional<QString> codigo =
         codigoBarra == QLatin1String("0") ? std::nullopt : std::optional<QString>(codigoBarra);
+    // The identification headers, cleaned as the register cleans them, go beside the vote.
+    const IdentificacaoTerminal id = IdentificacaoTerminal::de(
+        requisicao.cabecalho("nome"), requisicao.cabecalho("nomeloja"), requisicao.cabecalho("mac"), {}, {});
+    OrigemVoto origem;
+    origem.loja = id.loja;
+    origem.mac = id.mac;
+    origem.nome = id.nome;
     try {
+<<<<<<< HEAD
         gravarVotoDoTerminal(requisicao, codigo, nota.toInt(), agora);
     } catch (const std::exception &falha) {
         logger().e(QStringLiteral("Falha ao salvar voto"), textoDaFalha(falha));
     }
     return resposta;
+=======
+        atualizarSatisfacaoEvento(codigo, valor, dataEmitida, hora, terminal, origem);
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao salvar voto"), textoDaFalha(falha));
+    }
+    AlertaSatisfacao::instancia().registrarVoto(terminal, id.mac, valor, agora.toMSecsSinceEpoch());
+    return RespostaHttp::texto(200, QStringLiteral("Voto Processado."));
+>>>>>>> satisfacao
 }
 
 RespostaHttp processar_atualizacao_equipamento_kvn42(const RequisicaoHttp &requisicao)

@@ -5,13 +5,16 @@
 # Env: BUILD (default build-bench beside the sources; configured RelWithDebInfo with the bench
 # programs, only Lumivox, app and bench_contagem are built).
 # Fills a new database with VOTES votes spread evenly over the last 365 days (in id order, as the
-# server stores them), then times `Lumivox relatorio` for the default period (today and the three
-# days before) and for the whole year, and sqlite3 running the two aggregations the reports need
-# (per weekday and grade, per hour and grade) on the same periods. Prints medians of wall time,
-# the largest peak memory, and the ratios; also the count alone, in-process (bench_contagem:
-# what the screen runs on its worker, without a command's start-up). Checks that relatorio and
-# sqlite3 give the same hour table. Last, the vote insert rate of `Lumivox servidor` (port 8000)
-# on that database, with and without the dataEmitida index in alternate rounds (wrk, 20
+# server stores them; 500 products and one vote in 50 without a code, 20 terminals), then times
+# `Lumivox relatorio` for the default period (today and the three days before) and for the whole
+# year, and sqlite3 running the two aggregations the reports need (per weekday and grade, per
+# hour and grade) on the same periods. Prints medians of wall time, the largest peak memory, and
+# the ratios; also the count alone, in-process (bench_contagem: what the screen runs on its
+# worker, without a command's start-up). Checks that relatorio and sqlite3 give the same hour
+# table. Then `relatorio --por produto` and `--por terminal` over the whole year (which also
+# counts the year before, empty here) against sqlite3's GROUP BY of the same key and grade on the
+# same period, with the same check of every group's counts. Last, the vote insert rate of
+# `Lumivox servidor` (on a free port) on that database, with and without the dataEmitida index in alternate rounds (wrk, 20
 # connections, 5 s; rows counted in the table). Installs sqlite3, time and wrk from Debian
 # when missing.
 set -euo pipefail
@@ -48,10 +51,10 @@ PRAGMA journal_mode = WAL;
 WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < $VOTOS - 1)
 INSERT INTO satisfacaoEvento(codigoBarra, notaAvaliada, dataEmitida, horaCheia, terminalEmitida)
 SELECT cb, nota, d, CAST(substr(d, 12, 2) AS INTEGER), term FROM (
-  SELECT CASE WHEN i % 3 = 0 THEN NULL ELSE CAST(7891000000000 + abs(random()) % 100000 AS TEXT) END AS cb,
+  SELECT CASE WHEN i % 50 = 0 THEN NULL ELSE CAST(7891000100000 + abs(random()) % 500 AS TEXT) END AS cb,
          1 + abs(random()) % 5 AS nota,
          datetime($INICIO + i * (365 * 86400) / $VOTOS, 'unixepoch', 'localtime') AS d,
-         'T' || (i % 10) AS term
+         'T' || (i % 20) AS term
   FROM n);
 PRAGMA wal_checkpoint(TRUNCATE);
 SQL
@@ -106,15 +109,44 @@ for periodo in "4 dias:$(date -d '3 days ago' +%d/%m/%Y):$HOJE" "ano inteiro:$AN
   conferir "$de" "$ate"
 done
 
+# Every group's five counts from both: relatorio's CSV against sqlite3's GROUP BY.
+conferir_agrupado() { # $1 produto|terminal, $2 the column, $3 the sqlite3 query
+  local primeira=5; [ "$1" = terminal ] && primeira=4
+  "$LUMIVOX" relatorio --por "$1" --de "$ANO_ATRAS" --ate "$HOJE" --csv | awk -F';' -v p=$primeira '
+      NR > 1 { print $2, $(p + 4), $(p + 3), $(p + 2), $(p + 1), $p }' | sort > "$DIR/nosso"
+  sqlite3 -readonly "$DB" "$3" | awk -F'|' '
+      { k = ($1 == "" ? "sem código" : $1); c[k, $2] = $3; g[k] = 1 }
+      END { for (k in g) print k, c[k,1]+0, c[k,2]+0, c[k,3]+0, c[k,4]+0, c[k,5]+0 }' | sort > "$DIR/ref"
+  cmp -s "$DIR/nosso" "$DIR/ref" && echo "contagens por $1 iguais às do sqlite3 ($(wc -l < "$DIR/ref") grupos)" \
+    || { echo "CONTAGENS POR $1 DIFERENTES"; diff "$DIR/nosso" "$DIR/ref" | head; }
+}
+
+fase "agrupados no ano inteiro ($ANO_ATRAS a $HOJE), mediana de $RUNS"
+A="$(iso "$ANO_ATRAS") 00:00:00"; B="$(iso "$HOJE") 23:59:59"
+for por in produto:codigoBarra terminal:terminalEmitida; do
+  IFS=: read -r nome coluna <<<"$por"
+  CONSULTA="SELECT $coluna, notaAvaliada, count(*) FROM satisfacaoEvento
+            WHERE dataEmitida BETWEEN datetime('$A') AND datetime('$B') GROUP BY $coluna, notaAvaliada;"
+  read -r NT NM <<<"$(medir "$LUMIVOX" relatorio --por "$nome" --de "$ANO_ATRAS" --ate "$HOJE")"
+  read -r ST SM <<<"$(medir sqlite3 -readonly "$DB" "$CONSULTA")"
+  echo "relatorio --por $nome ${NT} s, pico ${NM} MB;  sqlite3 GROUP BY ${ST} s, pico ${SM} MB;  razão de tempo $(razao "$NT" "$ST")"
+  conferir_agrupado "$nome" "$coluna" "$CONSULTA"
+done
+
 fase "votos gravados por segundo, banco com $VOTOS votos (wrk 20 conexões, 5 s; rodadas alternadas, mediana de $RUNS)"
 head -c 1024 /dev/urandom > "$DIR/pacote_multimidia_selecionado.zip" # the server starts only with a package
-("$LUMIVOX" servidor >/dev/null 2>"$DIR/servidor.err") & SRV_PID=$!
-for _ in $(seq 100); do curl -sf -o /dev/null http://127.0.0.1:8000/ping/ && break; sleep 0.1; done
+(LUMIVOX_PORTA_SERVIDOR=0 exec "$LUMIVOX" servidor >"$DIR/servidor.out" 2>"$DIR/servidor.err") & SRV_PID=$!
+PORTA=""
+for _ in $(seq 100); do
+  PORTA=$(sed -n 's/.*na porta \([0-9]*\).*/\1/p' "$DIR/servidor.out" | head -1)
+  [ -n "$PORTA" ] && curl -sf -o /dev/null "http://127.0.0.1:$PORTA/ping/" && break
+  sleep 0.1
+done
 linhas() { sqlite3 "$DB" 'SELECT count(*) FROM satisfacaoEvento'; }
 rodada() { # prints stored votes per second
   local antes depois
   antes=$(linhas)
-  wrk -t2 -c20 -d5s "http://127.0.0.1:8000/satisfacao/7891234/5" >/dev/null
+  wrk -t2 -c20 -d5s "http://127.0.0.1:$PORTA/satisfacao/7891234/5" >/dev/null
   depois=$(linhas)
   echo $(( (depois - antes) / 5 ))
 }

@@ -30,7 +30,7 @@ private Q_SLOTS:
                      .toInt(),
                  1);
         const auto versoes = db.query(QStringLiteral("tableparameter"));
-        QCOMPARE(versoes.size(), 4);
+        QCOMPARE(versoes.size(), 5);
         QStringList tabelas;
         for (const Linha &l : versoes) {
             const QString nome = l.value(QStringLiteral("nome")).toString();
@@ -41,7 +41,8 @@ private Q_SLOTS:
         }
         tabelas.sort();
         QCOMPARE(tabelas, (QStringList{QStringLiteral("atualizacaocarregada"), QStringLiteral("parametros"),
-                                       QStringLiteral("satisfacaoEvento"), QStringLiteral("terminal")}));
+                                       QStringLiteral("satisfacaoEvento"), QStringLiteral("terminal"),
+                                       QStringLiteral("votoOrigem")}));
     }
 
     // A second run finds every table recorded at version 1 and runs no create statement:

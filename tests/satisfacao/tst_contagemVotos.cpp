@@ -5,6 +5,7 @@
 #include "db/ConexaoLeitura.h"
 #include "db/SatisfacaoEvento.h"
 #include "db/iniciarTabelas.h"
+#include "satisfacao/PeriodoRelatorio.h"
 #include "satisfacao/RelatoriosSatisfacao.h"
 #include "satisfacao/contarVotos.h"
 
@@ -175,6 +176,12 @@ private slots:
             << LinhasVoto{voto(u"2018-11-04 00:30:00"_s, 0, 5), voto(u"2018-11-03 23:59:59"_s, 23, 4),
                           voto(u"2018-11-04 01:00:00"_s, 1, 3), voto(u"2019-02-16 23:30:00"_s, 23, 2)}
             << QDate(2018, 11, 1) << QDate(2019, 2, 28);
+        QTest::newRow("texto após o último campo, hora nula ou sem número")
+            << LinhasVoto{voto(u"2024-05-08 10:00:00 extra"_s, 10, 5),
+                          voto(u"2024-05-08 10:00:00.123"_s, 10, 4), voto(u"2024-05-08 10:00:001"_s, 10, 4),
+                          LinhaVoto{u"2024-05-08 11:00:00"_s, QVariant(), 3},
+                          LinhaVoto{u"2024-05-08 11:00:00"_s, u"onze"_s, 2}}
+            << seg << dom;
         QTest::newRow("um ano misturado") << anoMisturado() << QDate(2018, 6, 1) << QDate(2019, 6, 1);
     }
 
@@ -222,6 +229,44 @@ private slots:
                  (QStringList{u"Voto ignorado no relatório [id 3]: Nota de satisfação inválida: 7"_s,
                               u"Voto ignorado no relatório [id 2]: Hora inválida: 25"_s,
                               u"Voto ignorado no relatório [id 3]: Nota de satisfação inválida: 7"_s}));
+    }
+
+    void textoAposADataEHoraAusente()
+    {
+        // The date rule ignores text after the last field: such a vote has its weekday like any
+        // other. A vote without an hour (NULL, or no number) is left out of the hour table and
+        // logged, never counted under "00:00 - 01:00".
+        gravar({voto(u"2026-03-05 10:00:00 extra"_s, 10, 5), voto(u"2026-03-05 10:00:00.123"_s, 10, 4),
+                LinhaVoto{u"2026-03-05 11:00:00"_s, QVariant(), 3},
+                LinhaVoto{u"2026-03-05 11:00:00"_s, u"onze"_s, 2}});
+        const qint64 marca = tamanhoLog();
+        const auto r = calcularRelatoriosSatisfacao(QDateTime(QDate(2026, 3, 1), QTime(0, 0)),
+                                                    QDateTime(QDate(2026, 3, 7), QTime(23, 59, 59)));
+        QCOMPARE(r->dia.getContadores(ChartDiaSemana::Quinta), (QList<int>{1, 1, 1, 1, 0}));
+        QCOMPARE(r->dia.getTotal(), 4);
+        QCOMPARE(r->hora.getContadores(ChartHorario::Dez), (QList<int>{1, 1, 0, 0, 0}));
+        QCOMPARE(r->hora.getTotal(), 2);
+        QVERIFY(!r->hora.getKeys().contains(ChartHorario::Zero));
+        QCOMPARE(ignoradosNoLog(marca), (QStringList{u"Voto ignorado no relatório [id 3]: Hora ausente"_s,
+                                                     u"Voto ignorado no relatório [id 4]: Hora ausente"_s}));
+    }
+
+    void periodoQueComecaSemMeiaNoite()
+    {
+        // On 4 November 2018 São Paulo's clocks went from 23:59:59 to 01:00.
+        gravar({voto(u"2018-11-03 23:30:00"_s, 23, 1), voto(u"2018-11-04 01:00:00"_s, 1, 5),
+                voto(u"2018-11-04 10:00:00"_s, 10, 4), voto(u"2018-11-05 00:00:00"_s, 0, 2)});
+        const PeriodoRelatorio dia{QDate(2018, 11, 4), QDate(2018, 11, 4)};
+        QVERIFY(dia.inicio().isValid());
+        QCOMPARE(dia.inicio(), QDateTime(QDate(2018, 11, 4), QTime(1, 0)));
+        QCOMPARE(dia.fim(), QDateTime(QDate(2018, 11, 4), QTime(23, 59, 59)));
+        QCOMPARE(dia.anterior(), (PeriodoRelatorio{QDate(2018, 11, 3), QDate(2018, 11, 3)}));
+        QCOMPARE(calcularRelatoriosSatisfacao(dia.inicio(), dia.fim())->dia.getTotal(), 2);
+        // A bound made at the midnight that did not exist still reads as that day.
+        const QDateTime meiaNoite(QDate(2018, 11, 4), QTime(0, 0));
+        QVERIFY(!meiaNoite.isValid());
+        QCOMPARE(DaoSatisfacaoEvento().getListFilteredByDate(meiaNoite, dia.fim()).size(), 2);
+        QCOMPARE(calcularRelatoriosSatisfacao(meiaNoite, dia.fim())->dia.getTotal(), 2);
     }
 
     void cancelarParaAContagem()

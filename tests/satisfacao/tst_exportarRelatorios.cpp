@@ -3,6 +3,7 @@
 
 #include "db/SatisfacaoEvento.h"
 #include "db/iniciarTabelas.h"
+#include "satisfacao/RelatoriosSatisfacao.h"
 #include "satisfacao/exportarRelatorios.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ struct Celula
     int estilo = 0;
 };
 
-// Cells of the single sheet by row (1-based) and column (0 for A).
+// Cells of one sheet by row (1-based) and column (0 for A).
 struct Planilha
 {
     QMap<int, QMap<int, Celula>> linhas;
@@ -56,7 +57,8 @@ QByteArray parteDoZip(const QString &arquivo, const QString &parte)
     return p.readAllStandardOutput();
 }
 
-Planilha lerPlanilha(const QString &arquivo)
+// The n-th sheet (1 is the reports' own sheet).
+Planilha lerPlanilha(const QString &arquivo, int folha = 1)
 {
     QStringList compartilhados;
     QXmlStreamReader ss(parteDoZip(arquivo, u"xl/sharedStrings.xml"_s));
@@ -68,7 +70,7 @@ Planilha lerPlanilha(const QString &arquivo)
     }
 
     Planilha planilha;
-    QXmlStreamReader xml(parteDoZip(arquivo, u"xl/worksheets/sheet1.xml"_s));
+    QXmlStreamReader xml(parteDoZip(arquivo, u"xl/worksheets/sheet%1.xml"_s.arg(folha)));
     int linha = 0;
     int coluna = 0;
     QString tipo;
@@ -293,6 +295,76 @@ private slots:
         for (auto it = direta.linhas.begin(); it != direta.linhas.end(); ++it)
             QCOMPARE(doComando.textos(it.key()), direta.textos(it.key()));
         QCOMPARE(doComando.linhaDe(u"20:00 - 21:00"_s), 22);
+    }
+
+    void folhasDeProdutosTerminaisEDias()
+    {
+        // 3 to 9 June 2024, and one vote in the week before.
+        DaoSatisfacaoEvento dao;
+        const auto votar = [&dao](int nota, const QString &data, const QString &codigo,
+                                  const QString &terminal) {
+            SatisfacaoEvento v = voto(nota, data, 10);
+            v.codigoBarra = codigo;
+            v.terminalEmitida = terminal;
+            dao.save(v);
+        };
+        votar(1, u"2024-06-03 10:00:00"_s, u"7891000100103"_s, u"T1"_s);
+        votar(2, u"2024-06-03 11:00:00"_s, u"7891000100103"_s, u"T1"_s);
+        votar(5, u"2024-06-04 10:00:00"_s, u"7891000100110"_s, u"T2"_s);
+        votar(5, u"2024-05-28 10:00:00"_s, u"7891000100103"_s, u"T1"_s);
+        const QString produtos = m_amb->caminho(u"produto.csv"_s);
+        escreverArquivo(produtos, "7891000100103;Molho\n");
+        OpcoesAgrupados opcoes;
+        opcoes.minimoVotos = 1;
+        opcoes.arquivoProdutos = produtos;
+        const auto r = calcularRelatoriosCompletos(QDateTime(QDate(2024, 6, 3), QTime(0, 0)),
+                                                   QDateTime(QDate(2024, 6, 9), QTime(23, 59, 59)), opcoes);
+        const QString pasta = m_amb->caminho(u"agrupados"_s);
+        QVERIFY(QDir().mkpath(pasta));
+        const QString arquivo = exportarRelatorios(pasta, r->dia, r->hora, r->agrupados);
+
+        // The reports' sheet first, as always; then one per grouping, in this order.
+        const QByteArray livro = parteDoZip(arquivo, u"xl/workbook.xml"_s);
+        const qsizetype produtosEm = livro.indexOf("name=\"Produtos\"");
+        QVERIFY(produtosEm > livro.indexOf("<sheet ") && livro.indexOf("name=\"Terminais\"") > produtosEm &&
+                livro.indexOf("name=\"Dias\"") > livro.indexOf("name=\"Terminais\""));
+        QVERIFY(!livro.contains("name=\"Lojas\""));
+        QCOMPARE(lerPlanilha(arquivo).linhaDe(u"Total de Avaliações"_s), 24);
+
+        const Planilha p = lerPlanilha(arquivo, 2);
+        QCOMPARE(p.textos(1), (QStringList{u"Posição"_s, u"Código"_s, u"Produto"_s, u"Votos"_s} + niveis +
+                               QStringList{u"Média"_s, u"Índice"_s, u"Votos anteriores"_s,
+                                           u"Índice anterior"_s, u"Diferença"_s}));
+        const int titulo = p.linhas.value(1).value(0).estilo;
+        for (const Celula &c : p.linhas.value(1))
+            QCOMPARE(c.estilo, titulo);
+        // Worst first; counts and figures are numbers.
+        QCOMPARE(p.textos(2),
+                 (QStringList{u"1"_s, u"7891000100103"_s, u"Molho"_s, u"2"_s, u"0"_s, u"0"_s, u"0"_s, u"1"_s,
+                              u"1"_s, u"1.5"_s, u"-100"_s, u"1"_s, u"100"_s, u"-200"_s}));
+        for (int coluna : {0, 3, 9, 10, 13})
+            QVERIFY2(p.linhas.value(2).value(coluna).numero, qPrintable(QString::number(coluna)));
+        QVERIFY(!p.linhas.value(2).value(1).numero);
+        // No previous votes: no previous index and no difference, not a zero.
+        QCOMPARE(p.linhas.value(3).value(1).texto, u"7891000100110"_s);
+        QVERIFY(!p.linhas.value(3).contains(12) && !p.linhas.value(3).contains(13));
+        QCOMPARE(p.textos(4).mid(0, 1), QStringList{u"Total"_s});
+        QCOMPARE(p.linhas.value(4).value(3).texto, u"3"_s);
+        QCOMPARE(p.linhas.value(4).value(10).texto, u"-33.3"_s);
+        QCOMPARE(p.textos(6), (QStringList{u"Período"_s, u"03/06/2024 a 09/06/2024"_s}));
+        QCOMPARE(p.textos(7), (QStringList{u"Período anterior"_s, u"27/05/2024 a 02/06/2024"_s}));
+
+        const Planilha terminais = lerPlanilha(arquivo, 3);
+        QCOMPARE(terminais.textos(1).mid(0, 3), (QStringList{u"Posição"_s, u"Terminal"_s, u"Votos"_s}));
+        QCOMPARE(terminais.linhas.value(2).value(1).texto, u"T1"_s);
+
+        // Days: every day of the period, a day without votes with no average nor index.
+        const Planilha dias = lerPlanilha(arquivo, 4);
+        QCOMPARE(dias.textos(1).mid(0, 2), (QStringList{u"Dia"_s, u"Votos"_s}));
+        QCOMPARE(dias.linhas.value(2).value(0).texto, u"03/06/2024"_s);
+        QCOMPARE(dias.linhas.value(8).value(0).texto, u"09/06/2024"_s);
+        QCOMPARE(dias.textos(4),
+                 (QStringList{u"05/06/2024"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
     }
 };
 

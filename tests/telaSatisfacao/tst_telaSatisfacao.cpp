@@ -178,13 +178,14 @@ private slots:
         QCOMPARE(legenda(tela.get()), QStringList{u"Sem Dados"_s});
         QCOMPARE(tela->findChild<IndicadorUtil *>()->cor(), GraficoSatisfacao::corSemDados());
 
-        // The carousel holds the two tables and the summary, and its arrows wrap around.
+        // The carousel holds the two tables, the summary and the pages of products, terminals
+        // and days (tst_paginasSatisfacao), and its arrows wrap around.
         CarrosselPaginas *carrossel = tela->carrossel();
-        QCOMPARE(carrossel->quantidade(), 3);
+        QCOMPARE(carrossel->quantidade(), 6);
         QCOMPARE(carrossel->height(), 480);
         QCOMPARE(carrossel->paginaAtual(), 0);
         carrossel->botaoAnterior()->click();
-        QCOMPARE(carrossel->paginaAtual(), 2);
+        QCOMPARE(carrossel->paginaAtual(), 5);
         carrossel->botaoProxima()->click();
         QCOMPARE(carrossel->paginaAtual(), 0);
         carrossel->pontos().at(1)->click();

@@ -1,9 +1,16 @@
 #include "screens/satisfacao/TelaSatisfacao.h"
 
 #include "logs/loggers.h"
+#include "satisfacao/AjustesSatisfacao.h"
+#include "satisfacao/PeriodoRelatorio.h"
 #include "satisfacao/exportarRelatorios.h"
+#include "satisfacao/nomesProdutos.h"
 #include "screens/satisfacao/CarrosselPaginas.h"
+#include "screens/satisfacao/DialogoAjustesSatisfacao.h"
 #include "screens/satisfacao/GraficoSatisfacao.h"
+#include "screens/satisfacao/PaginaIndiceDiario.h"
+#include "screens/satisfacao/PaginaRankingProdutos.h"
+#include "screens/satisfacao/PaginaTerminais.h"
 #include "screens/satisfacao/TabelaRelatorio.h"
 #include "widgedsUteis/CamadaAvisos.h"
 #include "widgedsUteis/DecoracaoContainerS.h"
@@ -116,6 +123,13 @@ TelaSatisfacao::TelaSatisfacao(QWidget *pai)
     m_carrossel->adicionarPagina(m_tabelaDia);
     m_carrossel->adicionarPagina(m_tabelaHora);
     m_carrossel->adicionarPagina(montarResumo());
+    // Products, terminals and days, from the same count on the worker.
+    m_paginaProdutos = new PaginaRankingProdutos;
+    m_paginaTerminais = new PaginaTerminais;
+    m_paginaDias = new PaginaIndiceDiario;
+    m_carrossel->adicionarPagina(m_paginaProdutos);
+    m_carrossel->adicionarPagina(m_paginaTerminais);
+    m_carrossel->adicionarPagina(m_paginaDias);
     coluna->addWidget(m_carrossel);
     coluna->addStretch(1);
 
@@ -159,6 +173,12 @@ QWidget *TelaSatisfacao::montarCabecalho()
                               QStringLiteral("Exportar dados para formato Excel"), cabecalho);
     m_exportar->setObjectName(QStringLiteral("botaoExportar"));
     connect(m_exportar, &QPushButton::clicked, this, &TelaSatisfacao::exportarRelatorios);
+    m_ajustes =
+        botaoElevado(QStringLiteral("tune"), QStringLiteral("Ajustes"),
+                     QStringLiteral("Mínimo de votos da classificação e alerta de satisfação"), cabecalho);
+    m_ajustes->setObjectName(QStringLiteral("botaoAjustes"));
+    connect(m_ajustes, &QPushButton::clicked, this, &TelaSatisfacao::abrirAjustes);
+    linha->addWidget(m_ajustes, 0, Qt::AlignVCenter);
     linha->addWidget(m_exportar, 0, Qt::AlignVCenter);
     return cabecalho;
 }
@@ -258,8 +278,9 @@ void TelaSatisfacao::configFilter(const QDateTime &inicio, const QDateTime &fim)
 
 void TelaSatisfacao::setHorarios(const QDateTime &inicio, const QDateTime &fim)
 {
-    m_inicio = QDateTime(inicio.date(), QTime(0, 0, 0));
-    m_fim = QDateTime(fim.date(), QTime(23, 59, 59));
+    const PeriodoRelatorio periodo = PeriodoRelatorio::deMomentos(inicio, fim);
+    m_inicio = periodo.inicio();
+    m_fim = periodo.fim();
     redesenhar();
 }
 
@@ -297,9 +318,17 @@ void TelaSatisfacao::iniciarCalculo()
 
     CalculoRelatorios calculo = calculoDefinido();
     if (!calculo) {
-        calculo = [caminho = ConexaoLeitura::caminhoBanco()](const QDateTime &inicio, const QDateTime &fim,
-                                                             const std::atomic_bool *cancelar) {
-            return calcularRelatoriosSatisfacao(inicio, fim, cancelar, caminho);
+        // The settings and the product file are read here, on the loop; the worker gets copies.
+        OpcoesAgrupados opcoes;
+        try {
+            opcoes.minimoVotos = AjustesSatisfacao::minimoVotos();
+            opcoes.arquivoProdutos = arquivoProdutosDaPastaDados();
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Falha ao ler os ajustes da satisfação - ") + textoDaFalha(falha));
+        }
+        calculo = [caminho = ConexaoLeitura::caminhoBanco(),
+                   opcoes](const QDateTime &inicio, const QDateTime &fim, const std::atomic_bool *cancelar) {
+            return calcularRelatoriosCompletos(inicio, fim, opcoes, cancelar, caminho);
         };
     }
     // The watcher dies with the screen, and with it the call back into it.
@@ -336,6 +365,7 @@ void TelaSatisfacao::calculoTerminou(QFuture<std::optional<RelatoriosSatisfacao>
         return;
     m_relatorioDia = std::move(resultado->dia);
     m_relatorioHora = std::move(resultado->hora);
+    m_agrupados = std::move(resultado->agrupados);
     ++m_atualizacoes;
     redesenhar();
     logger().i(QStringLiteral("Dados de Satisfação atualizados"));
@@ -378,7 +408,7 @@ void TelaSatisfacao::exportarRelatorios()
         return;
     }
     try {
-        ::exportarRelatorios(*pasta, m_relatorioDia, m_relatorioHora);
+        ::exportarRelatorios(*pasta, m_relatorioDia, m_relatorioHora, m_agrupados);
     } catch (const FalhaExportarRelatorio &falha) {
         // Already logged with its own line.
         displayErrorToast(falha.aviso());
@@ -397,7 +427,34 @@ void TelaSatisfacao::redesenhar()
                      QString::number(m_relatorioDia.getTotal()));
     m_grafico->definirSecoes(GraficoSatisfacao::secoesDe(m_relatorioDia.getTotais()));
     redesenharLegenda();
+    const auto agrupado = [this](Agrupamento a) -> const RelatorioAgrupado * {
+        for (const RelatorioAgrupado &r : m_agrupados) {
+            if (r.agrupamento == a)
+                return &r;
+        }
+        return nullptr;
+    };
+    m_paginaProdutos->definirRelatorio(agrupado(Agrupamento::Produto));
+    m_paginaTerminais->definirRelatorio(agrupado(Agrupamento::Terminal));
+    m_paginaDias->definirRelatorio(agrupado(Agrupamento::Dia));
     ajustarTamanhos();
+}
+
+void TelaSatisfacao::abrirAjustes()
+{
+    DialogoAjustesSatisfacao dialogo(this);
+    if (dialogo.exec() != QDialog::Accepted)
+        return;
+    displaySuccessToast(QStringLiteral("Ajustes da satisfação salvos."));
+    // The ranking's minimum may have changed: count again with it.
+    if (!m_inicio || !m_fim)
+        return;
+    if (m_calculando) {
+        m_cancelar->store(true);
+        m_pendente = true;
+        return;
+    }
+    iniciarCalculo();
 }
 
 void TelaSatisfacao::redesenharLegenda()

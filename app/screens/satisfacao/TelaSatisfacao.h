@@ -13,6 +13,9 @@
 
 class CarrosselPaginas;
 class GraficoSatisfacao;
+class PaginaIndiceDiario;
+class PaginaRankingProdutos;
+class PaginaTerminais;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -69,6 +72,13 @@ public:
     QLabel *rotuloPeriodo() const { return m_periodo; }
     QPushButton *botaoExportar() const { return m_exportar; }
     QPushButton *botaoFiltrar() const { return m_filtrar; }
+    QPushButton *botaoAjustes() const { return m_ajustes; }
+    PaginaRankingProdutos *paginaProdutos() const { return m_paginaProdutos; }
+    PaginaTerminais *paginaTerminais() const { return m_paginaTerminais; }
+    PaginaIndiceDiario *paginaDias() const { return m_paginaDias; }
+    const QList<RelatorioAgrupado> &relatoriosAgrupados() const { return m_agrupados; }
+    // Opens the settings dialog; a saved change recounts the period.
+    void abrirAjustes();
     // How many counts have been shown.
     int atualizacoes() const { return m_atualizacoes; }
     // A count is running on the worker.
@@ -94,6 +104,7 @@ private:
     std::optional<QDateTime> m_fim;
     RelatorioDia m_relatorioDia;
     RelatorioHora m_relatorioHora;
+    QList<RelatorioAgrupado> m_agrupados;
     QTimer *m_atualizarDados;
     int m_atualizacoes = 0;
 
@@ -110,6 +121,10 @@ private:
 
     QPushButton *m_exportar = nullptr;
     QPushButton *m_filtrar = nullptr;
+    QPushButton *m_ajustes = nullptr;
+    PaginaRankingProdutos *m_paginaProdutos = nullptr;
+    PaginaTerminais *m_paginaTerminais = nullptr;
+    PaginaIndiceDiario *m_paginaDias = nullptr;
     QLabel *m_periodo = nullptr;
     CarrosselPaginas *m_carrossel = nullptr;
     TabelaRelatorio *m_tabelaDia = nullptr;

@@ -2,6 +2,7 @@
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "logs/loggers.h"
+#include "satisfacao/AlertaSatisfacao.h"
 #include "screens/terminais/TerminalLinha.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "terminais/RegistroTerminais.h"
@@ -78,6 +79,7 @@ TerminalLinha::Textos textosDe(const TerminalRegistrado &t, const VersoesPacotes
     if (t.ultimoVoto > 0)
         detalhes << u"Último voto: nota %1 em "_s.arg(t.ultimoVoto) + momento(t.ultimoVotoEm);
     x.detalhes = detalhes.join(u'\n');
+    x.alertaSatisfacao = AlertaSatisfacao::instancia().textoAlertaTerminal(t.nome, t.mac).value_or(QString());
     return x;
 }
 } // namespace
@@ -158,6 +160,9 @@ TelaTerminais::TelaTerminais(QWidget *pai)
     connect(&RegistroTerminais::instancia(), &RegistroTerminais::terminalNovo, this,
             &TelaTerminais::agendarAtualizacao);
     connect(&RegistroTerminais::instancia(), &RegistroTerminais::listaAlterada, this,
+            &TelaTerminais::agendarAtualizacao);
+    // A terminal entering or leaving the satisfaction alert shows at once.
+    connect(&AlertaSatisfacao::instancia(), &AlertaSatisfacao::estadoMudou, this,
             &TelaTerminais::agendarAtualizacao);
     m_relogio.setInterval(kIntervaloAtualizacaoMs);
     connect(&m_relogio, &QTimer::timeout, this, [this] {

@@ -84,6 +84,10 @@ TerminalLinha::TerminalLinha(QWidget *pai)
     m_dados = texto(u"dados"_s, this);
     grade->addWidget(m_visto, 0, 3);
     grade->addWidget(m_dados, 1, 3);
+    m_alerta = texto(u"alertaSatisfacao"_s, this);
+    m_alerta->setStyleSheet(u"color: #C62828; font-weight: bold;"_s);
+    m_alerta->hide();
+    grade->addWidget(m_alerta, 2, 1, 1, 3);
 
     m_esquecer = new QToolButton(this);
     m_esquecer->setObjectName(u"botaoEsquecer"_s);
@@ -116,6 +120,8 @@ void TerminalLinha::mostrar(const Textos &t)
     definir(m_dados, t.dados);
     if (t.dadosEmDia != m_textos.dadosEmDia || m_dados->styleSheet().isEmpty())
         m_dados->setStyleSheet(t.dadosEmDia ? u"color: #2E7D32;"_s : u"color: #BF360C;"_s);
+    definir(m_alerta, t.alertaSatisfacao);
+    m_alerta->setVisible(!t.alertaSatisfacao.isEmpty());
     if (t.detalhes != m_textos.detalhes)
         setToolTip(u"<p style='white-space:pre'>"_s + t.detalhes.toHtmlEscaped() + u"</p>"_s);
     m_textos = t;

@@ -26,7 +26,8 @@ public:
         QString vistoHa;
         QString dados;
         bool dadosEmDia = false;
-        QString detalhes; // tooltip: MAC, first contact, packages, votes
+        QString detalhes;         // tooltip: MAC, first contact, packages, votes
+        QString alertaSatisfacao; // empty unless its satisfaction alert is in force
     };
     // Changes only what differs, so a redraw every few seconds does not flicker.
     void mostrar(const Textos &textos);
@@ -47,5 +48,6 @@ private:
     QLabel *m_ip = nullptr;
     QLabel *m_visto = nullptr;
     QLabel *m_dados = nullptr;
+    QLabel *m_alerta = nullptr;
     QToolButton *m_esquecer = nullptr;
 };
