@@ -57,10 +57,7 @@ void registrarComandosPacote(QList<Comando> &comandos);
 void registrarComandosServidor(QList<Comando> &comandos);
 void registrarComandosCampanha(QList<Comando> &comandos);
 void registrarComandosTerminais(QList<Comando> &comandos);
-<<<<<<< HEAD
 void registrarComandosCentral(QList<Comando> &comandos);
 // "terminais --central": every terminal of the chain, read from the central database.
 int listarTerminaisCentral(bool json);
-=======
 void registrarComandosSatisfacao(QList<Comando> &comandos);
->>>>>>> satisfacao

@@ -15,15 +15,28 @@
 #include <QFileInfo>
 
 namespace {
-// The one place where a terminal's vote is stored: the vote row (its own transaction) and
-// whatever else a vote records goes here.
+// The one place where a terminal's vote is stored: the vote row with its origin (one
+// transaction), and the alert's counters.
 void gravarVotoDoTerminal(const RequisicaoHttp &requisicao, const std::optional<QString> &codigoBarra,
                           int nota, const QDateTime &agora)
 {
     const QString dataEmitida = agora.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const int hora = agora.time().hour();
     const QString terminal = requisicao.cabecalho("terminal").value_or(QString());
-    atualizarSatisfacaoEvento(codigoBarra, nota, dataEmitida, hora, terminal);
+    // The identification headers, cleaned as the register cleans them, go beside the vote.
+    const IdentificacaoTerminal id = IdentificacaoTerminal::de(
+        requisicao.cabecalho("nome"), requisicao.cabecalho("nomeloja"), requisicao.cabecalho("mac"), {}, {});
+    OrigemVoto origem;
+    origem.loja = id.loja;
+    origem.mac = id.mac;
+    origem.nome = id.nome;
+    try {
+        atualizarSatisfacaoEvento(codigoBarra, nota, dataEmitida, hora, terminal, origem);
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao salvar voto"), textoDaFalha(falha));
+    }
+    // A vote the database could not keep still tells the alert what the customer said.
+    AlertaSatisfacao::instancia().registrarVoto(terminal, id.mac, nota, agora.toMSecsSinceEpoch());
 }
 } // namespace
 
@@ -38,28 +51,8 @@ RespostaHttp processar_voto_satisfacao(const RequisicaoHttp &requisicao, const Q
     logger().i(QStringLiteral("Registro de voto vindo do KVN42."));
     const std::optional<QString> codigo =
         codigoBarra == QLatin1String("0") ? std::nullopt : std::optional<QString>(codigoBarra);
-    // The identification headers, cleaned as the register cleans them, go beside the vote.
-    const IdentificacaoTerminal id = IdentificacaoTerminal::de(
-        requisicao.cabecalho("nome"), requisicao.cabecalho("nomeloja"), requisicao.cabecalho("mac"), {}, {});
-    OrigemVoto origem;
-    origem.loja = id.loja;
-    origem.mac = id.mac;
-    origem.nome = id.nome;
-    try {
-<<<<<<< HEAD
-        gravarVotoDoTerminal(requisicao, codigo, nota.toInt(), agora);
-    } catch (const std::exception &falha) {
-        logger().e(QStringLiteral("Falha ao salvar voto"), textoDaFalha(falha));
-    }
+    gravarVotoDoTerminal(requisicao, codigo, nota.toInt(), agora);
     return resposta;
-=======
-        atualizarSatisfacaoEvento(codigo, valor, dataEmitida, hora, terminal, origem);
-    } catch (const std::exception &falha) {
-        logger().e(QStringLiteral("Falha ao salvar voto"), textoDaFalha(falha));
-    }
-    AlertaSatisfacao::instancia().registrarVoto(terminal, id.mac, valor, agora.toMSecsSinceEpoch());
-    return RespostaHttp::texto(200, QStringLiteral("Voto Processado."));
->>>>>>> satisfacao
 }
 
 RespostaHttp processar_atualizacao_equipamento_kvn42(const RequisicaoHttp &requisicao)

@@ -32,8 +32,8 @@ private slots:
         QVERIFY2(ProcessoLumivox::semRelatorioDeFalha(r.erro), r.erro.constData());
         QVERIFY(r.terminouNormalmente);
         QCOMPARE(r.codigo, 1);
-        QVERIFY2(QString::fromUtf8(r.erro).contains(QStringLiteral("LUMIVOX_PORTA_SERVIDOR inválida: \"") + valor +
-                                                    QLatin1Char('"')),
+        QVERIFY2(QString::fromUtf8(r.erro).contains(QStringLiteral("LUMIVOX_PORTA_SERVIDOR inválida: \"") +
+                                                    valor + QLatin1Char('"')),
                  r.erro.constData());
         QCOMPARE(arvore(pasta), QStringList()); // no log, no database
     }
