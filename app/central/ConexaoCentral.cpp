@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 using namespace Qt::StringLiterals;
 
@@ -183,6 +184,49 @@ ResultadoPg ConexaoCentral::executar(const char *sql, const ParametrosPg &parame
         valores.append(v ? v->constData() : nullptr);
     PGresult *r =
         PQexecParams(m_conn, sql, int(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0);
+    const ExecStatusType estado = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (estado != PGRES_COMMAND_OK && estado != PGRES_TUPLES_OK)
+        falhar(r);
+    return ResultadoPg(r);
+}
+
+ResultadoPg ConexaoCentral::executar(const char *sql, const ParametrosPg &parametros,
+                                     const std::atomic_bool &parar)
+{
+    verificarCancelamento();
+    const auto &lista = parametros.valores();
+    QVarLengthArray<const char *, 32> valores;
+    for (const auto &v : lista)
+        valores.append(v ? v->constData() : nullptr);
+    if (!PQsendQueryParams(m_conn, sql, int(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0))
+        falhar(nullptr);
+    bool cancelado = false;
+    while (PQisBusy(m_conn)) {
+        if (!cancelado && parar.load()) {
+            cancelado = true;
+            if (PGcancel *cancel = PQgetCancel(m_conn)) {
+                char erro[256];
+                PQcancel(cancel, erro, sizeof erro);
+                PQfreeCancel(cancel);
+            }
+        }
+        // A tenth of a second between looks at the flag; the server's answer wakes it at once.
+        pollfd espera{PQsocket(m_conn), POLLIN, 0};
+        poll(&espera, 1, 100);
+        if (!PQconsumeInput(m_conn))
+            falhar(nullptr);
+    }
+    PGresult *r = nullptr;
+    while (PGresult *proximo = PQgetResult(m_conn)) {
+        if (!r)
+            r = proximo;
+        else
+            PQclear(proximo);
+    }
+    if (cancelado) {
+        PQclear(r);
+        throw FalhaCentral(FalhaCentral::Tipo::Cancelada, u"Consulta à central interrompida."_s);
+    }
     const ExecStatusType estado = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (estado != PGRES_COMMAND_OK && estado != PGRES_TUPLES_OK)
         falhar(r);

@@ -84,6 +84,10 @@ public:
     ConexaoCentral &operator=(const ConexaoCentral &) = delete;
 
     ResultadoPg executar(const char *sql, const ParametrosPg &parametros = {});
+    // The same, watching `parar` while the server works: once it is set the statement is
+    // cancelled on the server and this throws a FalhaCentral of type Cancelada (a report the
+    // screen no longer wants must not run to its end).
+    ResultadoPg executar(const char *sql, const ParametrosPg &parametros, const std::atomic_bool &parar);
     // COPY … FROM STDIN with the rows already in COPY's text form.
     void copiar(const char *sqlCopy, const QByteArray &dados);
     // "15.20 (Debian 15.20-0+deb12u1)".

@@ -5,6 +5,7 @@
 #include "central/esquemaCentral.h"
 #include "db/ConexaoLeitura.h"
 #include "pacote/pastaDados.h"
+#include "satisfacao/leituraVotos.h"
 #include "satisfacao/votoDataHora.h"
 #include "terminais/estadoTerminal.h"
 
@@ -128,6 +129,21 @@ void campoInteiroSqlite(QByteArray &linha, sqlite3_stmt *stmt, int coluna)
     campoInteiro(linha, v);
 }
 
+// A grade read as the shop's reports read it (a grade stored as text or real counts there too),
+// so the central's reports count the same votes; what reads as no grade is NULL.
+void campoNota(QByteArray &linha, sqlite3_stmt *stmt, int coluna)
+{
+    if (sqlite3_column_type(stmt, coluna) == SQLITE_INTEGER)
+        return campoInteiroSqlite(linha, stmt, coluna);
+    // The reports take the converted value even when the conversion says it rounded (4.5
+    // counts as 5 there).
+    bool ok = false;
+    const int nota = inteiroDaColuna(stmt, coluna, &ok);
+    if (!ok && (nota < 1 || nota > 5))
+        return campoNulo(linha);
+    campoInteiro(linha, nota);
+}
+
 void campoTextoSqlite(QByteArray &linha, sqlite3_stmt *stmt, int coluna, bool nuloComoVazio)
 {
     const char *texto = reinterpret_cast<const char *>(sqlite3_column_text(stmt, coluna));
@@ -157,7 +173,7 @@ qint64 lerLote(ConexaoLeitura &local, qint64 depois, int limite, QByteArray &cop
         copia += '\t';
         campoTextoSqlite(copia, s, 1, false);
         copia += '\t';
-        campoInteiroSqlite(copia, s, 2);
+        campoNota(copia, s, 2);
         copia += '\t';
         if (const char *data = reinterpret_cast<const char *>(sqlite3_column_text(s, 3)))
             datas.acrescentar(copia, data, sqlite3_column_bytes(s, 3));

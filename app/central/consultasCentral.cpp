@@ -11,20 +11,6 @@ qint64 msOuZero(const ResultadoPg &r, int linha, int coluna)
     return r.nulo(linha, coluna) ? 0 : r.inteiro(linha, coluna);
 }
 
-// Counts of both periods for one key; $1 is the first moment of the period.
-constexpr const char *kContagens = "count(*) FILTER (WHERE data_local >= $1), "
-                                   "count(*) FILTER (WHERE data_local >= $1 AND nota = 1), count(*) FILTER "
-                                   "(WHERE data_local >= $1 AND nota = 2), "
-                                   "count(*) FILTER (WHERE data_local >= $1 AND nota = 3), count(*) FILTER "
-                                   "(WHERE data_local >= $1 AND nota = 4), "
-                                   "count(*) FILTER (WHERE data_local >= $1 AND nota = 5), "
-                                   "count(*) FILTER (WHERE data_local < $1), "
-                                   "count(*) FILTER (WHERE data_local < $1 AND nota = 1), count(*) FILTER "
-                                   "(WHERE data_local < $1 AND nota = 2), "
-                                   "count(*) FILTER (WHERE data_local < $1 AND nota = 3), count(*) FILTER "
-                                   "(WHERE data_local < $1 AND nota = 4), "
-                                   "count(*) FILTER (WHERE data_local < $1 AND nota = 5) ";
-
 } // namespace
 
 QList<TerminalCentral> terminaisCentral(ConexaoCentral &conexao)
@@ -73,59 +59,4 @@ QList<TerminalCentral> terminaisCentral(ConexaoCentral &conexao)
         lista << std::move(c);
     }
     return lista;
-}
-
-QList<LinhaAgregadaCentral> agregarVotosCentral(ConexaoCentral &conexao, AgrupamentoCentral agrupamento,
-                                                const QDate &de, const QDate &ate,
-                                                const std::optional<QString> &loja)
-{
-    const qint64 dias = de.daysTo(ate) + 1;
-    const bool comAnterior = agrupamento != AgrupamentoCentral::Dia;
-    const QDate inicioConsulta = comAnterior ? de.addDays(-dias) : de;
-    QByteArray chave;
-    int partes = 1;
-    switch (agrupamento) {
-    case AgrupamentoCentral::Loja:
-        chave = "loja";
-        break;
-    case AgrupamentoCentral::Produto:
-        chave = "codigo_barra";
-        break;
-    case AgrupamentoCentral::Terminal:
-        chave = "loja, terminal";
-        partes = 2;
-        break;
-    case AgrupamentoCentral::Dia:
-        chave = "data_local::date::text";
-        break;
-    }
-    // Only fixed column names go into the text; every value is bound. $4 NULL: every shop.
-    const QByteArray sql =
-        "SELECT " + chave + ", " + kContagens +
-        "FROM lumivox.voto WHERE data_local >= $2 AND data_local < $3 AND nota BETWEEN 1 AND 5 "
-        "AND ($4::text IS NULL OR loja = $4) GROUP BY " +
-        chave + " ORDER BY " + chave;
-    const auto texto = [](const QDate &d) { return d.toString(Qt::ISODate) + u" 00:00:00"_s; };
-    const ResultadoPg r =
-        conexao.executar(sql.constData(), ParametrosPg() << texto(de) << texto(inicioConsulta)
-                                                         << texto(ate.addDays(1)) << loja);
-    QList<LinhaAgregadaCentral> linhas;
-    for (int i = 0; i < r.linhas(); ++i) {
-        LinhaAgregadaCentral l;
-        for (int p = 0; p < partes; ++p) {
-            if (r.nulo(i, p))
-                l.semCodigo = true;
-            else
-                l.chave << r.texto(i, p);
-        }
-        int c = partes;
-        l.periodo.votos = r.inteiro(i, c++);
-        for (qint64 &n : l.periodo.notas)
-            n = r.inteiro(i, c++);
-        l.anterior.votos = r.inteiro(i, c++);
-        for (qint64 &n : l.anterior.notas)
-            n = r.inteiro(i, c++);
-        linhas << std::move(l);
-    }
-    return linhas;
 }

@@ -2,6 +2,9 @@
 
 #include "base/Excecao.h"
 #include "base/pastaPrograma.h"
+#include "central/ConexaoCentral.h"
+#include "central/ConfiguracaoCentral.h"
+#include "central/relatorioCentral.h"
 #include "satisfacao/AjustesSatisfacao.h"
 #include "satisfacao/NivelSatisfacao.h"
 #include "satisfacao/PeriodoRelatorio.h"
@@ -20,7 +23,7 @@ namespace {
 
 // The options the command always had come first, so its usage reads as it always began.
 const QString kUsoRelatorio = u"[--de dd/MM/yyyy] [--ate dd/MM/yyyy] [--por produto|terminal|loja|dia] "
-                              "[--json|--csv] [--minimo-votos N] [--xlsx PASTA]"_s;
+                              "[--central] [--json|--csv] [--minimo-votos N] [--xlsx PASTA]"_s;
 const QString kUsoAlerta = u"[--ligado sim|nao] [--minutos N] [--indice X] [--votos M] "
                            "[--comando CMD|--sem-comando] [--limite-comando SEGUNDOS]"_s;
 
@@ -70,8 +73,13 @@ int relatorio(const QStringList &argumentos)
     std::optional<Agrupamento> por;
     enum class Formato { Texto, Json, Csv } formato = Formato::Texto;
     std::optional<int> minimo;
+    bool central = false;
     for (qsizetype i = 0; i < argumentos.size(); ++i) {
         const QString &opcao = argumentos[i];
+        if (opcao == QLatin1String("--central")) {
+            central = true;
+            continue;
+        }
         if (opcao == QLatin1String("--json") || opcao == QLatin1String("--csv")) {
             if (formato != Formato::Texto) {
                 erro() << uso << Qt::endl;
@@ -111,6 +119,13 @@ int relatorio(const QStringList &argumentos)
             return 1;
         }
     }
+    // The head office's first question: which shop.
+    if (central && !por)
+        por = Agrupamento::Loja;
+    if (central && !pastaXlsx.isEmpty()) {
+        erro() << u"--xlsx não se aplica a --central."_s << Qt::endl << uso << Qt::endl;
+        return 1;
+    }
     if (formato != Formato::Texto && !por) {
         erro() << u"--json e --csv pedem --por."_s << Qt::endl << uso << Qt::endl;
         return 1;
@@ -137,7 +152,20 @@ int relatorio(const QStringList &argumentos)
             }
         }
         RelatoriosSatisfacao relatorios;
-        if (pastaXlsx.isEmpty() && por) {
+        if (central) {
+            const ConfiguracaoCentral configuracao = ConfiguracaoCentral::ler();
+            if (!configuracao.configurada()) {
+                erro() << u"A central não está configurada. Use \"Lumivox central configurar\"."_s
+                       << Qt::endl;
+                return 1;
+            }
+            ConexaoCentral conexao(configuracao.conexao, u"Lumivox relatorio"_s);
+            // Without a cancel flag the count always ends with a result.
+            relatorios.agrupados =
+                *contarAgrupadoCentral(conexao, periodo, opcoes.agrupamentos, opcoes.minimoVotos);
+            for (RelatorioAgrupado &r : relatorios.agrupados)
+                aplicarNomesProdutos(r, opcoes.arquivoProdutos);
+        } else if (pastaXlsx.isEmpty() && por) {
             ConexaoLeitura conexao;
             // Without a cancel flag the count always ends with a result.
             relatorios.agrupados = *contarAgrupado(conexao, periodo, opcoes.agrupamentos, opcoes.minimoVotos);
@@ -267,7 +295,8 @@ void registrarComandosSatisfacao(QList<Comando> &comandos)
 {
     comandos << Comando{u"relatorio"_s, kUsoRelatorio,
                         u"relatório de satisfação por dia da semana e por hora; com --por, por produto, "
-                        "terminal, loja ou dia, do pior para o melhor, com a tendência"_s,
+                        "terminal, loja ou dia, do pior para o melhor, com a tendência; com --central, de "
+                        "todas as lojas da rede, contado na central (padrão --por loja)"_s,
                         relatorio}
              << Comando{u"alerta-satisfacao"_s, kUsoAlerta,
                         u"mostra ou define o alerta de satisfação (índice dos últimos minutos abaixo do "

@@ -19,6 +19,9 @@ struct RelatoriosSatisfacao
     RelatorioHora hora;
     // The grouped reports with their trend, when they were asked for (calcularRelatoriosCompletos).
     QList<RelatorioAgrupado> agrupados;
+    // Why the grouped reports are missing when their source failed (the chain's central database
+    // unreachable); empty otherwise.
+    QString avisoAgrupados;
 
     // The grouped report of that grouping, or nullptr.
     const RelatorioAgrupado *agrupado(Agrupamento agrupamento) const;

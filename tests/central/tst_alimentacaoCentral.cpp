@@ -9,6 +9,10 @@
 #include "central/alimentacaoCentral.h"
 #include "central/consultasCentral.h"
 #include "central/esquemaCentral.h"
+#include "central/relatorioCentral.h"
+#include "satisfacao/contarAgrupado.h"
+
+#include <QRandomGenerator>
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -366,7 +370,9 @@ private slots:
         qunsetenv("PGPASSFILE");
     }
 
-    void agregacaoNoServidor()
+    // The head office's grouped reports, counted on the server, on a small table of votes of two
+    // shops around the period's edges.
+    void relatorioCentralNoServidor()
     {
         const QString conexao = novaCentral();
         BancoLoja a(m_amb->caminho(u"agregar-a.db"_s));
@@ -376,6 +382,7 @@ private slots:
             {u"P1"_s, 5, u"2024-05-08 10:00:00"_s, 10, u"Caixa"_s},
             {u"P1"_s, 4, u"2024-05-14 23:59:59"_s, 23, u"Caixa"_s},
             {QVariant(), 1, u"2024-05-09 12:00:00"_s, 12, u"Entrada"_s},
+            {u""_s, 2, u"2024-05-09 12:00:00"_s, 12, u""_s},        // empty code and terminal name
             {u"P1"_s, 1, u"2024-05-03 12:00:00"_s, 12, u"Caixa"_s}, // previous period
             {u"P1"_s, 9, u"2024-05-10 12:00:00"_s, 12, u"Caixa"_s}, // grade out of range
             {u"P1"_s, 3, u"2024-05-15 00:00:00"_s, 0, u"Caixa"_s},  // after the period
@@ -388,37 +395,143 @@ private slots:
         QVERIFY(executarEnvio(pedido(conexao, a, u"A"_s)).ok());
         QVERIFY(executarEnvio(pedido(conexao, b, u"B"_s)).ok());
         ConexaoCentral c(conexao);
-        const QDate de(2024, 5, 8), ate(2024, 5, 14);
-        const auto texto = [](const QList<LinhaAgregadaCentral> &linhas) {
+        const auto relatorios =
+            contarAgrupadoCentral(c, {QDate(2024, 5, 8), QDate(2024, 5, 14)}, Agrupamentos::todos(), 2);
+        QVERIFY(relatorios);
+        // label votes [grade 1..5] previous votes [grade 1..5], in report order.
+        const auto texto = [](const RelatorioAgrupado &r) {
             QStringList t;
-            for (const LinhaAgregadaCentral &l : linhas) {
-                QStringList n, ant;
-                for (qint64 v : l.periodo.notas)
-                    n << QString::number(v);
-                for (qint64 v : l.anterior.notas)
-                    ant << QString::number(v);
-                t << u"%1%2 %3 [%4] %5 [%6]"_s
-                         .arg(l.semCodigo ? u"(sem código)"_s : QString(), l.chave.join(u'/'))
-                         .arg(l.periodo.votos)
-                         .arg(n.join(u','))
-                         .arg(l.anterior.votos)
-                         .arg(ant.join(u','));
-            }
+            const auto notas = [](const ContagemNotas &n) {
+                QStringList l;
+                for (qint64 v : n.porNota)
+                    l << QString::number(v);
+                return l.join(u',');
+            };
+            for (const GrupoSatisfacao &g : r.grupos)
+                t << u"%1 %2 [%3] %4 [%5]"_s.arg(g.rotulo)
+                         .arg(g.atual.votos())
+                         .arg(notas(g.atual))
+                         .arg(g.anterior.votos())
+                         .arg(notas(g.anterior));
+            t << u"total %1 [%2] %3 [%4]"_s.arg(r.total.votos())
+                     .arg(notas(r.total))
+                     .arg(r.totalAnterior.votos())
+                     .arg(notas(r.totalAnterior));
             return t.join(u'\n');
         };
-        QCOMPARE(texto(agregarVotosCentral(c, AgrupamentoCentral::Loja, de, ate)),
-                 u"A 3 [1,0,0,1,1] 1 [1,0,0,0,0]\nB 1 [0,1,0,0,0] 1 [0,0,0,0,1]"_s);
-        QCOMPARE(
-            texto(agregarVotosCentral(c, AgrupamentoCentral::Produto, de, ate)),
-            u"P1 3 [0,1,0,1,1] 1 [1,0,0,0,0]\nP2 0 [0,0,0,0,0] 1 [0,0,0,0,1]\n(sem código) 1 [1,0,0,0,0] 0 "
-            u"[0,0,0,0,0]"_s);
-        QCOMPARE(texto(agregarVotosCentral(c, AgrupamentoCentral::Terminal, de, ate, u"A"_s)),
-                 u"A/Caixa 2 [0,0,0,1,1] 1 [1,0,0,0,0]\nA/Entrada 1 [1,0,0,0,0] 0 [0,0,0,0,0]"_s);
-        QCOMPARE(texto(agregarVotosCentral(c, AgrupamentoCentral::Dia, de, ate)),
-                 u"2024-05-08 2 [0,1,0,0,1] 0 [0,0,0,0,0]\n2024-05-09 1 [1,0,0,0,0] 0 [0,0,0,0,0]\n"
-                 u"2024-05-14 1 [0,0,0,1,0] 0 [0,0,0,0,0]"_s);
-        QVERIFY(agregarVotosCentral(c, AgrupamentoCentral::Loja, QDate(2023, 1, 1), QDate(2023, 1, 31))
-                    .isEmpty());
+        const QString total = u"total 5 [1,2,0,1,1] 2 [1,0,0,0,1]"_s;
+        QCOMPARE(relatorios->at(0).agrupamento, Agrupamento::Produto);
+        QCOMPARE(texto(relatorios->at(0)), u"sem código 2 [1,1,0,0,0] 0 [0,0,0,0,0]\n"
+                                           u"P1 3 [0,1,0,1,1] 1 [1,0,0,0,0]\n"
+                                           u"P2 0 [0,0,0,0,0] 1 [0,0,0,0,1]\n"_s +
+                                               total);
+        // Terminals of two shops with one name stay apart.
+        QCOMPARE(texto(relatorios->at(1)), u"Caixa (A) 2 [0,0,0,1,1] 1 [1,0,0,0,0]\n"
+                                           u"Caixa (B) 1 [0,1,0,0,0] 1 [0,0,0,0,1]\n"
+                                           u"Entrada (A) 1 [1,0,0,0,0] 0 [0,0,0,0,0]\n"
+                                           u"(sem nome) (A) 1 [0,1,0,0,0] 0 [0,0,0,0,0]\n"_s +
+                                               total);
+        QCOMPARE(relatorios->at(1).grupos.at(0).chave, u"A/Caixa"_s);
+        QCOMPARE(texto(relatorios->at(2)), u"Loja A (A) 4 [1,1,0,1,1] 1 [1,0,0,0,0]\n"
+                                           u"Loja B (B) 1 [0,1,0,0,0] 1 [0,0,0,0,1]\n"_s +
+                                               total);
+        // Every day of the period, with the previous period's day beside it.
+        QCOMPARE(texto(relatorios->at(3)), u"08/05/2024 2 [0,1,0,0,1] 1 [0,0,0,0,1]\n"
+                                           u"09/05/2024 2 [1,1,0,0,0] 0 [0,0,0,0,0]\n"
+                                           u"10/05/2024 0 [0,0,0,0,0] 1 [1,0,0,0,0]\n"
+                                           u"11/05/2024 0 [0,0,0,0,0] 0 [0,0,0,0,0]\n"
+                                           u"12/05/2024 0 [0,0,0,0,0] 0 [0,0,0,0,0]\n"
+                                           u"13/05/2024 0 [0,0,0,0,0] 0 [0,0,0,0,0]\n"
+                                           u"14/05/2024 1 [0,0,0,1,0] 0 [0,0,0,0,0]\n"_s +
+                                               total);
+        const auto vazio =
+            contarAgrupadoCentral(c, {QDate(2023, 1, 1), QDate(2023, 1, 31)}, {Agrupamento::Loja}, 2);
+        QVERIFY(vazio && vazio->first().grupos.isEmpty() && vazio->first().total.votos() == 0);
+
+        // A count the caller no longer wants is cancelled on the server; the connection goes on.
+        const std::atomic_bool cancelar{true};
+        QVERIFY(!contarAgrupadoCentral(c, {QDate(2024, 5, 8), QDate(2024, 5, 14)}, {Agrupamento::Loja}, 2,
+                                       &cancelar));
+        QVERIFY(contarAgrupadoCentral(c, {QDate(2024, 5, 8), QDate(2024, 5, 14)}, {Agrupamento::Loja}, 2));
+    }
+
+    // The same votes counted by the shop and by the central give the same report, every grouping:
+    // figures, index, trend, order, labels (a terminal's label in the chain carries its shop).
+    void relatorioCentralIgualAoDaLoja()
+    {
+        const QString conexao = novaCentral();
+        BancoLoja loja(m_amb->caminho(u"igual.db"_s));
+        QRandomGenerator aleatorio(20240508);
+        QList<VotoLoja> votos;
+        const QDateTime inicio(QDate(2024, 4, 1), QTime(0, 0));
+        for (int i = 0; i < 5000; ++i) {
+            const QDateTime m = inicio.addSecs(aleatorio.bounded(60 * 86400));
+            const int p = aleatorio.bounded(14);
+            // A few codes that are missing or empty, grades outside 1–5 now and then.
+            const QVariant codigo = p == 12   ? QVariant()
+                                    : p == 13 ? QVariant(u""_s)
+                                              : QVariant(u"78%1"_s.arg(p));
+            const int t = aleatorio.bounded(6);
+            // A grade stored as a real number (an old program's row) reads as the shop reads it.
+            const QVariant nota = i % 500 == 0 ? QVariant(4.5) : QVariant(aleatorio.bounded(0, 7));
+            votos << VotoLoja{codigo, nota, m.toString(u"yyyy-MM-dd HH:mm:ss"_s), m.time().hour(),
+                              t == 5 ? QString() : u"T%1"_s.arg(t)};
+        }
+        loja.votos(votos);
+        QVERIFY(executarEnvio(pedido(conexao, loja, u"SP"_s)).ok());
+        ConexaoCentral c(conexao);
+        ConexaoLeitura local(loja.caminho());
+        for (const PeriodoRelatorio &periodo : {PeriodoRelatorio{QDate(2024, 5, 1), QDate(2024, 5, 7)},
+                                                PeriodoRelatorio{QDate(2024, 5, 2), QDate(2024, 5, 31)},
+                                                PeriodoRelatorio{QDate(2024, 5, 20), QDate(2024, 5, 20)}}) {
+            const auto naLoja = contarAgrupado(local, periodo, Agrupamentos::todos(), 8);
+            const auto naCentral = contarAgrupadoCentral(c, periodo, Agrupamentos::todos(), 8);
+            QVERIFY(naLoja && naCentral);
+            for (qsizetype k = 0; k < naLoja->size(); ++k) {
+                const RelatorioAgrupado &l = naLoja->at(k);
+                RelatorioAgrupado r = naCentral->at(k);
+                QCOMPARE(r.agrupamento, l.agrupamento);
+                QCOMPARE(r.periodo, l.periodo);
+                QCOMPARE(r.periodoAnterior, l.periodoAnterior);
+                const auto notas = [](const ContagemNotas &n) {
+                    QStringList t;
+                    for (qint64 v : n.porNota)
+                        t << QString::number(v);
+                    return t.join(u',');
+                };
+                QCOMPARE(notas(r.total), notas(l.total));
+                QCOMPARE(notas(r.totalAnterior), notas(l.totalAnterior));
+                QVERIFY(r.total.votos() > 0);
+                if (r.agrupamento == Agrupamento::Loja) {
+                    // The chain counts the feeding shop; this shop's register names no shop.
+                    QCOMPARE(r.grupos.size(), 1);
+                    QCOMPARE(r.grupos.first().rotulo, u"Loja SP (SP)"_s);
+                    QVERIFY(r.grupos.first().atual == l.total &&
+                            r.grupos.first().anterior == l.totalAnterior);
+                    continue;
+                }
+                if (r.agrupamento == Agrupamento::Terminal) {
+                    for (GrupoSatisfacao &g : r.grupos) {
+                        QVERIFY(g.chave.startsWith(u"SP/"_s) && g.rotulo.endsWith(u" (SP)"_s));
+                        g.chave = g.semChave ? QString() : g.chave.mid(3);
+                        g.rotulo.chop(5);
+                    }
+                    // The labels changed: order again as the shop's list was ordered.
+                    r.ordenar();
+                }
+                QCOMPARE(r.grupos.size(), l.grupos.size());
+                for (qsizetype i = 0; i < l.grupos.size(); ++i) {
+                    const GrupoSatisfacao &gl = l.grupos.at(i);
+                    const GrupoSatisfacao &gr = r.grupos.at(i);
+                    QCOMPARE(gr.chave, gl.chave);
+                    QCOMPARE(gr.rotulo, gl.rotulo);
+                    QCOMPARE(gr.semChave, gl.semChave);
+                    QVERIFY2(gr.atual == gl.atual && gr.anterior == gl.anterior, qPrintable(gl.rotulo));
+                    QCOMPARE(r.posicao(i), l.posicao(i));
+                    QCOMPARE(gr.diferenca(), gl.diferenca());
+                }
+            }
+        }
     }
 };
 

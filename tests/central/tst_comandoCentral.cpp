@@ -147,6 +147,54 @@ private slots:
                            u"codigo_barra LIKE '55%') FROM lumivox.voto"_s),
                  u"1243|550,551,552"_s);
     }
+
+    // "relatorio --central" prints, through the same writers, what the shop's own report prints for
+    // the same votes; by shop (its default) the feeding shop holds the shop's whole total.
+    void relatorioCentralComoODaLoja()
+    {
+        const BancoLoja loja(ConexaoLeitura::caminhoBanco());
+        // Votes in the previous period of 06–07/05 too, for a trend.
+        loja.votosEmSerie(300, u"2024-05-04"_s, u"Caixa 2"_s);
+        const auto envio = rodar({u"central"_s, u"enviar"_s});
+        QVERIFY2(envio.codigo == 0, envio.erro.constData());
+        const QStringList periodo{u"--de"_s, u"06/05/2024"_s, u"--ate"_s, u"07/05/2024"_s};
+        for (const QString &por : {u"produto"_s, u"dia"_s}) {
+            for (const QString &formato : {u"--json"_s, u"--csv"_s, QString()}) {
+                QStringList argumentos = QStringList{u"relatorio"_s, u"--por"_s, por} + periodo;
+                if (!formato.isEmpty())
+                    argumentos << formato;
+                const auto local = rodar(argumentos);
+                const auto central = rodar(argumentos << u"--central"_s);
+                QVERIFY2(local.codigo == 0 && central.codigo == 0, central.erro.constData());
+                QVERIFY(texto(local.saida).contains(u"P0"_s) || por == u"dia"_s);
+                QCOMPARE(texto(central.saida), texto(local.saida));
+            }
+        }
+        const auto daLoja = rodar(QStringList{u"relatorio"_s, u"--por"_s, u"loja"_s, u"--json"_s} + periodo);
+        const auto daRede = rodar(QStringList{u"relatorio"_s, u"--central"_s, u"--json"_s} + periodo);
+        QVERIFY2(daRede.codigo == 0, daRede.erro.constData());
+        const QJsonObject loja1 = QJsonDocument::fromJson(daLoja.saida).object();
+        const QJsonObject rede = QJsonDocument::fromJson(daRede.saida).object();
+        QCOMPARE(rede[u"agrupamento"_s].toString(), u"loja"_s);
+        QCOMPARE(rede[u"total"_s], loja1[u"total"_s]);
+        QVERIFY(rede[u"total"_s][u"votos"_s].toInt() > 0 &&
+                rede[u"total"_s][u"anterior"_s][u"votos"_s].toInt() > 0);
+        const QJsonArray grupos = rede[u"grupos"_s].toArray();
+        QCOMPARE(grupos.size(), 1);
+        QCOMPARE(grupos[0][u"chave"_s].toString(), u"SP-1"_s);
+        QCOMPARE(grupos[0][u"rotulo"_s].toString(), u"Loja Paulista (SP-1)"_s);
+        QCOMPARE(grupos[0][u"votos"_s], loja1[u"total"_s][u"votos"_s]);
+
+        // What cannot be: a spreadsheet of the chain; the central unreachable says why.
+        auto r = rodar({u"relatorio"_s, u"--central"_s, u"--xlsx"_s, m_amb->raiz()});
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(texto(r.erro).contains(u"--xlsx não se aplica a --central"_s), r.erro.constData());
+        m_pg->parar();
+        r = rodar({u"relatorio"_s, u"--central"_s});
+        m_pg->iniciar();
+        QCOMPARE(r.codigo, 1);
+        QVERIFY2(texto(r.erro).contains(u"Sem conexão com a central"_s), r.erro.constData());
+    }
 };
 
 QTEST_GUILESS_MAIN(TstComandoCentral)

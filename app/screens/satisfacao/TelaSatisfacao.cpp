@@ -1,5 +1,7 @@
 #include "screens/satisfacao/TelaSatisfacao.h"
 
+#include "central/ConfiguracaoCentral.h"
+#include "central/relatorioCentral.h"
 #include "logs/loggers.h"
 #include "satisfacao/AjustesSatisfacao.h"
 #include "satisfacao/PeriodoRelatorio.h"
@@ -21,6 +23,7 @@
 #include "widgedsUteis/seletores_uteis.h"
 #include "widgedsUteis/toast_uteis.h"
 
+#include <QComboBox>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -194,6 +197,24 @@ QWidget *TelaSatisfacao::montarFiltro()
     m_filtrar->setObjectName(QStringLiteral("botaoFiltrar"));
     connect(m_filtrar, &QPushButton::clicked, this, &TelaSatisfacao::selecionarFaixaHoraria);
     linha->addWidget(m_filtrar);
+    // The chain's view of the grouped pages, from the central database.
+    m_origem = new QComboBox(filtro);
+    m_origem->setObjectName(QStringLiteral("seletorOrigem"));
+    m_origem->addItem(QStringLiteral("Esta loja"));
+    m_origem->addItem(QStringLiteral("Rede"));
+    m_origem->setAccessibleName(QStringLiteral("Origem dos relatórios"));
+    m_origem->setToolTip(
+        QStringLiteral("Produtos, terminais e dias desta loja ou de todas as lojas da rede (central)"));
+    m_origem->setFocusPolicy(Qt::StrongFocus);
+    m_origem->hide();
+    connect(m_origem, &QComboBox::currentIndexChanged, this, &TelaSatisfacao::recontar);
+    linha->addWidget(m_origem);
+    m_avisoOrigem = new QLabel(filtro);
+    m_avisoOrigem->setObjectName(QStringLiteral("avisoOrigem"));
+    m_avisoOrigem->setWordWrap(true);
+    m_avisoOrigem->setStyleSheet(QStringLiteral("color: #546E7A;"));
+    m_avisoOrigem->hide();
+    linha->addWidget(m_avisoOrigem, 1);
     m_periodo = new QLabel(filtro);
     m_periodo->setObjectName(QStringLiteral("textoPeriodo"));
     QFont fp = m_periodo->font();
@@ -327,10 +348,30 @@ void TelaSatisfacao::iniciarCalculo()
         } catch (const std::exception &falha) {
             logger().e(QStringLiteral("Falha ao ler os ajustes da satisfação - ") + textoDaFalha(falha));
         }
-        calculo = [caminho = ConexaoLeitura::caminhoBanco(),
-                   opcoes](const QDateTime &inicio, const QDateTime &fim, const std::atomic_bool *cancelar) {
-            return calcularRelatoriosCompletos(inicio, fim, opcoes, cancelar, caminho);
-        };
+        // The chain's view only while a central is configured (it may have been set or removed
+        // on the configuration screen since the last count).
+        QString central;
+        try {
+            const ConfiguracaoCentral configuracao = ConfiguracaoCentral::ler();
+            if (configuracao.configurada())
+                central = configuracao.conexao;
+        } catch (const std::exception &falha) {
+            logger().e(QStringLiteral("Falha ao ler a configuração da central - ") + textoDaFalha(falha));
+        }
+        m_origem->setVisible(!central.isEmpty());
+        const bool rede = !central.isEmpty() && m_origem->currentIndex() == 1;
+        m_avisoOrigem->setVisible(rede);
+        if (rede) {
+            calculo = [caminho = ConexaoLeitura::caminhoBanco(), opcoes, central](
+                          const QDateTime &inicio, const QDateTime &fim, const std::atomic_bool *cancelar) {
+                return calcularRelatoriosRede(inicio, fim, opcoes, central, cancelar, caminho);
+            };
+        } else {
+            calculo = [caminho = ConexaoLeitura::caminhoBanco(), opcoes](
+                          const QDateTime &inicio, const QDateTime &fim, const std::atomic_bool *cancelar) {
+                return calcularRelatoriosCompletos(inicio, fim, opcoes, cancelar, caminho);
+            };
+        }
     }
     // The watcher dies with the screen, and with it the call back into it.
     auto *vigia = new QFutureWatcher<std::optional<RelatoriosSatisfacao>>(this);
@@ -367,6 +408,9 @@ void TelaSatisfacao::calculoTerminou(QFuture<std::optional<RelatoriosSatisfacao>
     m_relatorioDia = std::move(resultado->dia);
     m_relatorioHora = std::move(resultado->hora);
     m_agrupados = std::move(resultado->agrupados);
+    m_avisoOrigem->setText(resultado->avisoAgrupados.isEmpty()
+                               ? QStringLiteral("Produtos, terminais e dias de todas as lojas da rede.")
+                               : QStringLiteral("Rede indisponível: ") + resultado->avisoAgrupados);
     ++m_atualizacoes;
     redesenhar();
     logger().i(QStringLiteral("Dados de Satisfação atualizados"));
@@ -448,6 +492,18 @@ void TelaSatisfacao::abrirAjustes()
         return;
     displaySuccessToast(QStringLiteral("Ajustes da satisfação salvos."));
     // The ranking's minimum may have changed: count again with it.
+    if (!m_inicio || !m_fim)
+        return;
+    if (m_calculando) {
+        m_cancelar->store(true);
+        m_pendente = true;
+        return;
+    }
+    iniciarCalculo();
+}
+
+void TelaSatisfacao::recontar()
+{
     if (!m_inicio || !m_fim)
         return;
     if (m_calculando) {

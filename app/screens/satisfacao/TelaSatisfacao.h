@@ -16,6 +16,7 @@ class GraficoSatisfacao;
 class PaginaIndiceDiario;
 class PaginaRankingProdutos;
 class PaginaTerminais;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -73,6 +74,10 @@ public:
     QPushButton *botaoExportar() const { return m_exportar; }
     QPushButton *botaoFiltrar() const { return m_filtrar; }
     QPushButton *botaoAjustes() const { return m_ajustes; }
+    // "Esta loja" or "Rede": where the grouped pages are counted; shown only while a central
+    // database is configured. Its note says what the chain view shows, or why it is missing.
+    QComboBox *seletorOrigem() const { return m_origem; }
+    QLabel *avisoOrigem() const { return m_avisoOrigem; }
     PaginaRankingProdutos *paginaProdutos() const { return m_paginaProdutos; }
     PaginaTerminais *paginaTerminais() const { return m_paginaTerminais; }
     PaginaIndiceDiario *paginaDias() const { return m_paginaDias; }
@@ -98,6 +103,8 @@ private:
     void redesenharLegenda();
     void ajustarTamanhos();
     void iniciarCalculo();
+    // Counts the period again now (a changed setting or source), stopping a count under way.
+    void recontar();
     void calculoTerminou(QFuture<std::optional<RelatoriosSatisfacao>> futuro);
 
     std::optional<QDateTime> m_inicio;
@@ -122,6 +129,8 @@ private:
     QPushButton *m_exportar = nullptr;
     QPushButton *m_filtrar = nullptr;
     QPushButton *m_ajustes = nullptr;
+    QComboBox *m_origem = nullptr;
+    QLabel *m_avisoOrigem = nullptr;
     PaginaRankingProdutos *m_paginaProdutos = nullptr;
     PaginaTerminais *m_paginaTerminais = nullptr;
     PaginaIndiceDiario *m_paginaDias = nullptr;
