@@ -15,6 +15,8 @@ PACOTES=(
   libzip-dev
   # the satisfaction count tests run in São Paulo time, with its skipped and repeated hours
   tzdata
+  # fuzz/run.sh: the request parser under clang's libFuzzer
+  clang libclang-rt-14-dev
 )
 if [ "${1:-}" = "--pacote" ]; then
   PACOTES+=(dpkg-dev desktop-file-utils appstream lintian man-db)
