@@ -26,6 +26,8 @@ PACOTES=(
   # the window by keyboard and through a screen reader's eyes: key events, a D-Bus session and
   # the accessibility bus, read with pyatspi
   xdotool dbus at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
+  # fuzz/run.sh: the request parser under clang's libFuzzer
+  clang libclang-rt-14-dev
 )
 if [ "${1:-}" = "--pacote" ]; then
   PACOTES+=(dpkg-dev desktop-file-utils appstream lintian man-db)

@@ -2,6 +2,7 @@
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 
 #include "atualizacao/ControleAtualizacaoException.h"
+#include "atualizacao/falhaDownload.h"
 #include "logs/loggers.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
@@ -15,20 +16,6 @@ namespace {
 QString semHost()
 {
     return QStringLiteral("Servidor de atualização não configurado.");
-}
-
-// The operator's words for a request that got no HTTP answer at all.
-QString motivoSemResposta(QNetworkReply::NetworkError erro, const QString &host)
-{
-    switch (erro) {
-    case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("Servidor de atualização '%1' não encontrado.").arg(host);
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError: // the transfer timeout
-        return QStringLiteral("O servidor de atualização '%1' não respondeu a tempo.").arg(host);
-    default:
-        return QStringLiteral("Não foi possível conectar ao servidor de atualização '%1'.").arg(host);
-    }
 }
 } // namespace
 
@@ -107,72 +94,61 @@ void ControleAtualizacaoKVN42::BaixarAtualizacaoServidor()
     pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     pedido.setTransferTimeout(60'000);
     m_resposta = m_rede->get(pedido);
-    connect(m_resposta, &QNetworkReply::readyRead, this, [this] {
-        const QByteArray bloco = m_resposta->readAll();
-        m_recebidos += bloco.size();
-        if (m_temporario->write(bloco) != bloco.size())
-            m_falhaEscrita = true;
-    });
-    const QString host = url.host();
-    connect(m_resposta, &QNetworkReply::finished, this, [this, host] {
-        QNetworkReply *resposta = m_resposta;
-        resposta->deleteLater();
-        const QByteArray resto = resposta->readAll();
-        m_recebidos += resto.size();
-        if (m_temporario->write(resto) != resto.size())
-            m_falhaEscrita = true;
-        if (!m_temporario->flush())
-            m_falhaEscrita = true;
-        m_temporario->close();
+    connect(m_resposta, &QNetworkReply::readyRead, this, &ControleAtualizacaoKVN42::receberBloco);
+    connect(m_resposta, &QNetworkReply::finished, this, &ControleAtualizacaoKVN42::concluirDownload);
+}
 
-        const int status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QVariant tamanho = resposta->header(QNetworkRequest::ContentLengthHeader);
-        const bool completo = !tamanho.isValid() || tamanho.toLongLong() == m_recebidos;
-        // Only a whole 200 answer may become a firmware file: a truncated one must never reach
-        // a terminal.
-        std::optional<QString> motivo;
-        if (status == 0)
-            motivo = motivoSemResposta(resposta->error(), host);
-        else if (status != 200)
-            motivo = QStringLiteral("O servidor de atualização respondeu com o código %1 em vez de 200.")
-                         .arg(status);
-        else if (!completo)
-            motivo = QStringLiteral("Arquivo de atualização incompleto: recebidos %1 de %2 bytes.")
-                         .arg(m_recebidos)
-                         .arg(tamanho.toLongLong());
-        else if (m_falhaEscrita)
-            motivo = QStringLiteral("Não foi possível gravar o arquivo de atualização baixado.");
-        else if (resposta->error() != QNetworkReply::NoError)
-            motivo = motivoSemResposta(resposta->error(), host);
-        if (motivo) {
-            logger().e(QStringLiteral("Falha no download da atualização [status ") + QString::number(status) +
-                       QStringLiteral(", recebidos ") + QString::number(m_recebidos) +
-                       QStringLiteral(" bytes] ") + resposta->errorString());
-            terminarDownload(motivo);
-            return;
-        }
-        const QByteArray nome = resposta->rawHeader("nome-pacote");
-        if (nome.isEmpty()) {
-            logger().e(QStringLiteral("Servidor não mandou o nome do arquivo."));
-            const ControleAtualizacaoException falha(
-                QStringLiteral("Download não contem os dados necessarios."));
-            terminarDownload(falha.texto());
-            return;
-        }
-        const QString nomeArquivo = QString::fromUtf8(nome);
-        try {
-            _adicionarAtualizacao(nomeArquivo, nomeArquivoTemporario());
-        } catch (const std::exception &falha) {
-            logger().e(QStringLiteral("Falha ao registrar a atualização baixada."), textoDaFalha(falha));
-            terminarDownload(
-                validarNomeVersao(nomeArquivo)
-                    ? textoDaFalha(falha)
-                    : QStringLiteral("O servidor enviou um arquivo com nome fora do padrão: '%1'.")
-                          .arg(nomeArquivo));
-            return;
-        }
-        terminarDownload(std::nullopt);
-    });
+void ControleAtualizacaoKVN42::receberBloco()
+{
+    const QByteArray bloco = m_resposta->readAll();
+    m_recebidos += bloco.size();
+    if (m_temporario->write(bloco) != bloco.size())
+        m_falhaEscrita = true;
+}
+
+void ControleAtualizacaoKVN42::concluirDownload()
+{
+    QNetworkReply *resposta = m_resposta;
+    resposta->deleteLater();
+    receberBloco();
+    if (!m_temporario->flush())
+        m_falhaEscrita = true;
+    m_temporario->close();
+
+    RespostaDownload recebida;
+    recebida.status = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    recebida.erro = resposta->error();
+    const QVariant tamanho = resposta->header(QNetworkRequest::ContentLengthHeader);
+    if (tamanho.isValid())
+        recebida.tamanhoAnunciado = tamanho.toLongLong();
+    recebida.recebidos = m_recebidos;
+    recebida.falhaEscrita = m_falhaEscrita;
+    if (const auto motivo = motivoFalhaDownload(recebida, resposta->request().url().host())) {
+        logger().e(QStringLiteral("Falha no download da atualização [status ") +
+                   QString::number(recebida.status) + QStringLiteral(", recebidos ") +
+                   QString::number(m_recebidos) + QStringLiteral(" bytes] ") + resposta->errorString());
+        terminarDownload(motivo);
+        return;
+    }
+    const QByteArray nome = resposta->rawHeader("nome-pacote");
+    if (nome.isEmpty()) {
+        logger().e(QStringLiteral("Servidor não mandou o nome do arquivo."));
+        const ControleAtualizacaoException falha(QStringLiteral("Download não contem os dados necessarios."));
+        terminarDownload(falha.texto());
+        return;
+    }
+    const QString nomeArquivo = QString::fromUtf8(nome);
+    try {
+        _adicionarAtualizacao(nomeArquivo, nomeArquivoTemporario());
+    } catch (const std::exception &falha) {
+        logger().e(QStringLiteral("Falha ao registrar a atualização baixada."), textoDaFalha(falha));
+        terminarDownload(validarNomeVersao(nomeArquivo)
+                             ? textoDaFalha(falha)
+                             : QStringLiteral("O servidor enviou um arquivo com nome fora do padrão: '%1'.")
+                                   .arg(nomeArquivo));
+        return;
+    }
+    terminarDownload(std::nullopt);
 }
 
 void ControleAtualizacaoKVN42::terminarDownload(const std::optional<QString> &motivoFalha)

@@ -81,6 +81,9 @@ signals:
 
 private:
     ControleAtualizacaoKVN42() = default;
+    // The download's answer: each block into the temporary file, then the verdict on the whole.
+    void receberBloco();
+    void concluirDownload();
     void terminarDownload(const std::optional<QString> &motivoFalha);
 
     bool m_baixando = false;

@@ -69,6 +69,30 @@ const Comando *encontrarComando(const QString &nome)
     return nullptr;
 }
 
+QString usoSubcomandos(const QList<Subcomando> &subcomandos)
+{
+    QStringList formas;
+    for (const Subcomando &s : subcomandos) {
+        if (s.formas.isEmpty())
+            formas << s.nome;
+        for (const QString &forma : s.formas)
+            formas << s.nome + u' ' + forma;
+    }
+    return formas.join(u'|');
+}
+
+const Subcomando *encontrarSubcomando(const QList<Subcomando> &subcomandos, const QStringList &argumentos)
+{
+    if (argumentos.isEmpty())
+        return nullptr;
+    const qsizetype palavras = argumentos.size() - 1;
+    for (const Subcomando &s : subcomandos) {
+        if (s.nome == argumentos.first() && palavras >= s.minimo && palavras <= s.maximo)
+            return &s;
+    }
+    return nullptr;
+}
+
 QStringList quebrarLinhas(const QString &texto, int largura, bool quebrarEmBarra)
 {
     QStringList linhas;

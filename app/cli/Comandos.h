@@ -18,6 +18,22 @@ struct Comando
     QStringList apelidos = {};
 };
 
+// One sub-command of a command ("firmware listar"): a table of them replaces a chain of ifs. The
+// words after the name are counted before the command touches any file.
+struct Subcomando
+{
+    QString nome;
+    QStringList formas; // the words after the name, one usage form each ("VERSAO", "nenhuma"); none: no word
+    int minimo = 0;     // how many words may follow the name
+    int maximo = 0;
+    std::function<int(const QStringList &palavras)> executar;
+};
+
+// "listar|adicionar ARQUIVO|selecionar VERSAO|selecionar nenhuma", in table order.
+QString usoSubcomandos(const QList<Subcomando> &subcomandos);
+// The sub-command named by the first argument whose word count the rest fits, or nullptr.
+const Subcomando *encontrarSubcomando(const QList<Subcomando> &subcomandos, const QStringList &argumentos);
+
 QTextStream &saida();
 QTextStream &erro();
 

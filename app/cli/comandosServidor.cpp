@@ -126,108 +126,140 @@ int ligarAoIniciar(const QStringList &argumentos)
     return 0;
 }
 
-std::optional<AtualizacaoDisponivel> porVersao(const QString &versao)
+int listarFirmware(const QStringList &)
+{
+    const ControleAtualizacaoKVN42 &cat = ControleAtualizacaoKVN42::instancia();
+    const auto &ativa = cat.atualizacaoSelecionada();
+    if (cat.listaAtualizacoes().isEmpty())
+        saida() << QStringLiteral("Nenhuma atualização cadastrada.") << Qt::endl;
+    for (const AtualizacaoDisponivel &a : cat.listaAtualizacoes()) {
+        const bool eAtiva = ativa && ativa->id == a.id;
+        saida() << (eAtiva ? QStringLiteral("* ") : QStringLiteral("  ")) << a.versao
+                << QStringLiteral("\tid ") << (a.id ? QString::number(*a.id) : QString()) << QLatin1Char('\t')
+                << a.path.value_or(QString()) << QLatin1Char('\t') << a.hash.value_or(QString())
+                << (eAtiva ? QStringLiteral("\t(ativa)") : QString()) << Qt::endl;
+    }
+    return 0;
+}
+
+int adicionarFirmware(const QStringList &palavras)
+{
+    const QString arquivo = PastaPrograma::caminhoDoUsuario(palavras[0]);
+    if (!QFileInfo::exists(arquivo)) {
+        erro() << QStringLiteral("Arquivo não encontrado: ") << palavras[0] << Qt::endl;
+        return 1;
+    }
+    ControleAtualizacaoKVN42::instancia().AtualizarArquivoUpdate(arquivo);
+    saida() << QStringLiteral("Atualização cadastrada: ")
+            << ControleAtualizacaoKVN42::getVersaoViaNomeArquivo(QFileInfo(palavras[0]).fileName())
+            << Qt::endl;
+    return 0;
+}
+
+// The catalogue entry of that version, or none with the error printed.
+std::optional<AtualizacaoDisponivel> cadastrada(const QString &versao)
 {
     for (const AtualizacaoDisponivel &a : ControleAtualizacaoKVN42::instancia().listaAtualizacoes()) {
         if (a.versao == versao)
             return a;
     }
+    erro() << QStringLiteral("Versão não cadastrada: ") << versao << Qt::endl;
     return std::nullopt;
+}
+
+int selecionarFirmware(const QStringList &palavras)
+{
+    ControleAtualizacaoKVN42 &cat = ControleAtualizacaoKVN42::instancia();
+    if (palavras[0] == QLatin1String("nenhuma")) {
+        cat.SelecionarAtualizacaoAtiva(std::nullopt);
+        saida() << QStringLiteral("Nenhuma atualização ativa.") << Qt::endl;
+        return 0;
+    }
+    const auto entrada = cadastrada(palavras[0]);
+    if (!entrada)
+        return 1;
+    cat.SelecionarAtualizacaoAtiva(entrada);
+    saida() << QStringLiteral("Atualização ativa: ") << entrada->versao << Qt::endl;
+    return 0;
+}
+
+int removerFirmware(const QStringList &palavras)
+{
+    const auto entrada = cadastrada(palavras[0]);
+    if (!entrada)
+        return 1;
+    ControleAtualizacaoKVN42::instancia().DeletarAtualizacaoDisponivel(*entrada);
+    saida() << QStringLiteral("Atualização removida: ") << entrada->versao << Qt::endl;
+    return 0;
+}
+
+int baixarFirmware(const QStringList &)
+{
+    ControleAtualizacaoKVN42 &cat = ControleAtualizacaoKVN42::instancia();
+    QEventLoop laco;
+    QObject::connect(&cat, &ControleAtualizacaoKVN42::downloadTerminado, &laco, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    cat.BaixarAtualizacaoServidor();
+    if (cat.baixando())
+        laco.exec();
+    const auto status = cat.getUltimoStatusDownload();
+    const QString texto = status ? status->mensagem : QStringLiteral("Falha no Download");
+    if (texto != QLatin1String("Sucesso no download")) {
+        // The window shows why; so does the command line.
+        erro() << texto;
+        if (status && status->motivo)
+            erro() << QStringLiteral(": ") << *status->motivo;
+        erro() << Qt::endl;
+        return 1;
+    }
+    saida() << texto << Qt::endl;
+    return 0;
+}
+
+int servidorAtualizacao(const QStringList &palavras)
+{
+    if (!palavras.isEmpty())
+        ControleAtualizacaoKVN42::definirHost(palavras[0]);
+    const QString host = ControleAtualizacaoKVN42::parametroHost().getParametro().value_or(QString());
+    saida() << (host.isEmpty() ? QStringLiteral("Servidor de atualização não configurado.") : host)
+            << Qt::endl;
+    return 0;
+}
+
+const QList<Subcomando> &subcomandosFirmware()
+{
+    static const QList<Subcomando> lista{
+        {QStringLiteral("listar"), {}, 0, 0, listarFirmware},
+        {QStringLiteral("adicionar"), {QStringLiteral("ARQUIVO")}, 1, 1, adicionarFirmware},
+        {QStringLiteral("selecionar"),
+         {QStringLiteral("VERSAO"), QStringLiteral("nenhuma")},
+         1,
+         1,
+         selecionarFirmware},
+        {QStringLiteral("remover"), {QStringLiteral("VERSAO")}, 1, 1, removerFirmware},
+        {QStringLiteral("baixar"), {}, 0, 0, baixarFirmware},
+        {QStringLiteral("servidor-atualizacao"), {QStringLiteral("[HOST]")}, 0, 1, servidorAtualizacao}};
+    return lista;
 }
 
 int firmware(const QStringList &argumentos)
 {
-    const QString uso = QStringLiteral("Uso: Lumivox firmware listar|adicionar ARQUIVO|selecionar "
-                                       "VERSAO|selecionar nenhuma|remover VERSAO|baixar|"
-                                       "servidor-atualizacao [HOST]");
-    const QString acao = argumentos.value(0);
-    static const QHash<QString, QPair<int, int>> aridade{
-        {QStringLiteral("listar"), {1, 1}},     {QStringLiteral("adicionar"), {2, 2}},
-        {QStringLiteral("selecionar"), {2, 2}}, {QStringLiteral("remover"), {2, 2}},
-        {QStringLiteral("baixar"), {1, 1}},     {QStringLiteral("servidor-atualizacao"), {1, 2}}};
-    if (!aridade.contains(acao) || argumentos.size() < aridade[acao].first ||
-        argumentos.size() > aridade[acao].second) {
-        erro() << uso << Qt::endl;
+    const Subcomando *subcomando = encontrarSubcomando(subcomandosFirmware(), argumentos);
+    if (!subcomando) {
+        erro() << QStringLiteral("Uso: Lumivox firmware ") << usoSubcomandos(subcomandosFirmware())
+               << Qt::endl;
         return 1;
     }
     if (!prepararComando())
         return 1;
-    ControleAtualizacaoKVN42 &cat = ControleAtualizacaoKVN42::instancia();
     try {
-        cat.atualizar();
-        if (acao == QLatin1String("listar")) {
-            const auto &ativa = cat.atualizacaoSelecionada();
-            if (cat.listaAtualizacoes().isEmpty())
-                saida() << QStringLiteral("Nenhuma atualização cadastrada.") << Qt::endl;
-            for (const AtualizacaoDisponivel &a : cat.listaAtualizacoes()) {
-                const bool eAtiva = ativa && ativa->id == a.id;
-                saida() << (eAtiva ? QStringLiteral("* ") : QStringLiteral("  ")) << a.versao
-                        << QStringLiteral("\tid ") << (a.id ? QString::number(*a.id) : QString())
-                        << QLatin1Char('\t') << a.path.value_or(QString()) << QLatin1Char('\t')
-                        << a.hash.value_or(QString()) << (eAtiva ? QStringLiteral("\t(ativa)") : QString())
-                        << Qt::endl;
-            }
-        } else if (acao == QLatin1String("adicionar")) {
-            const QString arquivo = PastaPrograma::caminhoDoUsuario(argumentos[1]);
-            if (!QFileInfo::exists(arquivo)) {
-                erro() << QStringLiteral("Arquivo não encontrado: ") << argumentos[1] << Qt::endl;
-                return 1;
-            }
-            cat.AtualizarArquivoUpdate(arquivo);
-            saida() << QStringLiteral("Atualização cadastrada: ")
-                    << ControleAtualizacaoKVN42::getVersaoViaNomeArquivo(QFileInfo(argumentos[1]).fileName())
-                    << Qt::endl;
-        } else if (acao == QLatin1String("selecionar")) {
-            if (argumentos[1] == QLatin1String("nenhuma")) {
-                cat.SelecionarAtualizacaoAtiva(std::nullopt);
-                saida() << QStringLiteral("Nenhuma atualização ativa.") << Qt::endl;
-            } else {
-                const auto entrada = porVersao(argumentos[1]);
-                if (!entrada) {
-                    erro() << QStringLiteral("Versão não cadastrada: ") << argumentos[1] << Qt::endl;
-                    return 1;
-                }
-                cat.SelecionarAtualizacaoAtiva(entrada);
-                saida() << QStringLiteral("Atualização ativa: ") << entrada->versao << Qt::endl;
-            }
-        } else if (acao == QLatin1String("remover")) {
-            const auto entrada = porVersao(argumentos[1]);
-            if (!entrada) {
-                erro() << QStringLiteral("Versão não cadastrada: ") << argumentos[1] << Qt::endl;
-                return 1;
-            }
-            cat.DeletarAtualizacaoDisponivel(*entrada);
-            saida() << QStringLiteral("Atualização removida: ") << entrada->versao << Qt::endl;
-        } else if (acao == QLatin1String("baixar")) {
-            QEventLoop laco;
-            QObject::connect(&cat, &ControleAtualizacaoKVN42::downloadTerminado, &laco, &QEventLoop::quit,
-                             Qt::QueuedConnection);
-            cat.BaixarAtualizacaoServidor();
-            if (cat.baixando())
-                laco.exec();
-            const auto status = cat.getUltimoStatusDownload();
-            const QString texto = status ? status->mensagem : QStringLiteral("Falha no Download");
-            if (texto != QLatin1String("Sucesso no download")) {
-                // The window shows why; so does the command line.
-                erro() << texto;
-                if (status && status->motivo)
-                    erro() << QStringLiteral(": ") << *status->motivo;
-                erro() << Qt::endl;
-                return 1;
-            }
-            saida() << texto << Qt::endl;
-        } else { // servidor-atualizacao
-            if (argumentos.size() == 2)
-                ControleAtualizacaoKVN42::definirHost(argumentos[1]);
-            const QString host = ControleAtualizacaoKVN42::parametroHost().getParametro().value_or(QString());
-            saida() << (host.isEmpty() ? QStringLiteral("Servidor de atualização não configurado.") : host)
-                    << Qt::endl;
-        }
+        // Every sub-command works on the catalogue as stored, loaded here.
+        ControleAtualizacaoKVN42::instancia().atualizar();
+        return subcomando->executar(argumentos.mid(1));
     } catch (const std::exception &falha) {
         erro() << textoDaFalha(falha) << Qt::endl;
         return 1;
     }
-    return 0;
 }
 
 } // namespace
@@ -240,8 +272,6 @@ void registrarComandosServidor(QList<Comando> &comandos)
                         servidor}
              << Comando{QStringLiteral("ligar-servidor-ao-iniciar"), QStringLiteral("sim|nao"),
                         QStringLiteral("liga ou não o servidor ao iniciar o programa"), ligarAoIniciar}
-             << Comando{QStringLiteral("firmware"),
-                        QStringLiteral("listar|adicionar ARQUIVO|selecionar VERSAO|selecionar "
-                                       "nenhuma|remover VERSAO|baixar|servidor-atualizacao [HOST]"),
+             << Comando{QStringLiteral("firmware"), usoSubcomandos(subcomandosFirmware()),
                         QStringLiteral("catálogo de atualizações dos terminais KVN42"), firmware};
 }

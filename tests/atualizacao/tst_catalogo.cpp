@@ -4,6 +4,7 @@
 
 #include "atualizacao/ControleAtualizacaoException.h"
 #include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "atualizacao/falhaDownload.h"
 #include "db/iniciarTabelas.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
@@ -218,6 +219,63 @@ private slots:
         ControleAtualizacaoKVN42::definirHost(QStringLiteral(" atualiza.exemplo.local "));
         QCOMPARE(cat().urlServidorAtualizacao(),
                  QUrl(QStringLiteral("http://atualiza.exemplo.local:9195/update/KVN42/update.sig")));
+    }
+
+    // The verdict on an answer, in the order the operator is told: no answer, status, size, disk.
+    void motivoDaFalha_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("erro");
+        QTest::addColumn<qint64>("anunciado"); // -1: no Content-Length
+        QTest::addColumn<qint64>("recebidos");
+        QTest::addColumn<bool>("falhaEscrita");
+        QTest::addColumn<QString>("motivo"); // empty: the file may be registered
+        using R = QNetworkReply;
+        const QString semConexao =
+            QStringLiteral("Não foi possível conectar ao servidor de atualização 'h'.");
+        const QString gravar = QStringLiteral("Não foi possível gravar o arquivo de atualização baixado.");
+        QTest::newRow("inteiro") << 200 << int(R::NoError) << qint64(10) << qint64(10) << false << QString();
+        QTest::newRow("sem tamanho") << 200 << int(R::NoError) << qint64(-1) << qint64(7) << false
+                                     << QString();
+        QTest::newRow("nome desconhecido")
+            << 0 << int(R::HostNotFoundError) << qint64(-1) << qint64(0) << false
+            << QStringLiteral("Servidor de atualização 'h' não encontrado.");
+        for (const R::NetworkError e : {R::TimeoutError, R::OperationCanceledError})
+            QTest::addRow("sem resposta a tempo %d", int(e))
+                << 0 << int(e) << qint64(-1) << qint64(0) << false
+                << QStringLiteral("O servidor de atualização 'h' não respondeu a tempo.");
+        QTest::newRow("recusada") << 0 << int(R::ConnectionRefusedError) << qint64(-1) << qint64(0) << false
+                                  << semConexao;
+        QTest::newRow("404 vence o erro de rede")
+            << 404 << int(R::ContentNotFoundError) << qint64(4) << qint64(4) << false
+            << QStringLiteral("O servidor de atualização respondeu com o código 404 em vez de 200.");
+        QTest::newRow("truncado vence a escrita")
+            << 200 << int(R::RemoteHostClosedError) << qint64(10) << qint64(4) << true
+            << QStringLiteral("Arquivo de atualização incompleto: recebidos 4 de 10 bytes.");
+        QTest::newRow("mais que o anunciado")
+            << 200 << int(R::NoError) << qint64(10) << qint64(12) << false
+            << QStringLiteral("Arquivo de atualização incompleto: recebidos 12 de 10 bytes.");
+        QTest::newRow("disco") << 200 << int(R::NoError) << qint64(10) << qint64(10) << true << gravar;
+        QTest::newRow("cortado sem tamanho")
+            << 200 << int(R::RemoteHostClosedError) << qint64(-1) << qint64(3) << false << semConexao;
+    }
+
+    void motivoDaFalha()
+    {
+        QFETCH(int, status);
+        QFETCH(int, erro);
+        QFETCH(qint64, anunciado);
+        QFETCH(qint64, recebidos);
+        QFETCH(bool, falhaEscrita);
+        QFETCH(QString, motivo);
+        RespostaDownload r;
+        r.status = status;
+        r.erro = QNetworkReply::NetworkError(erro);
+        if (anunciado >= 0)
+            r.tamanhoAnunciado = anunciado;
+        r.recebidos = recebidos;
+        r.falhaEscrita = falhaEscrita;
+        QCOMPARE(motivoFalhaDownload(r, QStringLiteral("h")), motivo.isEmpty() ? Opt() : Opt(motivo));
     }
 
     void download_data()

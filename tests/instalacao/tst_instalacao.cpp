@@ -213,6 +213,16 @@ private Q_SLOTS:
                                          << u"Uso: Lumivox pasta-dados [PASTA]\n"_s << QString();
         QTest::newRow("--ajuda de comando desconhecido")
             << QStringList{u"--ajuda"_s, u"nada"_s} << 1 << QString() << u"Comando desconhecido: nada"_s;
+        // The sub-command table: the whole usage, and a word too many or missing.
+        const QString usoFirmware =
+            u"Uso: Lumivox firmware listar|adicionar ARQUIVO|selecionar VERSAO|"
+            u"selecionar nenhuma|remover VERSAO|baixar|servidor-atualizacao [HOST]\n"_s;
+        QTest::newRow("subcomando desconhecido")
+            << QStringList{u"firmware"_s, u"apagar"_s} << 1 << QString() << usoFirmware;
+        QTest::newRow("subcomando com palavra a mais")
+            << QStringList{u"firmware"_s, u"listar"_s, u"x"_s} << 1 << QString() << usoFirmware;
+        QTest::newRow("subcomando sem sua palavra")
+            << QStringList{u"firmware"_s, u"selecionar"_s} << 1 << QString() << usoFirmware;
         QTest::newRow("opção errada")
             << QStringList{u"atualizar"_s, u"--sem"_s} << 1 << QString() << u"Uso: "_s;
         QTest::newRow("comando desconhecido")

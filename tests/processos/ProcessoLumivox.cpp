@@ -17,8 +17,6 @@ QProcessEnvironment ProcessoLumivox::ambiente() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LOCALAPPDATA"), m_localAppData);
     env.insert(QStringLiteral("HOME"), m_pasta);
-    // Singletons live until exit by design; the leak report would only list them.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     for (auto it = m_extras.cbegin(); it != m_extras.cend(); ++it)
         env.insert(it.key(), it.value());

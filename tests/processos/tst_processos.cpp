@@ -126,6 +126,42 @@ private Q_SLOTS:
         }
     }
 
+    // Each sub-command of "firmware" reaches its own step of the catalogue, one process each.
+    void subcomandosDoFirmware()
+    {
+        const Programa p = novoPrograma();
+        const QString arquivo = p.pasta + QStringLiteral("/KVN42_1.2.3.sig");
+        escreverArquivo(arquivo, "firmware");
+        const auto firmware = [&p](QStringList palavras) {
+            palavras.prepend(QStringLiteral("firmware"));
+            return p.lumivox->executar(palavras);
+        };
+        auto r = firmware({QStringLiteral("listar")});
+        exigir(r, 0, "listar vazio");
+        QCOMPARE(r.saida, QByteArray("Nenhuma atualização cadastrada.\n"));
+        r = firmware({QStringLiteral("adicionar"), arquivo});
+        exigir(r, 0, "adicionar");
+        QCOMPARE(r.saida, QByteArray("Atualização cadastrada: 1.2.3\n"));
+        exigir(firmware({QStringLiteral("selecionar"), QStringLiteral("1.2.3")}), 0, "selecionar");
+        r = firmware({QStringLiteral("listar")});
+        exigir(r, 0, "listar");
+        QVERIFY2(r.saida.startsWith("* 1.2.3\tid ") && r.saida.endsWith("\t(ativa)\n"), r.saida.constData());
+        r = firmware({QStringLiteral("remover"), QStringLiteral("9.9.9")});
+        exigir(r, 1, "remover versão que não há");
+        QCOMPARE(r.erro, QByteArray("Versão não cadastrada: 9.9.9\n"));
+        r = firmware({QStringLiteral("selecionar"), QStringLiteral("nenhuma")});
+        exigir(r, 0, "selecionar nenhuma");
+        QCOMPARE(r.saida, QByteArray("Nenhuma atualização ativa.\n"));
+        r = firmware({QStringLiteral("servidor-atualizacao"), QStringLiteral("atualiza.local")});
+        exigir(r, 0, "servidor-atualizacao");
+        QCOMPARE(r.saida, QByteArray("atualiza.local\n"));
+        r = firmware({QStringLiteral("remover"), QStringLiteral("1.2.3")});
+        exigir(r, 0, "remover");
+        QCOMPARE(r.saida, QByteArray("Atualização removida: 1.2.3\n"));
+        r = firmware({QStringLiteral("listar")});
+        QCOMPARE(r.saida, QByteArray("Nenhuma atualização cadastrada.\n"));
+    }
+
     // While another process holds the database's write lock, votes are answered at once and the
     // other terminals are served; every vote is stored once the lock is free, and a clean stop
     // (SIGTERM) ends with code 0. A command run beside the server keeps the server's log lines.

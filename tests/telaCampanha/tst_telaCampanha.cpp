@@ -153,6 +153,10 @@ private slots:
         m_tela.reset();
     }
 
+    // A check of the media files still running at exit would leave its coroutine behind (a
+    // leak report); the last test starts one.
+    void cleanupTestCase() { QTRY_COMPARE(listaCampanhasController().verificacoesEmAndamento(), 0); }
+
     void estadoInicialSemPendencias()
     {
         QVERIFY(m_tela->botaoAdicionar()->isEnabled());

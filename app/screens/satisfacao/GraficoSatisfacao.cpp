@@ -40,7 +40,9 @@ QList<GraficoSatisfacao::Secao> GraficoSatisfacao::secoesDe(const ContagemNiveis
 }
 
 GraficoSatisfacao::GraficoSatisfacao(QWidget *pai)
-    : QChartView(pai)
+    // Built with its chart: a view made without one makes its own, which setChart would leave
+    // behind (the view gives up, not deletes, the chart it replaces).
+    : QChartView(new QChart, pai)
     , m_base(new QPieSeries)
     , m_destaque(new QPieSeries)
 {
@@ -48,7 +50,7 @@ GraficoSatisfacao::GraficoSatisfacao(QWidget *pai)
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("background: transparent;"));
-    auto *grafico = new QChart;
+    QChart *grafico = chart();
     grafico->legend()->hide();
     grafico->setBackgroundVisible(false);
     grafico->setMargins(QMargins(0, 0, 0, 0));
@@ -56,7 +58,6 @@ GraficoSatisfacao::GraficoSatisfacao(QWidget *pai)
     grafico->setAnimationOptions(QChart::NoAnimation);
     grafico->addSeries(m_base);
     grafico->addSeries(m_destaque);
-    setChart(grafico);
 
     connect(m_base, &QPieSeries::hovered, this, [this](QPieSlice *f, bool e) { aoPairar(m_base, f, e); });
     connect(m_destaque, &QPieSeries::hovered, this,
