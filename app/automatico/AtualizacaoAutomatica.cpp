@@ -151,14 +151,14 @@ void AtualizacaoAutomatica::reconsiderar()
     if (m_travaVigia >= 0 && m_pastaTrava != *pasta)
         desarmar();
     if (m_travaVigia < 0) {
-        const CoordenadorOperacoes::VigiaAutomatica vigia = CoordenadorOperacoes::reservarVigiaAutomatica(*pasta);
+        const CoordenadorOperacoes::VigiaAutomatica vigia =
+            CoordenadorOperacoes::reservarVigiaAutomatica(*pasta);
         if (vigia.arquivo < 0) {
             const QString espera =
                 vigia.motivo.isEmpty()
                     ? u"Atualização automática: o processo Lumivox %1 já cuida da pasta de dados %2; este "
-                      u"processo deixa a ele."_s.arg(vigia.titularPid > 0 ? u"(PID %1)"_s.arg(vigia.titularPid)
-                                                                          : QString(),
-                                                     *pasta)
+                      u"processo deixa a ele."_s.arg(
+                          vigia.titularPid > 0 ? u"(PID %1)"_s.arg(vigia.titularPid) : QString(), *pasta)
                     : u"Atualização automática: não foi possível usar a trava %1: %2"_s.arg(
                           CoordenadorOperacoes::caminhoTravaVigia(*pasta), vigia.motivo);
             if (espera != m_ultimaEspera) {
@@ -177,15 +177,17 @@ void AtualizacaoAutomatica::reconsiderar()
         m_vigia->vigiar(*pasta);
         if (m_vigia->porSondagem()) {
             const QString rede = VigiaPastaDados::sistemaDeRede(*pasta);
-            logger().i(u"Atualização automática ligada: a pasta de dados %1 %2; ela é comparada a cada %3."_s.arg(
-                *pasta,
-                rede.isEmpty() ? u"não pode ser vigiada pelo sistema (inotify)"_s
-                               : u"está em um compartilhamento de rede (%1), onde o sistema não avisa "
-                                 u"mudanças feitas por outras máquinas"_s.arg(rede),
-                textoTempo(m_tempos.sondagemMs)));
+            logger().i(
+                u"Atualização automática ligada: a pasta de dados %1 %2; ela é comparada a cada %3."_s.arg(
+                    *pasta,
+                    rede.isEmpty() ? u"não pode ser vigiada pelo sistema (inotify)"_s
+                                   : u"está em um compartilhamento de rede (%1), onde o sistema não avisa "
+                                     u"mudanças feitas por outras máquinas"_s.arg(rede),
+                    textoTempo(m_tempos.sondagemMs)));
         } else {
-            logger().i(u"Atualização automática ligada: vigiando csv/, images/ e propaganda/ de %1 (espera de %2 "
-                       u"sem mudanças)."_s.arg(*pasta, textoTempo(m_tempos.esperaMs)));
+            logger().i(
+                u"Atualização automática ligada: vigiando csv/, images/ e propaganda/ de %1 (espera de %2 "
+                u"sem mudanças)."_s.arg(*pasta, textoTempo(m_tempos.esperaMs)));
         }
         emit estadoAlterado();
         verificarDesdeUltimosPacotes();
@@ -253,8 +255,9 @@ void AtualizacaoAutomatica::tentarExecutar()
         }
     };
     if (!listaCampanhasController().getIsAllSaved()) {
-        esperar(u"Atualização automática adiada: há alterações de campanhas não salvas; ela roda quando forem "
-                u"salvas ou descartadas."_s);
+        esperar(
+            u"Atualização automática adiada: há alterações de campanhas não salvas; ela roda quando forem "
+            u"salvas ou descartadas."_s);
         return;
     }
     // Asked first without reserving: a refusal here is retried quietly.
@@ -280,11 +283,17 @@ QCoro::Task<> AtualizacaoAutomatica::executar(ReservaOperacao reserva, QString g
     logger().i(u"Atualização automática: "_s + gatilho);
     emit execucaoIniciada(gatilho);
     UltimaAtualizacaoAutomatica ultima;
+    QString pacotes;
     try {
         // The automatic run removes nothing: the clean-up of unused media is the operator's.
         std::function<QCoro::Task<void>()> semLimpeza = []() -> QCoro::Task<void> { co_return; };
-        QCoro::Task<ResultadoAtualizacao> tarefa = executarAtualizacao(std::move(semLimpeza));
+        // Only the packages whose content changed: the terminals download only those.
+        QCoro::Task<ResultadoAtualizacao> tarefa =
+            executarAtualizacao(std::move(semLimpeza), ModoPacotes::soAlterados);
         const ResultadoAtualizacao resultado = co_await std::move(tarefa);
+        pacotes = u" (pacotes gerados: %1; mantidos: %2)"_s.arg(
+            resultado.pacotesGerados.isEmpty() ? u"nenhum"_s : resultado.pacotesGerados.join(u", "_s),
+            resultado.pacotesMantidos.isEmpty() ? u"nenhum"_s : resultado.pacotesMantidos.join(u", "_s));
         QStringList avisos;
         if (!resultado.pacotesIgnorados.isEmpty())
             avisos << u"pacote(s) não gerado(s), pastas de dados ausentes: "_s +
@@ -303,10 +312,10 @@ QCoro::Task<> AtualizacaoAutomatica::executar(ReservaOperacao reserva, QString g
     ultima.fim = QDateTime::currentDateTime();
     switch (ultima.desfecho) {
     case UltimaAtualizacaoAutomatica::Desfecho::sucesso:
-        logger().i(u"Atualização automática concluída com sucesso."_s);
+        logger().i(u"Atualização automática concluída com sucesso"_s + pacotes + u'.');
         break;
     case UltimaAtualizacaoAutomatica::Desfecho::avisos:
-        logger().w(u"Atualização automática concluída com avisos: "_s + ultima.motivo);
+        logger().w(u"Atualização automática concluída com avisos"_s + pacotes + u": "_s + ultima.motivo);
         break;
     case UltimaAtualizacaoAutomatica::Desfecho::falha:
         // Tried again at the next change or time, not now: a failure that repeats must not loop.

@@ -12,10 +12,10 @@ class VigiaPastaDados;
 
 struct TemposAtualizacaoAutomatica
 {
-    int esperaMs = 30000;         // quiet time after a change before the run
-    int releituraMs = 30000;      // the setting and the data folder read again
-    int novaTentativaMs = 10000;  // while another data operation runs
-    int sondagemMs = 3 * 60000;   // a data folder on a network share is compared this often
+    int esperaMs = 30000;        // quiet time after a change before the run
+    int releituraMs = 30000;     // the setting and the data folder read again
+    int novaTentativaMs = 10000; // while another data operation runs
+    int sondagemMs = 3 * 60000;  // a data folder on a network share is compared this often
 };
 
 // The automatic data update of the process that serves the terminals (the window with its

@@ -69,7 +69,8 @@ void amostrarPasta(const QString &raiz, const QString &relativo, VigiaPastaDados
 bool ignorado(const QString &relativo)
 {
     static const QRegularExpression temporario(u"\\.tmp[0-9a-fA-F]+$"_s);
-    return relativo == PastaDados::kCsv + u'/' + u"listaImagens.csv"_s || temporario.match(relativo).hasMatch();
+    return relativo == PastaDados::kCsv + u'/' + u"listaImagens.csv"_s ||
+           temporario.match(relativo).hasMatch();
 }
 
 quint64 inodeDe(const QString &caminho)
@@ -265,7 +266,8 @@ void VigiaPastaDados::verificar()
     for (auto it = atual.cbegin(); it != atual.cend(); ++it) {
         if (it.value().pasta || ignorado(it.key()))
             continue;
-        if (qMax(it.value().modificacaoNs, it.value().mudancaNs) > limite && !(m_base.value(it.key()) == it.value())) {
+        if (qMax(it.value().modificacaoNs, it.value().mudancaNs) > limite &&
+            !(m_base.value(it.key()) == it.value())) {
             m_espera.start();
             return;
         }

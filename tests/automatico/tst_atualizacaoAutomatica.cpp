@@ -110,7 +110,8 @@ private Q_SLOTS:
         escreverArquivo(m_dados + u"/propaganda/video.mp4"_s, "filme");
         std::function<QCoro::Task<void>()> nada = []() -> QCoro::Task<void> { co_return; };
         {
-            const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::atualizacao);
+            const ReservaOperacao reserva =
+                CoordenadorOperacoes::instancia().reservar(OperacaoDados::atualizacao);
             QVERIFY(reserva);
             executarAteFim(executarAtualizacao(nada));
         }
@@ -150,12 +151,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("diasAtras");
         QTest::addColumn<int>("desfecho");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("hoje, sucesso") << 0 << int(D::sucesso)
-                                       << u"Última atualização automática: hoje às 14:02 — sucesso"_s;
-        QTest::newRow("ontem, avisos") << 1 << int(D::avisos)
-                                       << u"Última atualização automática: ontem às 14:02 — com avisos: motivo"_s;
+        QTest::newRow("hoje, sucesso")
+            << 0 << int(D::sucesso) << u"Última atualização automática: hoje às 14:02 — sucesso"_s;
+        QTest::newRow("ontem, avisos")
+            << 1 << int(D::avisos) << u"Última atualização automática: ontem às 14:02 — com avisos: motivo"_s;
         QTest::newRow("antes, falha")
-            << 3 << int(D::falha) << u"Última atualização automática: em 12/12/2026 às 14:02 — falhou: motivo"_s;
+            << 3 << int(D::falha)
+            << u"Última atualização automática: em 12/12/2026 às 14:02 — falhou: motivo"_s;
         QTest::newRow("nenhuma") << -1 << 0 << u"Última atualização automática: nenhuma"_s;
     }
     void textoUltimaExecucao()
@@ -173,7 +175,8 @@ private Q_SLOTS:
         // What a process stores, another reads back the same.
         if (ultima) {
             ultima->gravar();
-            QCOMPARE(UltimaAtualizacaoAutomatica::texto(UltimaAtualizacaoAutomatica::ler(true), agora), texto);
+            QCOMPARE(UltimaAtualizacaoAutomatica::texto(UltimaAtualizacaoAutomatica::ler(true), agora),
+                     texto);
         }
     }
 
@@ -234,9 +237,10 @@ private Q_SLOTS:
         QSignalSpy concluidas(&automatica(), &AtualizacaoAutomatica::execucaoConcluida);
         listaCampanhasController().setIsAllSaved(false);
         escreverArquivo(m_dados + u"/propaganda/pendente.mp4"_s, "p");
-        QTRY_VERIFY_WITH_TIMEOUT(logApp().contains(u"Atualização automática adiada: há alterações de campanhas não "
-                                                   u"salvas"_s),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            logApp().contains(u"Atualização automática adiada: há alterações de campanhas não "
+                              u"salvas"_s),
+            30000);
         QCOMPARE(concluidas.count(), 0);
         QVERIFY(!automatica().executando());
         listaCampanhasController().setIsAllSaved(true);
@@ -249,8 +253,9 @@ private Q_SLOTS:
         const pid_t outro = outroProcessoSegurando(CoordenadorOperacoes::caminhoTrava(), "exportacao\n");
         QVERIFY(outro > 0);
         escreverArquivo(m_dados + u"/csv/defaultSugestao.csv"_s, "9\n");
-        const QString adiada = u"Atualização automática adiada: Outro processo Lumivox (PID %1) está exportando os "
-                               u"dados."_s.arg(outro);
+        const QString adiada =
+            u"Atualização automática adiada: Outro processo Lumivox (PID %1) está exportando os "
+            u"dados."_s.arg(outro);
         QTRY_VERIFY_WITH_TIMEOUT(logApp().contains(adiada), 30000);
         QCOMPARE(concluidas.count(), 0);
         matar(outro);
@@ -267,8 +272,8 @@ private Q_SLOTS:
         QVERIFY(outro > 0);
         automatica().iniciar();
         QVERIFY(!automatica().vigiando());
-        QVERIFY(logApp().contains(u"Atualização automática: o processo Lumivox (PID %1) já cuida da pasta de dados "_s
-                                      .arg(outro)));
+        QVERIFY(logApp().contains(
+            u"Atualização automática: o processo Lumivox (PID %1) já cuida da pasta de dados "_s.arg(outro)));
         matar(outro);
         // Taken over at the next reading of the setting.
         QTRY_VERIFY_WITH_TIMEOUT(automatica().vigiando(), 10000);
@@ -302,14 +307,16 @@ private Q_SLOTS:
         const QString destino = m_ambiente->caminho(u"exportado"_s);
         QVERIFY(QDir().mkpath(destino));
         {
-            const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::exportacao);
+            const ReservaOperacao reserva =
+                CoordenadorOperacoes::instancia().reservar(OperacaoDados::exportacao);
             QVERIFY(reserva);
             const DesfechoOperacao exportado = executarAteFim(executarExportacao(destino));
             QVERIFY(exportado);
         }
         QTRY_VERIFY_WITH_TIMEOUT(ocioso(), 10000);
         {
-            const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::importacao);
+            const ReservaOperacao reserva =
+                CoordenadorOperacoes::instancia().reservar(OperacaoDados::importacao);
             QVERIFY(reserva);
             const DesfechoOperacao importado = executarAteFim(executarImportacao(destino + u"/export.lvz"_s));
             QVERIFY2(importado, qPrintable(importado.falha.value_or(QString())));

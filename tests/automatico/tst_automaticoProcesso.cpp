@@ -24,7 +24,8 @@ class TstAutomaticoProcesso : public QObject
 
     static QString resumo(const ProcessoLumivox::Resultado &r)
     {
-        return u"código %1\n%2\n%3"_s.arg(r.codigo).arg(QString::fromUtf8(r.saida), QString::fromUtf8(r.erro));
+        return u"código %1\n%2\n%3"_s.arg(r.codigo).arg(QString::fromUtf8(r.saida),
+                                                        QString::fromUtf8(r.erro));
     }
 
     static quint16 portaDoServidor(QProcess &servidor)
@@ -59,11 +60,13 @@ private Q_SLOTS:
         const QString dados = pasta + u"/dados"_s;
         copiarPasta(QStringLiteral(LUMIVOX_BIN_DIR "/Exemplo"), dados);
         ProcessoLumivox lumivox(pasta, m_ambiente->localAppData());
-        for (const QStringList &comando : {QStringList{u"pasta-dados"_s, dados}, QStringList{u"atualizar"_s}}) {
+        for (const QStringList &comando :
+             {QStringList{u"pasta-dados"_s, dados}, QStringList{u"atualizar"_s}}) {
             const auto r = lumivox.executar(comando);
             QVERIFY2(r.codigo == 0, qPrintable(resumo(r)));
         }
-        const auto ligada = lumivox.executar({u"atualizacao-automatica"_s, u"sim"_s, u"--horario"_s, u"06:30"_s});
+        const auto ligada =
+            lumivox.executar({u"atualizacao-automatica"_s, u"sim"_s, u"--horario"_s, u"06:30"_s});
         QVERIFY2(ligada.codigo == 0, qPrintable(resumo(ligada)));
         QVERIFY(ligada.saida.contains("Atualização automática: sim\nHorário diário: 06:30\n"));
 
@@ -79,7 +82,8 @@ private Q_SLOTS:
         QImage nova(800, 600, QImage::Format_RGB32);
         nova.fill(QColor(10, 200, 30));
         QVERIFY(nova.save(dados + u"/images/7899999000019.jpg.parcial"_s, "JPG"));
-        QVERIFY(QDir().rename(dados + u"/images/7899999000019.jpg.parcial"_s, dados + u"/images/7899999000019.jpg"_s));
+        QVERIFY(QDir().rename(dados + u"/images/7899999000019.jpg.parcial"_s,
+                              dados + u"/images/7899999000019.jpg"_s));
         QTRY_VERIFY_WITH_TIMEOUT(carimboImagens(porta) != antes, 60000);
 
         QByteArray copia;
@@ -97,9 +101,10 @@ private Q_SLOTS:
         QCOMPARE(servidor->exitCode(), 0);
         const QByteArray log = lerArquivo(pasta + u"/app.log"_s);
         QVERIFY(log.contains("Atualização automática: 1 arquivo alterado em images/"));
-        QVERIFY(log.contains("Atualização automática concluída com sucesso."));
+        QVERIFY(log.contains("Atualização automática concluída com sucesso"));
         const auto estado = lumivox.executar({u"atualizacao-automatica"_s});
-        QVERIFY2(estado.saida.contains("Última atualização automática: hoje às "), qPrintable(resumo(estado)));
+        QVERIFY2(estado.saida.contains("Última atualização automática: hoje às "),
+                 qPrintable(resumo(estado)));
     }
 };
 

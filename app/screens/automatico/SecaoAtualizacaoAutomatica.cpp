@@ -117,8 +117,9 @@ void SecaoAtualizacaoAutomatica::mudarLigada(bool ligada)
 void SecaoAtualizacaoAutomatica::gravarHorario()
 {
     const std::optional<QTime> horario =
-        m_usarHorario->isChecked() ? std::optional(QTime(m_horario->time().hour(), m_horario->time().minute()))
-                                   : std::nullopt;
+        m_usarHorario->isChecked()
+            ? std::optional(QTime(m_horario->time().hour(), m_horario->time().minute()))
+            : std::nullopt;
     m_horario->setEnabled(horario.has_value());
     try {
         ConfiguracaoAtualizacaoAutomatica::gravarHorario(horario);
