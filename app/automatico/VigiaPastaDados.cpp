@@ -6,12 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSocketNotifier>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -107,8 +109,6 @@ VigiaPastaDados::VigiaPastaDados(int esperaMs, int sondagemMs, QObject *pai)
     connect(&m_sondagem, &QTimer::timeout, this, &VigiaPastaDados::verificar);
 }
 
-VigiaPastaDados::~VigiaPastaDados() = default;
-
 QString VigiaPastaDados::sistemaDeRede(const QString &caminho)
 {
     struct statfs fs
@@ -175,11 +175,14 @@ void VigiaPastaDados::vigiar(const QString &pastaDados)
 {
     parar();
     m_pasta = QDir(pastaDados).absolutePath();
-    m_watcher = new QFileSystemWatcher(this);
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString &) { aoEvento(); });
+    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify >= 0) {
+        m_notificador = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_notificador, &QSocketNotifier::activated, this, &VigiaPastaDados::lerEventos);
+    }
     m_base = amostrar(m_pasta);
     conferirVigias(&m_base);
-    bool todas = true;
+    bool todas = m_inotify >= 0;
     for (const QString &sub : {PastaDados::kCsv, PastaDados::kImages, PastaDados::kPropaganda})
         todas = todas && m_vigiadas.contains(m_pasta + u'/' + sub);
     m_porSondagem = !sistemaDeRede(m_pasta).isEmpty() || !todas;
@@ -187,16 +190,68 @@ void VigiaPastaDados::vigiar(const QString &pastaDados)
         m_sondagem.start();
 }
 
+VigiaPastaDados::~VigiaPastaDados()
+{
+    parar();
+}
+
 void VigiaPastaDados::parar()
 {
     m_espera.stop();
     m_sondagem.stop();
-    delete m_watcher;
-    m_watcher = nullptr;
+    delete m_notificador;
+    m_notificador = nullptr;
+    if (m_inotify >= 0)
+        ::close(m_inotify);
+    m_inotify = -1;
+    m_porDescritor.clear();
     m_vigiadas.clear();
     m_base.clear();
     m_pasta.clear();
     m_porSondagem = false;
+}
+
+void VigiaPastaDados::lerEventos()
+{
+    alignas(struct inotify_event) char buffer[16384];
+    bool algum = false;
+    for (;;) {
+        const ssize_t lidos = ::read(m_inotify, buffer, sizeof buffer);
+        if (lidos <= 0)
+            break;
+        for (ssize_t i = 0; i < lidos;) {
+            const auto *evento = reinterpret_cast<const struct inotify_event *>(buffer + i);
+            // A folder removed or moved away: its watch is gone; the next check watches anew.
+            if (evento->mask & IN_IGNORED) {
+                const QString pasta = m_porDescritor.take(evento->wd);
+                if (m_vigiadas.value(pasta).descritor == evento->wd)
+                    m_vigiadas.remove(pasta);
+            }
+            algum = true;
+            i += ssize_t(sizeof(struct inotify_event)) + ssize_t(evento->len);
+        }
+    }
+    if (algum)
+        aoEvento();
+}
+
+bool VigiaPastaDados::vigiarPasta(const QString &pasta, quint64 inode)
+{
+    if (m_inotify < 0)
+        return false;
+    // The folder around the data folder only for its entries (an import's renames): it may be a
+    // busy folder whose files change all the time.
+    const bool acima = pasta == QFileInfo(m_pasta).absolutePath();
+    const uint32_t mascara = acima
+                                 ? (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR)
+                                 : (IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB |
+                                    IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    const int descritor = ::inotify_add_watch(m_inotify, QFile::encodeName(pasta).constData(), mascara);
+    if (descritor < 0)
+        return false;
+    m_porDescritor.insert(descritor, pasta);
+    m_vigiadas.insert(pasta, Vigia{inode, descritor});
+    return true;
 }
 
 void VigiaPastaDados::aoEvento()
@@ -208,7 +263,7 @@ void VigiaPastaDados::aoEvento()
 
 void VigiaPastaDados::conferirVigias(const Amostra *amostra)
 {
-    if (!m_watcher)
+    if (m_inotify < 0)
         return;
     QStringList desejadas{m_pasta, QFileInfo(m_pasta).absolutePath()};
     for (const QString &sub : {PastaDados::kCsv, PastaDados::kImages, PastaDados::kPropaganda})
@@ -227,25 +282,29 @@ void VigiaPastaDados::conferirVigias(const Amostra *amostra)
                 desejadas << it.key();
         }
     }
-    QHash<QString, quint64> novas;
-    for (const QString &pasta : desejadas) {
-        const quint64 inode = inodeDe(pasta);
-        if (inode == 0)
-            continue;
-        const auto antes = m_vigiadas.constFind(pasta);
-        if (antes != m_vigiadas.cend() && *antes == inode && m_watcher->directories().contains(pasta)) {
-            novas.insert(pasta, inode);
-            continue;
+    const QSet<QString> conjunto(desejadas.begin(), desejadas.end());
+    for (auto it = m_vigiadas.begin(); it != m_vigiadas.end();) {
+        if (!conjunto.contains(it.key())) {
+            ::inotify_rm_watch(m_inotify, it.value().descritor);
+            it = m_vigiadas.erase(it);
+        } else {
+            ++it;
         }
-        m_watcher->removePath(pasta);
-        if (m_watcher->addPath(pasta))
-            novas.insert(pasta, inode);
     }
-    for (auto it = m_vigiadas.cbegin(); it != m_vigiadas.cend(); ++it) {
-        if (!novas.contains(it.key()))
-            m_watcher->removePath(it.key());
+    for (const QString &pasta : conjunto) {
+        const quint64 inode = inodeDe(pasta);
+        const auto atual = m_vigiadas.constFind(pasta);
+        if (atual != m_vigiadas.cend() && atual->inode == inode)
+            continue;
+        // Gone, or another folder now under that name: the old watch (if the kernel still
+        // holds it) follows the old folder and is dropped.
+        if (atual != m_vigiadas.cend()) {
+            ::inotify_rm_watch(m_inotify, atual->descritor);
+            m_vigiadas.remove(pasta);
+        }
+        if (inode != 0)
+            vigiarPasta(pasta, inode);
     }
-    m_vigiadas = novas;
 }
 
 void VigiaPastaDados::verificar()

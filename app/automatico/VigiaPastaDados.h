@@ -5,13 +5,14 @@
 #include <QString>
 #include <QTimer>
 
-class QFileSystemWatcher;
+class QSocketNotifier;
 
 // Watches csv/, images/ and propaganda/ of a data folder (one inotify watch per folder, never
-// per file) and tells when a change has settled: nothing new for the settle time and no
-// changed file written to within it (a file still being copied is not finished). A folder
-// replaced by an import is watched again at its new place. On a network share, where inotify
-// does not see other machines' writes, the folders are compared every few minutes instead.
+// per file; inotify directly, asking for writes inside files too: a file rewritten in place
+// creates, removes and renames nothing) and tells when a change has settled: nothing new for the settle time
+// and no changed file written to within it (a file still being copied is not finished). A folder replaced by
+// an import is watched again at its new place. On a network share, where inotify does not see other machines'
+// writes, the folders are compared every few minutes instead.
 class VigiaPastaDados : public QObject
 {
     Q_OBJECT
@@ -60,13 +61,24 @@ private:
     // sub-folders too.
     void conferirVigias(const Amostra *amostra);
 
-    QFileSystemWatcher *m_watcher = nullptr;
+    void lerEventos();
+    bool vigiarPasta(const QString &pasta, quint64 inode);
+
+    int m_inotify = -1;
+    QSocketNotifier *m_notificador = nullptr;
+    QHash<int, QString> m_porDescritor;
     QTimer m_espera;
     QTimer m_sondagem;
     QString m_pasta;
     Amostra m_base;
-    // Watched folder -> its inode when the watch was added (a replaced folder has another).
-    QHash<QString, quint64> m_vigiadas;
+    // Watched folder -> its inode when the watch was added (a replaced folder has another) and
+    // its watch descriptor.
+    struct Vigia
+    {
+        quint64 inode = 0;
+        int descritor = -1;
+    };
+    QHash<QString, Vigia> m_vigiadas;
     int m_esperaMs;
     bool m_porSondagem = false;
 };

@@ -46,15 +46,15 @@ QString g_ultimoArquivo;
 
 } // namespace
 
-std::optional<IdentidadeArquivo> identidadeDe(const QString &caminho)
+std::optional<IdentidadeConteudo> identidadeConteudoDe(const QString &caminho)
 {
     struct stat st
     {
     };
     if (::stat(QFile::encodeName(caminho).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    return IdentidadeArquivo{qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim), quint64(st.st_ino),
-                             quint64(st.st_dev)};
+    return IdentidadeConteudo{qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim), quint64(st.st_ino),
+                              quint64(st.st_dev)};
 }
 
 QString RegistroIdentidades::arquivoDe(const QString &pastaDados)
@@ -129,11 +129,12 @@ void RegistroIdentidades::carregar()
             e.identidade.inode = campos.at(3).toULongLong(&ok[3]);
             e.identidade.dispositivo = campos.at(4).toULongLong(&ok[4]);
             e.md5 = QString::fromLatin1(campos.at(5));
-            const QString caminho = QString::fromUtf8(linhas.at(i).mid(
-                campos.at(0).size() + campos.at(1).size() + campos.at(2).size() + campos.at(3).size() +
-                campos.at(4).size() + campos.at(5).size() + 6));
+            const QString caminho = QString::fromUtf8(
+                linhas.at(i).mid(campos.at(0).size() + campos.at(1).size() + campos.at(2).size() +
+                                 campos.at(3).size() + campos.at(4).size() + campos.at(5).size() + 6));
             static const QRegularExpression hex(u"^[0-9a-f]{32}$"_s);
-            if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !ok[4] || !hex.match(e.md5).hasMatch() || caminho.isEmpty()) {
+            if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !ok[4] || !hex.match(e.md5).hasMatch() ||
+                caminho.isEmpty()) {
                 danificado = true;
                 break;
             }
@@ -150,7 +151,7 @@ void RegistroIdentidades::carregar()
 std::optional<QString> RegistroIdentidades::md5(const QString &caminho)
 {
     m_consultados.fetch_add(1);
-    const auto antes = identidadeDe(caminho);
+    const auto antes = identidadeConteudoDe(caminho);
     if (antes) {
         const QMutexLocker trava(&m_trava);
         const auto gravada = m_gravadas.constFind(caminho);
@@ -165,8 +166,9 @@ std::optional<QString> RegistroIdentidades::md5(const QString &caminho)
         return hash;
     // Recorded only when the file did not change while it was read, nor so recently that a
     // change in the same clock tick would keep its time stamps.
-    const auto depois = identidadeDe(caminho);
-    if (depois == antes && agoraNs() - qMax(antes->modificacaoNs, antes->mudancaNs) >= g_margemRecenteNs.load() &&
+    const auto depois = identidadeConteudoDe(caminho);
+    if (depois == antes &&
+        agoraNs() - qMax(antes->modificacaoNs, antes->mudancaNs) >= g_margemRecenteNs.load() &&
         !caminho.contains(u'\n')) {
         const QMutexLocker trava(&m_trava);
         m_usadas.insert(caminho);
@@ -198,11 +200,11 @@ void RegistroIdentidades::salvar()
     conteudo.reserve(gravadas.size() * 160);
     for (auto it = gravadas.begin(); it != gravadas.end();) {
         // An entry not confirmed in this run stays only while its file is as recorded.
-        if (!usadas.contains(it.key()) && identidadeDe(it.key()) != it.value().identidade) {
+        if (!usadas.contains(it.key()) && identidadeConteudoDe(it.key()) != it.value().identidade) {
             it = gravadas.erase(it);
             continue;
         }
-        const IdentidadeArquivo &i = it.value().identidade;
+        const IdentidadeConteudo &i = it.value().identidade;
         conteudo += QByteArray::number(i.tamanho) + '\t' + QByteArray::number(i.modificacaoNs) + '\t' +
                     QByteArray::number(i.mudancaNs) + '\t' + QByteArray::number(i.inode) + '\t' +
                     QByteArray::number(i.dispositivo) + '\t' + it.value().md5.toLatin1() + '\t' +

@@ -11,17 +11,17 @@
 
 // What tells a file's version apart without reading it: when none of these changed, its content
 // did not either (a rewrite, a replacement or a copy over it changes at least one).
-struct IdentidadeArquivo
+struct IdentidadeConteudo
 {
     qint64 tamanho = -1;
     qint64 modificacaoNs = 0;
     qint64 mudancaNs = 0;
     quint64 inode = 0;
     quint64 dispositivo = 0;
-    bool operator==(const IdentidadeArquivo &) const = default;
+    bool operator==(const IdentidadeConteudo &) const = default;
 };
 // The identity of a file (links followed); absent when it cannot be read.
-std::optional<IdentidadeArquivo> identidadeDe(const QString &caminho);
+std::optional<IdentidadeConteudo> identidadeConteudoDe(const QString &caminho);
 
 // The MD5 each file of a data folder (and each resized copy) had at a known identity, kept in
 // our own file of the per-user folder, one per data folder, so that a run reads only the files
@@ -58,7 +58,7 @@ public:
 private:
     struct Entrada
     {
-        IdentidadeArquivo identidade;
+        IdentidadeConteudo identidade;
         QString md5;
     };
     void carregar();

@@ -185,6 +185,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("arquivo");
         QTest::addColumn<QByteArray>("conteudo");
         QTest::newRow("csv") << u"csv/cadastroSugestao.csv"_s << QByteArray("1;2\n");
+        // Rewritten in place (open with truncation): no entry is created, renamed or removed.
+        QTest::newRow("csv reescrito no lugar") << u"csv/produto.csv"_s << QByteArray("codigo;nome\n2;Sal\n");
         QTest::newRow("images") << u"images/7891000100200.jpg"_s << jpeg(Qt::blue);
         QTest::newRow("propaganda") << u"propaganda/banner.mp4"_s << QByteArray("outro filme");
     }

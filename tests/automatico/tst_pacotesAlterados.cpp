@@ -42,7 +42,7 @@ struct Versao
 
 Versao versaoDe(const QString &arquivo)
 {
-    const auto id = identidadeDe(arquivo);
+    const auto id = identidadeConteudoDe(arquivo);
     return Versao{lerArquivo(arquivo), id ? id->modificacaoNs : -1};
 }
 
@@ -51,8 +51,9 @@ const QStringList kPacotes{u"pacote_multimidia_selecionado.zip"_s, u"pacote_prod
 
 QString caminhoPacote(const QString &nome)
 {
-    for (const QString &c : {ConfiguracaoRetaguarda::getZipEnvioName(), ConfiguracaoRetaguarda::getUpdateImagens(),
-                             ConfiguracaoRetaguarda::getUpdatePropaganda(), ConfiguracaoRetaguarda::getUpdateProduto()})
+    for (const QString &c :
+         {ConfiguracaoRetaguarda::getZipEnvioName(), ConfiguracaoRetaguarda::getUpdateImagens(),
+          ConfiguracaoRetaguarda::getUpdatePropaganda(), ConfiguracaoRetaguarda::getUpdateProduto()})
         if (c.endsWith(nome))
             return c;
     return {};
@@ -76,7 +77,8 @@ class TstPacotesAlterados : public QObject
 
     static ResultadoAtualizacao rodar(ModoPacotes modo)
     {
-        const ReservaOperacao reserva = CoordenadorOperacoes::instancia().reservar(OperacaoDados::atualizacao);
+        const ReservaOperacao reserva =
+            CoordenadorOperacoes::instancia().reservar(OperacaoDados::atualizacao);
         std::function<QCoro::Task<void>()> nada = []() -> QCoro::Task<void> { co_return; };
         return executarAteFim(executarAtualizacao(nada, modo));
     }
@@ -118,7 +120,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("arquivo");
         QTest::addColumn<QByteArray>("conteudo");
         QTest::addColumn<QStringList>("gerados");
-        const QString geral = kPacotes[0], imagens = kPacotes[1], propaganda = kPacotes[2], produtos = kPacotes[3];
+        const QString geral = kPacotes[0], imagens = kPacotes[1], propaganda = kPacotes[2],
+                      produtos = kPacotes[3];
         QTest::newRow("nada") << QString() << QByteArray() << QStringList();
         // The image list inside csv/ names the pictures' hashes: the products package changes too.
         QTest::newRow("uma imagem") << u"images/7891000100003.bmp"_s << jpeg(Qt::white)
@@ -181,14 +184,14 @@ private Q_SLOTS:
     void tocadoNaoEhRefeito()
     {
         const QString foto = m_dados + u"/images/7891000100005.bmp"_s;
-        const auto copiaAntes = identidadeDe(copia(u"7891000100005.bmp"_s));
+        const auto copiaAntes = identidadeConteudoDe(copia(u"7891000100005.bmp"_s));
         QVERIFY(copiaAntes);
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(foto).constData(), nullptr, 0) == 0);
         const qsizetype inicio = logApp().size();
         const ResultadoAtualizacao r = rodar(ModoPacotes::soAlterados);
         // Read again (its identity changed), found the same: not resized, no package rebuilt.
         QVERIFY(logApp().mid(inicio).contains(u"MD5 das imagens: 1 de 52 arquivos lidos"_s));
-        QCOMPARE(identidadeDe(copia(u"7891000100005.bmp"_s)), copiaAntes);
+        QCOMPARE(identidadeConteudoDe(copia(u"7891000100005.bmp"_s)), copiaAntes);
         QVERIFY2(r.pacotesGerados.isEmpty(), qPrintable(r.pacotesGerados.join(u',')));
     }
 
@@ -218,7 +221,8 @@ private Q_SLOTS:
     {
         const QByteArray lista = lerArquivo(m_dados + u"/csv/listaImagens.csv"_s);
         const QHash<QString, Versao> antes = versoes();
-        escreverArquivo(RegistroIdentidades::arquivoDe(m_dados), "lumivox-identidades 1\nlixo\tsem\tcampos\n");
+        escreverArquivo(RegistroIdentidades::arquivoDe(m_dados),
+                        "lumivox-identidades 1\nlixo\tsem\tcampos\n");
         const qsizetype inicio = logApp().size();
         const ResultadoAtualizacao r = rodar(ModoPacotes::soAlterados);
         const QString log = logApp().mid(inicio);

@@ -132,7 +132,7 @@ QCoro::Task<void> atualizarDados(ResultadoAtualizacao &resultadoRun, QStringList
         if (modo == ModoPacotes::soAlterados && impressao) {
             const auto registrado = registrados.constFind(nome);
             if (registrado != registrados.cend() && registrado->impressao == *impressao &&
-                identidadeDe(arquivo) == registrado->arquivo) {
+                identidadeConteudoDe(arquivo) == registrado->arquivo) {
                 logger().i(QStringLiteral("Pacote ") + nome + QStringLiteral(" sem alterações, mantido."));
                 resultadoRun.pacotesMantidos << nome;
                 continue;
@@ -149,7 +149,7 @@ QCoro::Task<void> atualizarDados(ResultadoAtualizacao &resultadoRun, QStringList
         }
         registrar(resultado, arquivo);
         const auto construido =
-            resultado.estado == EstadoPacote::Gerado ? identidadeDe(arquivo) : std::nullopt;
+            resultado.estado == EstadoPacote::Gerado ? identidadeConteudoDe(arquivo) : std::nullopt;
         if (resultado.estado == EstadoPacote::Gerado)
             resultadoRun.pacotesGerados << nome;
         if (impressao && construido)

@@ -69,7 +69,7 @@ void gravarRegistroPacotes(const QString &arquivo, const QHash<QString, PacoteRe
 {
     QByteArray conteudo = kCabecalho;
     for (auto it = pacotes.cbegin(); it != pacotes.cend(); ++it) {
-        const IdentidadeArquivo &a = it.value().arquivo;
+        const IdentidadeConteudo &a = it.value().arquivo;
         conteudo += it.key().toUtf8() + '\t' + it.value().impressao.toLatin1() + '\t' +
                     QByteArray::number(a.tamanho) + '\t' + QByteArray::number(a.modificacaoNs) + '\t' +
                     QByteArray::number(a.mudancaNs) + '\t' + QByteArray::number(a.inode) + '\t' +

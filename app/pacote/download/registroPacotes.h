@@ -14,7 +14,7 @@
 struct PacoteRegistrado
 {
     QString impressao;          // impressaoEntradas of its inputs
-    IdentidadeArquivo arquivo;  // the package file as built
+    IdentidadeConteudo arquivo; // the package file as built
 };
 
 QString arquivoRegistroPacotes(const QString &pastaDados);

@@ -64,6 +64,12 @@ SecaoAtualizacaoAutomatica::SecaoAtualizacaoAutomatica(QWidget *pai)
     linhaHorario->addStretch(1);
     coluna->addLayout(linhaHorario);
 
+    auto *quem = new QLabel(u"Feita por quem serve os terminais: esta janela com o servidor ligado, ou o "
+                            u"serviço Lumivox."_s,
+                            this);
+    quem->setWordWrap(true);
+    coluna->addWidget(quem);
+
     m_ultima = new QLabel(this);
     m_ultima->setObjectName(u"ultimaAtualizacaoAutomatica"_s);
     m_ultima->setWordWrap(true);
