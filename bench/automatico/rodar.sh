@@ -40,6 +40,8 @@ EXEMPLO=$(dirname "$LUMIVOX")/Exemplo
 cp -r "$EXEMPLO/csv/." dados/csv/
 cp -r "$EXEMPLO/propaganda/." dados/propaganda/
 convert -size 640x480 plasma:fractal -quality 85 base.jpg
+# Replacements are other photos: a new comment alone would give the same resized copy.
+convert -size 640x480 plasma:fractal -quality 85 outra.jpg
 cat > distinta.py <<'PY'
 import struct, sys
 base = open(sys.argv[1], 'rb').read()
@@ -63,11 +65,12 @@ for r in $(seq "$RUNS"); do
   # Nothing changed.
   tempo "$LUMIVOX" atualizar --so-alterados >> nada_total
   ate_ultimo "ModeloCadastroImagemCSV: Salvando" >> nada_img
-  grep "MD5 das imagens" app.log | tail -1 > lidos
+  grep "arquivos lidos" app.log | tail -1 > lidos
   tempo sh -c "find dados/images '$AJ' -type f -print0 | xargs -0 -P2 -n 500 md5sum" >> md5ref
   # One picture replaced.
   antes=""; for p in $PACOTES; do antes="$antes $(carimbo "$p")"; done
-  python3 distinta.py base.jpg um dados/images/7890000000007.jpg "trocada $r"
+  python3 distinta.py outra.jpg um dados/images/7890000000007.jpg "trocada $r"
+  convert -size 640x480 plasma:fractal -quality 85 outra.jpg
   tempo "$LUMIVOX" atualizar --so-alterados >> troca
   depois=""; mudaram=""
   for p in $PACOTES; do
@@ -88,7 +91,7 @@ until grep -q "na porta" servidor.out; do sleep 0.2; done
 until grep -q "Atualização automática ligada" app.log; do sleep 0.2; done
 for r in $(seq "$RUNS"); do
   v=$(versao_imagem)
-  python3 distinta.py base.jpg um novo.jpg "nova $r"
+  python3 distinta.py outra.jpg um novo.jpg "nova $r"
   i=$(agora)
   cp novo.jpg "dados/images/78999990000$(printf %02d "$r").jpg"
   while [ "$(versao_imagem)" = "$v" ]; do sleep 0.1; done
