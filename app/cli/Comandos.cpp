@@ -50,6 +50,7 @@ const QList<Comando> &listaComandos()
         QList<Comando> c;
         registrarComandosBase(c);
         registrarComandosPacote(c);
+        registrarComandosAutomatico(c);
         registrarComandosServidor(c);
         registrarComandosSatisfacao(c);
         registrarComandosCampanha(c);

@@ -74,6 +74,7 @@ void registrarComandosServidor(QList<Comando> &comandos);
 void registrarComandosCampanha(QList<Comando> &comandos);
 void registrarComandosTerminais(QList<Comando> &comandos);
 void registrarComandosCentral(QList<Comando> &comandos);
+void registrarComandosAutomatico(QList<Comando> &comandos);
 // "terminais --central": every terminal of the chain, read from the central database.
 int listarTerminaisCentral(bool json);
 void registrarComandosSatisfacao(QList<Comando> &comandos);

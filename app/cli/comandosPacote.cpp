@@ -150,11 +150,15 @@ bool limparMidiasNaoUtilizadas(bool excluir)
 int atualizar(const QStringList &argumentos)
 {
     bool excluir = false;
+    ModoPacotes modo = ModoPacotes::todos;
     for (const QString &a : argumentos) {
         if (a == QLatin1String("--excluir-nao-utilizados")) {
             excluir = true;
+        } else if (a == QLatin1String("--so-alterados")) {
+            modo = ModoPacotes::soAlterados;
         } else {
-            erro() << QStringLiteral("Uso: Lumivox atualizar [--excluir-nao-utilizados]") << Qt::endl;
+            erro() << QStringLiteral("Uso: Lumivox atualizar [--excluir-nao-utilizados] [--so-alterados]")
+                   << Qt::endl;
             return 1;
         }
     }
@@ -174,8 +178,18 @@ int atualizar(const QStringList &argumentos)
                 limpezaRecusada = !limparMidiasNaoUtilizadas(excluir) && excluir;
                 co_return;
             };
-            resultado = executarAteFim(executarAtualizacao(std::move(limpeza)));
+            resultado = executarAteFim(executarAtualizacao(std::move(limpeza), modo));
         }
+        if (modo == ModoPacotes::soAlterados)
+            saida() << QStringLiteral("Pacotes gerados: ")
+                    << (resultado.pacotesGerados.isEmpty()
+                            ? QStringLiteral("nenhum")
+                            : resultado.pacotesGerados.join(QStringLiteral(", ")))
+                    << QStringLiteral("; mantidos (sem alterações): ")
+                    << (resultado.pacotesMantidos.isEmpty()
+                            ? QStringLiteral("nenhum")
+                            : resultado.pacotesMantidos.join(QStringLiteral(", ")))
+                    << Qt::endl;
         if (!resultado.pacotesIgnorados.isEmpty())
             erro() << QStringLiteral("Aviso: pacote(s) não gerado(s), pastas de dados ausentes: ")
                    << resultado.pacotesIgnorados.join(QStringLiteral(", ")) << Qt::endl;
@@ -295,10 +309,11 @@ int importar(const QStringList &argumentos)
 
 void registrarComandosPacote(QList<Comando> &comandos)
 {
-    comandos << Comando{QStringLiteral("atualizar"), QStringLiteral("[--excluir-nao-utilizados]"),
+    comandos << Comando{QStringLiteral("atualizar"),
+                        QStringLiteral("[--excluir-nao-utilizados] [--so-alterados]"),
                         QStringLiteral(
                             "ajusta as imagens e gera os pacotes para os terminais (código 2 se alguma "
-                            "imagem ficar de fora)"),
+                            "imagem ficar de fora); com --so-alterados, só os pacotes cujo conteúdo mudou"),
                         atualizar}
              << Comando{QStringLiteral("exportar"), QStringLiteral("PASTA"),
                         QStringLiteral("exporta a pasta de dados para PASTA/export.lvz (código 2 se "

@@ -50,6 +50,7 @@ int servidor(const QStringList &argumentos)
     FilaEscrita::instancia().setSemEspera(true);
     Inicializacao::passoCatalogoAtualizacao();
     Inicializacao::passoCentral();
+    Inicializacao::passoAtualizacaoAutomatica();
     ServidorKVNRetaguarda &srv = ServidorKVNRetaguarda::getInstancia();
     if (!srv.hasDadosToIniciarServidor()) {
         erro() << QStringLiteral("Atualize os dados no servidor antes de iniciá-lo.") << Qt::endl;

@@ -1,6 +1,7 @@
 #include "inicio/inicializacao.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
+#include "automatico/AtualizacaoAutomatica.h"
 #include "base/Excecao.h"
 #include "base/pastaPrograma.h"
 #include "central/AlimentadorCentral.h"
@@ -77,6 +78,25 @@ void passoCentral()
         alimentador.iniciar();
 }
 
+void passoAtualizacaoAutomatica()
+{
+    static bool ligado = false;
+    if (ligado)
+        return;
+    ligado = true;
+    ServidorKVNRetaguarda &servidor = ServidorKVNRetaguarda::getInstancia();
+    AtualizacaoAutomatica &automatica = AtualizacaoAutomatica::instancia();
+    QObject::connect(&servidor, &ServidorKVNRetaguarda::emExecucaoAlterado, &automatica,
+                     [&automatica](bool emExecucao) {
+                         if (emExecucao)
+                             automatica.iniciar();
+                         else
+                             automatica.parar();
+                     });
+    if (servidor.emExecucao())
+        automatica.iniciar();
+}
+
 void passoPastaDefault()
 {
     // Before anything reads or creates the data folder: an import killed in its swap is
@@ -126,6 +146,7 @@ int lumivoxMain()
         return 1;
     passoCatalogoAtualizacao();
     passoCentral();
+    passoAtualizacaoAutomatica();
     passoServidor();
     passoPastaDefault();
     passoRecarregarCampanhas();

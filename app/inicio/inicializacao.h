@@ -14,6 +14,9 @@ void passoServidor();
 // The feed to the chain's central database follows the device server: it runs while this
 // process serves the terminals. Call before the server may start.
 void passoCentral();
+// The automatic data update follows the device server too (when the operator turned it on).
+// Call before the server may start.
+void passoAtualizacaoAutomatica();
 // Step 4: adopt the sample folder "Exemplo" when no data folder is set.
 void passoPastaDefault();
 // Step 5: start reloading the campaign list without waiting for it.

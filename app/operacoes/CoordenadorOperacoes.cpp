@@ -7,6 +7,8 @@
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -197,6 +199,44 @@ ReservaOperacao CoordenadorOperacoes::reservar(OperacaoDados operacao)
     // behind belongs to a run that died.
     limparRestosDeOperacoes();
     return reserva;
+}
+
+QString CoordenadorOperacoes::caminhoTravaVigia(const QString &pastaDados)
+{
+    const auto pasta = pastaAplicacaoUsuario();
+    if (!pasta)
+        return {};
+    const QByteArray chave =
+        QCryptographicHash::hash(QDir(pastaDados).absolutePath().toUtf8(), QCryptographicHash::Md5).toHex();
+    return *pasta + QStringLiteral("/automatica-") + QString::fromLatin1(chave.left(16)) +
+           QStringLiteral(".lock");
+}
+
+CoordenadorOperacoes::VigiaAutomatica CoordenadorOperacoes::reservarVigiaAutomatica(const QString &pastaDados)
+{
+    VigiaAutomatica vigia;
+    const QString caminho = caminhoTravaVigia(pastaDados);
+    if (caminho.isEmpty()) {
+        vigia.motivo = QStringLiteral("não há pasta do usuário onde guardar a trava");
+        return vigia;
+    }
+    const int arquivo = abrirArquivoProprio(caminho, O_RDWR | O_CREAT, vigia.motivo);
+    if (arquivo < 0)
+        return vigia;
+    if (::flock(arquivo, LOCK_EX | LOCK_NB) != 0) {
+        const int erro = errno;
+        if (erro == EWOULDBLOCK)
+            vigia.titularPid = lerTitular(arquivo).pid;
+        else
+            vigia.motivo = motivoErroSistema(erro);
+        ::close(arquivo);
+        return vigia;
+    }
+    const QByteArray titular = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+    if (::ftruncate(arquivo, 0) != 0 || ::pwrite(arquivo, titular.constData(), size_t(titular.size()), 0) < 0)
+        logger().w(QStringLiteral("Não foi possível escrever em ") + caminho);
+    vigia.arquivo = arquivo;
+    return vigia;
 }
 
 void CoordenadorOperacoes::limparRestosSeLivre()

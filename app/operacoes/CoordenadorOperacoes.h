@@ -73,6 +73,19 @@ public:
 
     static QString nome(OperacaoDados operacao);
 
+    // Who runs the automatic updates of a data folder: one process at a time, the one holding
+    // the folder's lock of the per-user folder while it watches. Answers the open lock (close it
+    // to give the right up), or -1 with the holder's process id (0 when unknown) or the reason
+    // the lock cannot be used.
+    struct VigiaAutomatica
+    {
+        int arquivo = -1;
+        qint64 titularPid = 0;
+        QString motivo;
+    };
+    static VigiaAutomatica reservarVigiaAutomatica(const QString &pastaDados);
+    static QString caminhoTravaVigia(const QString &pastaDados);
+
 private:
     friend class ReservaOperacao;
     CoordenadorOperacoes() = default;

@@ -1,9 +1,11 @@
 #include "screens/TelaConfiguracao.h"
 
+#include "automatico/AtualizacaoAutomatica.h"
 #include "controller/ListaCampanhasController.h"
 #include "controller/recarregarCampanhas.h"
 #include "logs/loggers.h"
 #include "pacote/pastaDados.h"
+#include "screens/automatico/SecaoAtualizacaoAutomatica.h"
 #include "screens/central/SecaoCentral.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "utils/parametroCtr/ParametroControle.h"
@@ -155,6 +157,7 @@ void TelaConfiguracao::montarConfiguracoes(QVBoxLayout *coluna)
     m_atualizar = botaoElevado(QStringLiteral("import_export"), QStringLiteral("Atualizar"), cartao);
     m_atualizar->setObjectName(QStringLiteral("botaoAtualizar"));
     c->addWidget(m_atualizar, 0, Qt::AlignLeft);
+    c->addWidget(new SecaoAtualizacaoAutomatica(cartao));
     m_loadingAtualizacao = new LoadingBarUtil({}, cartao);
     c->addWidget(m_loadingAtualizacao);
     c->addSpacing(8);
@@ -224,6 +227,9 @@ void TelaConfiguracao::montarConfiguracoes(QVBoxLayout *coluna)
     coluna->addWidget(new SecaoCentral(m_paginaConfiguracoes));
 
     connect(m_atualizar, &QPushButton::clicked, this, [this] { aoAtualizar(); });
+    // An automatic run changes the packages' date too.
+    connect(&AtualizacaoAutomatica::instancia(), &AtualizacaoAutomatica::execucaoConcluida, this,
+            &TelaConfiguracao::atualizarStatusServidor);
     connect(m_importar, &QPushButton::clicked, this, [this] { importarDadosZip(); });
     connect(m_exportar, &QPushButton::clicked, this, [this] { exportarDadosZip(); });
     connect(m_botaoServidor, &QPushButton::clicked, this, &TelaConfiguracao::alternarServidor);

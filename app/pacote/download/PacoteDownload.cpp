@@ -21,8 +21,8 @@ namespace {
 
 // Pre-order walk: each folder's "/" entry comes right before its content. Links are
 // followed; a folder already on the way down is not entered again (link loops).
-void adicionarConteudoPasta(ZipEscritor &zip, const QString &pasta, const QString &prefixo,
-                            QSet<QString> &caminho)
+void listarConteudoPasta(QList<EntradaPacote> &entradas, const QString &pasta, const QString &prefixo,
+                         QSet<QString> &caminho)
 {
     const QString canonica = QFileInfo(pasta).canonicalFilePath();
     if (caminho.contains(canonica))
@@ -33,16 +33,32 @@ void adicionarConteudoPasta(ZipEscritor &zip, const QString &pasta, const QStrin
     for (const QFileInfo &item : itens) {
         const QString nome = prefixo + item.fileName();
         if (item.isDir()) {
-            zip.adicionarPasta(item.filePath(), nome + QLatin1Char('/'));
-            adicionarConteudoPasta(zip, item.filePath(), nome + QLatin1Char('/'), caminho);
+            entradas << EntradaPacote{nome + QLatin1Char('/'), item.filePath(), true};
+            listarConteudoPasta(entradas, item.filePath(), nome + QLatin1Char('/'), caminho);
         } else if (item.isFile()) {
-            zip.adicionarArquivo(item.filePath(), nome);
+            entradas << EntradaPacote{nome, item.filePath(), false};
         }
     }
     caminho.remove(canonica);
 }
 
 } // namespace
+
+QList<EntradaPacote> entradasDoPacote(const QStringList &caminhos)
+{
+    QList<EntradaPacote> entradas;
+    for (const QString &caminho : caminhos) {
+        const QFileInfo info(caminho);
+        if (info.isDir()) {
+            QSet<QString> visitadas;
+            listarConteudoPasta(entradas, caminho,
+                                getFileNameFromPath(QDir::cleanPath(caminho)) + QLatin1Char('/'), visitadas);
+        } else if (info.isFile()) {
+            entradas << EntradaPacote{info.fileName(), caminho, false};
+        }
+    }
+    return entradas;
+}
 
 bool PacoteDownload::exists() const
 {
@@ -81,16 +97,11 @@ std::optional<QString> PacoteDownload::_zipFile(const QString &destino, const QS
                caminhos.mid(0, 5).join(QLatin1Char(',')) + QStringLiteral(" ...]"));
     try {
         ZipEscritor zip(destino);
-        for (const QString &caminho : caminhos) {
-            const QFileInfo info(caminho);
-            if (info.isDir()) {
-                QSet<QString> visitadas;
-                adicionarConteudoPasta(zip, caminho,
-                                       getFileNameFromPath(QDir::cleanPath(caminho)) + QLatin1Char('/'),
-                                       visitadas);
-            } else if (info.isFile()) {
-                zip.adicionarArquivo(caminho, info.fileName());
-            }
+        for (const EntradaPacote &entrada : entradasDoPacote(caminhos)) {
+            if (entrada.pasta)
+                zip.adicionarPasta(entrada.caminho, entrada.nome);
+            else
+                zip.adicionarArquivo(entrada.caminho, entrada.nome);
         }
         if (addArquivoInfoAdicional) {
             const qint64 agora = agoraMicros();
@@ -168,8 +179,7 @@ QString PacoteProdutos::getFileDownload() const
     return ConfiguracaoRetaguarda::getUpdateProduto();
 }
 
-QCoro::Task<ResultadoPacote> PacoteGeral::prepararPacote(bool addArquivoInfoAdicional,
-                                                         std::optional<QString> exportTargetZipFile) const
+PlanoPacote PacoteGeral::plano() const
 {
     const auto csv = getParametroPastaCSV();
     auto imagens = getParametroPastaImage();
@@ -178,54 +188,79 @@ QCoro::Task<ResultadoPacote> PacoteGeral::prepararPacote(bool addArquivoInfoAdic
     if (QFileInfo(ajustadas).isDir())
         imagens = ajustadas;
     if (!csv || !imagens || !propaganda)
-        co_return ignorado(QStringLiteral("pasta de dados não definida"));
+        return {QStringLiteral("pasta de dados não definida"), {}};
     QStringList ausentes;
     for (const QString &pasta : {*csv, *imagens, *propaganda}) {
         if (!QFileInfo(pasta).isDir())
             ausentes << pasta;
     }
     if (!ausentes.isEmpty())
-        co_return ignorado(QStringLiteral("pasta ausente: ") + ausentes.join(QStringLiteral(", ")));
-    QStringList pastas;
-    pastas << *csv << *imagens << *propaganda;
+        return {QStringLiteral("pasta ausente: ") + ausentes.join(QStringLiteral(", ")), {}};
+    return {std::nullopt, {*csv, *imagens, *propaganda}};
+}
+
+QCoro::Task<ResultadoPacote> PacoteGeral::prepararPacote(bool addArquivoInfoAdicional,
+                                                         std::optional<QString> exportTargetZipFile) const
+{
+    const PlanoPacote p = plano();
+    if (p.ignorado)
+        co_return ignorado(*p.ignorado);
     const QString destino = exportTargetZipFile ? *exportTargetZipFile : getFileDownload();
-    QCoro::Task<std::optional<QString>> tarefa = gerarZip(destino, pastas, addArquivoInfoAdicional);
+    QCoro::Task<std::optional<QString>> tarefa = gerarZip(destino, p.caminhos, addArquivoInfoAdicional);
     co_return resultadoDe(co_await std::move(tarefa));
+}
+
+PlanoPacote PacoteImagem::plano() const
+{
+    return {std::nullopt, {getParametroPastaImagesAjustadasTemporary()}};
 }
 
 QCoro::Task<ResultadoPacote> PacoteImagem::prepararPacote() const
 {
-    QStringList pastas;
-    pastas << getParametroPastaImagesAjustadasTemporary();
-    const QString destino = getFileDownload();
-    QCoro::Task<std::optional<QString>> tarefa = gerarZip(destino, pastas);
+    const PlanoPacote p = plano();
+    QCoro::Task<std::optional<QString>> tarefa = gerarZip(getFileDownload(), p.caminhos);
     co_return resultadoDe(co_await std::move(tarefa));
 }
 
-QCoro::Task<ResultadoPacote> PacotePropaganda::prepararPacote() const
+PlanoPacote PacotePropaganda::plano() const
 {
     const auto csv = getParametroPastaCSV();
     if (!csv)
-        co_return ignorado(QStringLiteral("pasta de dados não definida"));
+        return {QStringLiteral("pasta de dados não definida"), {}};
     QStringList caminhos;
     for (const QString &nome : listaCSVCampanha())
         caminhos << juntarPaths(*csv, nome);
     caminhos << getParametroPastaPropaganda().value_or(QString());
-    const QString destino = getFileDownload();
-    QCoro::Task<std::optional<QString>> tarefa = gerarZip(destino, caminhos);
+    return {std::nullopt, caminhos};
+}
+
+QCoro::Task<ResultadoPacote> PacotePropaganda::prepararPacote() const
+{
+    const PlanoPacote p = plano();
+    if (p.ignorado)
+        co_return ignorado(*p.ignorado);
+    QCoro::Task<std::optional<QString>> tarefa = gerarZip(getFileDownload(), p.caminhos);
     co_return resultadoDe(co_await std::move(tarefa));
+}
+
+PlanoPacote PacoteProdutos::plano() const
+{
+    const auto csv = getParametroPastaCSV();
+    if (!csv)
+        return {QStringLiteral("pasta de dados não definida"), {}};
+    if (!QFileInfo(*csv).isDir())
+        return {QStringLiteral("pasta ausente: ") + *csv, {}};
+    QStringList caminhos;
+    for (const QString &nome : listaCSVProdutos())
+        caminhos << juntarPaths(*csv, nome);
+    return {std::nullopt, caminhos};
 }
 
 QCoro::Task<ResultadoPacote> PacoteProdutos::prepararPacote() const
 {
-    const auto csv = getParametroPastaCSV();
-    if (!csv)
-        co_return ignorado(QStringLiteral("pasta de dados não definida"));
-    if (!QFileInfo(*csv).isDir())
-        co_return ignorado(QStringLiteral("pasta ausente: ") + *csv);
-    QStringList caminhos;
-    for (const QString &nome : listaCSVProdutos())
-        caminhos << juntarPaths(*csv, nome);
-    QCoro::Task<std::optional<QString>> tarefa = gerarZip(getFileDownload(), caminhos);
+    const PlanoPacote p = plano();
+    if (p.ignorado)
+        co_return ignorado(*p.ignorado);
+    QCoro::Task<std::optional<QString>> tarefa = gerarZip(getFileDownload(), p.caminhos);
     co_return resultadoDe(co_await std::move(tarefa));
 }

@@ -16,6 +16,25 @@ struct ResultadoPacote
     QString motivo; // why it was skipped or failed, in the operator's words; empty when built
 };
 
+// One entry of a package, in the order the ZIP holds it.
+struct EntradaPacote
+{
+    QString nome;    // entry name; a folder's ends with "/"
+    QString caminho; // the file or folder it comes from
+    bool pasta = false;
+};
+// The entries a ZIP of these paths holds: a folder contributes everything below it (links
+// followed, a folder already on the way down not entered again), a file is stored at the root,
+// a path that is neither is skipped.
+QList<EntradaPacote> entradasDoPacote(const QStringList &caminhos);
+
+// What a package is built from: the paths given to the ZIP builder, or why it is skipped.
+struct PlanoPacote
+{
+    std::optional<QString> ignorado;
+    QStringList caminhos;
+};
+
 // A package held in a file; the version stamp is the file's modification time.
 class PacoteDownload : public StreamDadosDownload
 {
@@ -45,12 +64,16 @@ public:
                                            bool addArquivoInfoAdicional);
     // Content of "infosPacote.txt", one byte per character.
     static QByteArray conteudoInfoPacote(qint64 agoraMicros);
+
+    // What the package is built from (the export file has no plan of its own).
+    virtual PlanoPacote plano() const { return {QStringLiteral("sem pacote próprio"), {}}; }
 };
 
 class PacoteGeral : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
+    PlanoPacote plano() const override;
     QCoro::Task<ResultadoPacote>
     prepararPacote(bool addArquivoInfoAdicional = false,
                    std::optional<QString> exportTargetZipFile = std::nullopt) const;
@@ -60,6 +83,7 @@ class PacoteImagem : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
+    PlanoPacote plano() const override;
     QCoro::Task<ResultadoPacote> prepararPacote() const;
 };
 
@@ -67,6 +91,7 @@ class PacotePropaganda : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
+    PlanoPacote plano() const override;
     QCoro::Task<ResultadoPacote> prepararPacote() const;
 };
 
@@ -74,5 +99,6 @@ class PacoteProdutos : public PacoteDownload
 {
 public:
     QString getFileDownload() const override;
+    PlanoPacote plano() const override;
     QCoro::Task<ResultadoPacote> prepararPacote() const;
 };

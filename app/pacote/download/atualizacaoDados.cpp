@@ -2,14 +2,21 @@
 
 #include "base/Excecao.h"
 #include "logs/loggers.h"
+#include "pacote/RegistroIdentidades.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/csv/CadastroImagemModel.h"
 #include "pacote/download/PacoteDownload.h"
+#include "pacote/download/registroPacotes.h"
 #include "pacote/midias/gerenciarAlteracoes.h"
 #include "pacote/pastaDados.h"
+#include "utils/parametroCtr/ParametroControle.h"
 #include "utils/progresso/PercentBarController.h"
 
-QCoro::Task<ResultadoAtualizacao> executarAtualizacao(std::function<QCoro::Task<void>()> limpeza)
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent>
+
+QCoro::Task<ResultadoAtualizacao> executarAtualizacao(std::function<QCoro::Task<void>()> limpeza,
+                                                      ModoPacotes modo)
 {
     PercentBarController &progresso = progressAtualizacaoController();
     std::exception_ptr falha;
@@ -18,19 +25,21 @@ QCoro::Task<ResultadoAtualizacao> executarAtualizacao(std::function<QCoro::Task<
         QCoro::Task<void> tarefaLimpeza = limpeza();
         co_await std::move(tarefaLimpeza);
         progresso.initialSettingsBarraDeProgresso(7, QStringLiteral("Atualizando"));
-        QCoro::Task<ResultadoAtualizacao> tarefa = adjustAndUpdateTask();
+        QCoro::Task<ResultadoAtualizacao> tarefa = adjustAndUpdateTask(modo);
         resultado = co_await std::move(tarefa);
     } catch (const std::exception &erro) {
         logger().e(QStringLiteral("Falha no processo de atualização - ") + textoDaFalha(erro));
         falha = std::current_exception();
     }
     progresso.setShowPercentBar(false);
+    // The identities stay in their file; the next run reads them again.
+    RegistroIdentidades::esquecer();
     if (falha)
         std::rethrow_exception(falha);
     co_return resultado;
 }
 
-QCoro::Task<ResultadoAtualizacao> adjustAndUpdateTask()
+QCoro::Task<ResultadoAtualizacao> adjustAndUpdateTask(ModoPacotes modo)
 {
     PercentBarController &progresso = progressAtualizacaoController();
     progresso.setShowPercentBar(true);
@@ -47,11 +56,13 @@ QCoro::Task<ResultadoAtualizacao> adjustAndUpdateTask()
     QStringList foraDaLista;
     for (const ImagemIgnorada &imagem : resultado.imagensIgnoradas)
         foraDaLista << imagem.nome;
-    resultado.pacotesIgnorados = co_await atualizarDados(foraDaLista);
+    QCoro::Task<void> dados = atualizarDados(resultado, foraDaLista, modo);
+    co_await std::move(dados);
     co_return resultado;
 }
 
-QCoro::Task<QStringList> atualizarDados(QStringList imagensForaDaLista)
+QCoro::Task<void> atualizarDados(ResultadoAtualizacao &resultadoRun, QStringList imagensForaDaLista,
+                                 ModoPacotes modo)
 {
     PercentBarController &progresso = progressAtualizacaoController();
     logger().i(QStringLiteral("Chamada a função de atualização de dados"));
@@ -96,9 +107,37 @@ QCoro::Task<QStringList> atualizarDados(QStringList imagensForaDaLista)
         {QStringLiteral("Processando produtos..."), &produtos,
          [](const PacoteDownload *p) { return static_cast<const PacoteProdutos *>(p)->prepararPacote(); }},
     };
+    // What each package was built from: a package whose inputs and file are as recorded is
+    // kept when only changed packages are rebuilt. Recorded in both modes.
+    const auto pastaDados = getParametroPastaUnificada().getParametro();
+    const QString arquivoRegistro = pastaDados ? arquivoRegistroPacotes(*pastaDados) : QString();
+    QHash<QString, PacoteRegistrado> registrados =
+        arquivoRegistro.isEmpty() ? QHash<QString, PacoteRegistrado>() : lerRegistroPacotes(arquivoRegistro);
+    const std::shared_ptr<RegistroIdentidades> identidades = RegistroIdentidades::daPastaDados();
+    bool registroMudou = false;
     for (const Etapa &etapa : etapas) {
         progresso.progredirEtapa(etapa.descricao);
         const QString arquivo = etapa.pacote->getFileDownload();
+        const QString nome = getFileNameFromPath(arquivo);
+        const PlanoPacote plano = etapa.pacote->plano();
+        std::optional<QString> impressao;
+        if (!plano.ignorado && !arquivoRegistro.isEmpty()) {
+            // Hashing what changed may read large media: on a worker, the loop stays free.
+            const QStringList caminhos = plano.caminhos;
+            QFuture<std::optional<QString>> calculo = QtConcurrent::run([caminhos, identidades]() {
+                return impressaoEntradas(entradasDoPacote(caminhos), identidades.get());
+            });
+            impressao = co_await calculo;
+        }
+        if (modo == ModoPacotes::soAlterados && impressao) {
+            const auto registrado = registrados.constFind(nome);
+            if (registrado != registrados.cend() && registrado->impressao == *impressao &&
+                identidadeConteudoDe(arquivo) == registrado->arquivo) {
+                logger().i(QStringLiteral("Pacote ") + nome + QStringLiteral(" sem alterações, mantido."));
+                resultadoRun.pacotesMantidos << nome;
+                continue;
+            }
+        }
         ResultadoPacote resultado;
         try {
             QCoro::Task<ResultadoPacote> preparo = etapa.preparar(etapa.pacote);
@@ -109,11 +148,30 @@ QCoro::Task<QStringList> atualizarDados(QStringList imagensForaDaLista)
             resultado.motivo = textoDaFalha(falha);
         }
         registrar(resultado, arquivo);
+        const auto construido =
+            resultado.estado == EstadoPacote::Gerado ? identidadeConteudoDe(arquivo) : std::nullopt;
+        if (resultado.estado == EstadoPacote::Gerado)
+            resultadoRun.pacotesGerados << nome;
+        if (impressao && construido)
+            registrados.insert(nome, PacoteRegistrado{*impressao, *construido});
+        else
+            registrados.remove(nome);
+        registroMudou = true;
+    }
+    if (identidades)
+        identidades->salvar();
+    if (registroMudou && !arquivoRegistro.isEmpty()) {
+        try {
+            gravarRegistroPacotes(arquivoRegistro, registrados);
+        } catch (const std::exception &falha) {
+            // Only costs a rebuild of every package at the next run that keeps unchanged ones.
+            logger().w(QStringLiteral("Registro dos pacotes não gravado: ") + textoDaFalha(falha));
+        }
     }
 
+    resultadoRun.pacotesIgnorados = ignorados;
     if (!falhas.isEmpty())
         throw Excecao(QStringLiteral("Falha ao gerar os pacotes: ") + falhas.join(QStringLiteral("; ")));
-    co_return ignorados;
 }
 
 QString textoImagensIgnoradas(const QList<ImagemIgnorada> &ignoradas, qsizetype maximo, const QString &foraDe)

@@ -5,6 +5,7 @@
 #include "base/tarefas.h"
 #include "base/trabalhosProcesso.h"
 #include "logs/loggers.h"
+#include "pacote/RegistroIdentidades.h"
 #include "pacote/arquivosUtils.h"
 #include "pacote/midias/FalhaProcessarImagemException.h"
 #include "pacote/midias/redimensionarImagem.h"
@@ -32,23 +33,31 @@ qint64 segundosDesde(qint64 inicioMicros)
     return (agoraMicros() - inicioMicros) / 1000000;
 }
 
+// The record answers for files whose identity it knows; the others are read.
+std::optional<QString> md5Com(RegistroIdentidades *registro, const QString &caminho)
+{
+    return registro ? registro->md5(caminho) : md5Arquivo(caminho);
+}
+
 CadastroImagemModel _getImagemModelOfFile(const QString &entrada,
-                                          const std::optional<QString> &pastaAjustadas)
+                                          const std::optional<QString> &pastaAjustadas,
+                                          RegistroIdentidades *registro)
 {
     CadastroImagemModel modelo;
     modelo.nomeImagem = QFileInfo(entrada).fileName();
-    modelo.hashImagem = md5Arquivo(entrada);
+    modelo.hashImagem = md5Com(registro, entrada);
     if (!modelo.hashImagem)
         throw Excecao(QStringLiteral("não foi possível ler ") + entrada);
     if (pastaAjustadas) {
         const QString copia = *pastaAjustadas + QLatin1Char('/') + modelo.nomeImagem;
         if (QFileInfo::exists(copia))
-            modelo.hashReduzido = md5Arquivo(copia);
+            modelo.hashReduzido = md5Com(registro, copia);
     }
     return modelo;
 }
 
-void _generateMD5Task(const QStringList &entradas, const QString &pastaAjustadas, QObject *receptor,
+void _generateMD5Task(const QStringList &entradas, const QString &pastaAjustadas,
+                      const std::shared_ptr<RegistroIdentidades> &registro, QObject *receptor,
                       QList<CadastroImagemModel> *resultado)
 {
     const std::optional<QString> ajustadas =
@@ -57,7 +66,7 @@ void _generateMD5Task(const QStringList &entradas, const QString &pastaAjustadas
         if (!extensaoImagemTratada(entrada))
             continue;
         try {
-            CadastroImagemModel modelo = _getImagemModelOfFile(entrada, ajustadas);
+            CadastroImagemModel modelo = _getImagemModelOfFile(entrada, ajustadas, registro.get());
             QMetaObject::invokeMethod(
                 receptor, [resultado, modelo]() { resultado->append(modelo); }, Qt::QueuedConnection);
         } catch (const std::exception &falha) {
@@ -115,16 +124,38 @@ QCoro::Task<QList<CadastroImagemModel>> gerarMD5DasImagens(QString pastaImagens,
     if (!QFileInfo(pastaImagens).isDir())
         throw FalhaProcessarImagemException(QStringLiteral("pasta de imagens não existe"));
     const qint64 inicio = agoraMicros();
-    const auto lotes = separarLotes(listarEntradas(pastaImagens));
+    const QStringList entradas = listarEntradas(pastaImagens);
+    const auto lotes = separarLotes(entradas);
+    const std::shared_ptr<RegistroIdentidades> registro = RegistroIdentidades::daPastaDados();
+    const qint64 lidosAntes = registro ? registro->lidos() : 0;
+    const qint64 consultadosAntes = registro ? registro->consultados() : 0;
 
     QObject receptor;
     QList<CadastroImagemModel> resultado;
     QList<QFuture<void>> futuros;
     for (const QStringList &lote : lotes)
-        futuros << QtConcurrent::run(&poolImagens(), _generateMD5Task, lote, pastaAjustadas, &receptor,
-                                     &resultado);
+        futuros << QtConcurrent::run(&poolImagens(), _generateMD5Task, lote, pastaAjustadas, registro,
+                                     &receptor, &resultado);
     co_await aguardarTodos(futuros);
     co_await esvaziarMensagens(&receptor);
+    // In listing order, as if the batches had reported one after another: the same rows in
+    // the same order at every run, so an unchanged image list is byte for byte the same file.
+    QHash<QString, qsizetype> posicao;
+    posicao.reserve(entradas.size());
+    for (qsizetype i = 0; i < entradas.size(); ++i)
+        posicao.insert(getFileNameFromPath(entradas.at(i)), i);
+    std::stable_sort(resultado.begin(), resultado.end(),
+                     [&posicao](const CadastroImagemModel &a, const CadastroImagemModel &b) {
+                         return posicao.value(a.nomeImagem) < posicao.value(b.nomeImagem);
+                     });
+    if (registro) {
+        registro->salvar();
+        logger().i(
+            QStringLiteral("MD5 das imagens: %1 de %2 arquivos lidos, os demais conferidos pelo registro "
+                           "de identidades.")
+                .arg(registro->lidos() - lidosAntes)
+                .arg(registro->consultados() - consultadosAntes));
+    }
 
     logger().i(QStringLiteral("Tempo para gerar MD5 das imagens: ") + QString::number(segundosDesde(inicio)) +
                QStringLiteral(" segundos (") + QString::number(lotes.size()) + QStringLiteral(" workers)"));

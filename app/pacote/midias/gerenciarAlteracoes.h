@@ -12,8 +12,9 @@ class PercentBarController;
 // an added or replaced picture of any of those formats is prepared again like the first time.
 bool extensaoImagemTratada(const QString &caminho);
 
-// Hashes every picture of the images folder (and its resized copy) on workers; rows in the
-// order the workers report them.
+// Hashes every picture of the images folder (and its resized copy) on workers, through the
+// identity record (only files whose identity changed are read); rows in the folder's listing
+// order (one of the orders the workers may report them in, and the same at every run).
 QCoro::Task<QList<CadastroImagemModel>> gerarMD5DasImagens(QString pastaImagens, QString pastaAjustadas);
 
 // Lists the pictures to resize and sets the controller's file total. Also removes resized

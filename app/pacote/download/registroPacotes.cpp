@@ -1,0 +1,101 @@
+#include "pacote/download/registroPacotes.h"
+
+#include "base/escritaArquivo.h"
+#include "base/pastaUsuario.h"
+#include "pacote/arquivosUtils.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QByteArray kCabecalho = "lumivox-pacotes 1\n";
+}
+
+QString arquivoRegistroPacotes(const QString &pastaDados)
+{
+    const auto pasta = pastaAplicacaoUsuario();
+    if (!pasta)
+        return {};
+    const QByteArray chave =
+        QCryptographicHash::hash(QDir(pastaDados).absolutePath().toUtf8(), QCryptographicHash::Md5).toHex();
+    return *pasta + u"/pacotes-"_s + QString::fromLatin1(chave.left(16)) + u".txt"_s;
+}
+
+QHash<QString, PacoteRegistrado> lerRegistroPacotes(const QString &arquivo)
+{
+    QHash<QString, PacoteRegistrado> pacotes;
+    QString motivo;
+    const int fd = abrirArquivoProprio(arquivo, O_RDONLY, motivo);
+    if (fd < 0)
+        return pacotes;
+    QFile leitura;
+    QByteArray conteudo;
+    if (leitura.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        conteudo = leitura.read(1 << 20);
+    else
+        ::close(fd);
+    if (!conteudo.startsWith(kCabecalho) || !conteudo.endsWith('\n'))
+        return {};
+    const QList<QByteArray> linhas = conteudo.mid(kCabecalho.size()).split('\n');
+    for (qsizetype i = 0; i + 1 < linhas.size(); ++i) {
+        // name, digest, size, mtime ns, ctime ns, inode, device
+        const QList<QByteArray> c = linhas.at(i).split('\t');
+        if (c.size() != 7 || c.at(0).isEmpty() || c.at(1).size() != 32)
+            return {};
+        bool ok[5] = {};
+        PacoteRegistrado p;
+        p.impressao = QString::fromLatin1(c.at(1));
+        p.arquivo.tamanho = c.at(2).toLongLong(&ok[0]);
+        p.arquivo.modificacaoNs = c.at(3).toLongLong(&ok[1]);
+        p.arquivo.mudancaNs = c.at(4).toLongLong(&ok[2]);
+        p.arquivo.inode = c.at(5).toULongLong(&ok[3]);
+        p.arquivo.dispositivo = c.at(6).toULongLong(&ok[4]);
+        for (bool b : ok)
+            if (!b)
+                return {};
+        pacotes.insert(QString::fromUtf8(c.at(0)), p);
+    }
+    return pacotes;
+}
+
+void gravarRegistroPacotes(const QString &arquivo, const QHash<QString, PacoteRegistrado> &pacotes)
+{
+    QByteArray conteudo = kCabecalho;
+    for (auto it = pacotes.cbegin(); it != pacotes.cend(); ++it) {
+        const IdentidadeConteudo &a = it.value().arquivo;
+        conteudo += it.key().toUtf8() + '\t' + it.value().impressao.toLatin1() + '\t' +
+                    QByteArray::number(a.tamanho) + '\t' + QByteArray::number(a.modificacaoNs) + '\t' +
+                    QByteArray::number(a.mudancaNs) + '\t' + QByteArray::number(a.inode) + '\t' +
+                    QByteArray::number(a.dispositivo) + '\n';
+    }
+    // Renamed over the old record: a link put in its place is replaced, never followed.
+    ArquivoEmConstrucao novo(arquivo, 0600);
+    int erro = 0;
+    if (!escreverTudo(novo.fd(), conteudo.constData(), conteudo.size(), erro))
+        novo.falhar(erro);
+    novo.concluir();
+}
+
+std::optional<QString> impressaoEntradas(const QList<EntradaPacote> &entradas, RegistroIdentidades *registro)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (const EntradaPacote &e : entradas) {
+        hash.addData(e.nome.toUtf8());
+        if (e.pasta) {
+            hash.addData("\n");
+            continue;
+        }
+        const auto md5 = registro ? registro->md5(e.caminho) : md5Arquivo(e.caminho);
+        if (!md5)
+            return std::nullopt;
+        hash.addData("\t" + QByteArray::number(QFileInfo(e.caminho).size()) + "\t" + md5->toLatin1() + "\n");
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
