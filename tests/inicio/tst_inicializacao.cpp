@@ -1,5 +1,6 @@
 #include "AmbienteTeste.h"
 
+#include "controller/ListaCampanhasController.h"
 #include "inicio/inicializacao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
@@ -47,6 +48,9 @@ class TstInicializacao : public QObject
 
 private Q_SLOTS:
     void initTestCase() { m_ambiente = std::make_unique<AmbienteTeste>(); }
+    // The start-up begins a check of the media files; one still running at exit would leave its
+    // coroutine behind (a leak report).
+    void cleanupTestCase() { QTRY_COMPARE(listaCampanhasController().verificacoesEmAndamento(), 0); }
 
     // A fresh folder per case, so every run of the executable is a first start.
     void init()

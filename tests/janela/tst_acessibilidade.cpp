@@ -166,12 +166,20 @@ private slots:
         // The selector is made again once the settings are read; the new one shows a turn later.
         QTRY_VERIFY(tela->findChild<SeletorPastaFP *>() && tela->findChild<SeletorPastaFP *>()->isVisible() &&
                     tela->findChildren<SeletorPastaFP *>().size() == 1);
-        QStringList esperados{u"Campanha Marketing"_s, u"Relatório Satisfação"_s,
-                              u"Terminais"_s,          u"Atualização KVNs"_s,
-                              u"Configurações"_s,      u"Selecionar Pasta"_s,
-                              u"Atualizar"_s,          u"Importar Dados"_s,
-                              u"Exportar Dados"_s,     u"Iniciar servidor ao ligar"_s,
-                              u"Iniciar Servidor"_s,   u"Informações de Rede"_s,
+        QStringList esperados{u"Campanha Marketing"_s,
+                              u"Relatório Satisfação"_s,
+                              u"Terminais"_s,
+                              u"Atualização KVNs"_s,
+                              u"Configurações"_s,
+                              u"Selecionar Pasta"_s,
+                              u"Atualizar"_s,
+                              u"Atualizar automaticamente quando a pasta de dados mudar"_s,
+                              u"Atualizar também todo dia no horário"_s,
+                              u"Importar Dados"_s,
+                              u"Exportar Dados"_s,
+                              u"Iniciar servidor ao ligar"_s,
+                              u"Iniciar Servidor"_s,
+                              u"Informações de Rede"_s,
                               u"Verificar Registros"_s};
         QStringList vistos;
         principal()->botao(JanelasTela::campanhaMarket)->setFocus(Qt::TabFocusReason);
@@ -180,8 +188,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(vistos, esperados);
-        // Round the end and back with Shift+Tab.
-        QCOMPARE(nomeAcessivel(QApplication::focusWidget()), u"Campanha Marketing"_s);
+        // The central database's card follows the server's controls.
+        QCOMPARE(nomeAcessivel(QApplication::focusWidget()), u"Conexão com a central"_s);
+        // Shift+Tab goes back up.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(nomeAcessivel(QApplication::focusWidget()), u"Verificar Registros"_s);
     }
@@ -295,7 +304,7 @@ private slots:
 
     void interruptorEBotoesDeIcone()
     {
-        auto *interruptor = principal()->corpo()->findChild<Interruptor *>();
+        auto *interruptor = principal()->corpo()->findChild<Interruptor *>(u"ligarAoIniciar"_s);
         QTRY_VERIFY(interruptor);
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(interruptor);
         QCOMPARE(a->role(), QAccessible::CheckBox);

@@ -476,7 +476,9 @@ private slots:
         QVERIFY(cheia({300, 200}, Qt::darkRed).save(dados + QStringLiteral("/images/a.png")));
         const QString registro = m_amb->caminho(QStringLiteral("strace.txt"));
         const auto r = rodar({QStringLiteral("atualizar")}, AmbienteTeste::executavel(),
-                             {QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-y"),
+                             // The leak checker cannot run under ptrace and would fail the run.
+                             {QStringLiteral("env"), QStringLiteral("LSAN_OPTIONS=detect_leaks=0"),
+                              QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-y"),
                               QStringLiteral("-qq"), QStringLiteral("-e"),
                               QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"),
                               QStringLiteral("-o"), registro});

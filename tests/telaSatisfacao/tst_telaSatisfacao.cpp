@@ -244,12 +244,17 @@ private slots:
         QCOMPARE(tela->rotuloTotal()->text(), u"Total de Avaliações: 3"_s);
         // Each title reads at 4.5:1 on its section (white on the green one was 1.4:1); a screen
         // reader gets the same as text.
+        // The titles are drawn once the chart has its plot area, after the first layout.
         QMap<QString, QColor> corDoTitulo;
-        for (QGraphicsItem *item : tela->grafico()->chart()->childItems()) {
-            if (auto *titulo = dynamic_cast<QGraphicsSimpleTextItem *>(item))
-                corDoTitulo.insert(titulo->text(), titulo->brush().color());
-        }
-        QCOMPARE(corDoTitulo.size(), 2);
+        const auto lerTitulos = [&] {
+            corDoTitulo.clear();
+            for (QGraphicsItem *item : tela->grafico()->chart()->childItems()) {
+                if (auto *titulo = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+                    corDoTitulo.insert(titulo->text(), titulo->brush().color());
+            }
+            return corDoTitulo.size();
+        };
+        QTRY_COMPARE(lerTitulos(), 2);
         QVERIFY(Tema::contraste(corDoTitulo.value(u"66.7%"_s), Niveis::cor(NivelSatisfacao::Otimo)) >= 4.5);
         QVERIFY(Tema::contraste(corDoTitulo.value(u"33.3%"_s), Niveis::cor(NivelSatisfacao::Ruim)) >= 4.5);
         QCOMPARE(tela->grafico()->accessibleDescription(), u"Ótimo: 66.7%; Ruim: 33.3%"_s);

@@ -40,9 +40,7 @@ QList<GraficoSatisfacao::Secao> GraficoSatisfacao::secoesDe(const ContagemNiveis
 }
 
 GraficoSatisfacao::GraficoSatisfacao(QWidget *pai)
-    // Built with its chart: a view made without one makes its own, which setChart would leave
-    // behind (the view gives up, not deletes, the chart it replaces).
-    : QChartView(new QChart, pai)
+    : QChartView(pai)
     , m_base(new QPieSeries)
     , m_destaque(new QPieSeries)
 {
@@ -50,7 +48,7 @@ GraficoSatisfacao::GraficoSatisfacao(QWidget *pai)
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setStyleSheet(QStringLiteral("background: transparent;"));
-    QChart *grafico = chart();
+    auto *grafico = new QChart;
     grafico->legend()->hide();
     grafico->setBackgroundVisible(false);
     grafico->setMargins(QMargins(0, 0, 0, 0));
@@ -58,6 +56,10 @@ GraficoSatisfacao::GraficoSatisfacao(QWidget *pai)
     grafico->setAnimationOptions(QChart::NoAnimation);
     grafico->addSeries(m_base);
     grafico->addSeries(m_destaque);
+    // The view made a chart of its own and only gives it up (not deletes it) when replaced.
+    QChart *daVista = chart();
+    setChart(grafico);
+    delete daVista;
 
     connect(m_base, &QPieSeries::hovered, this, [this](QPieSlice *f, bool e) { aoPairar(m_base, f, e); });
     connect(m_destaque, &QPieSeries::hovered, this,
