@@ -7,9 +7,25 @@
 #include "logs/LogOutputs.h"
 #include "pacote/pastaDados.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+QJsonValue momentoJson(qint64 ms)
+{
+    if (ms <= 0)
+        return QJsonValue::Null;
+    return QDateTime::fromMSecsSinceEpoch(ms)
+        .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+        .toString(Qt::ISODate);
+}
+
+QJsonValue textoOuNulo(const QString &texto)
+{
+    return texto.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(texto);
+}
 
 QTextStream &saida()
 {

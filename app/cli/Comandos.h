@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,11 @@ const Subcomando *encontrarSubcomando(const QList<Subcomando> &subcomandos, cons
 
 QTextStream &saida();
 QTextStream &erro();
+
+// The JSON outputs' shared forms: a moment in ISO 8601 with the local offset, or null when
+// there is none (ms <= 0); a text, or null when empty.
+QJsonValue momentoJson(qint64 ms);
+QJsonValue textoOuNulo(const QString &texto);
 
 // Runs the command named by the first argument; answers the exit code (0 success, 1 failure).
 // "COMANDO --ajuda" (or --help, -h) prints that command's usage instead.

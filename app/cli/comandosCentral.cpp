@@ -219,20 +219,6 @@ int central(const QStringList &argumentos)
     }
 }
 
-QJsonValue momentoJson(qint64 ms)
-{
-    if (ms <= 0)
-        return QJsonValue::Null;
-    return QDateTime::fromMSecsSinceEpoch(ms)
-        .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
-        .toString(Qt::ISODate);
-}
-
-QJsonValue textoOuNulo(const QString &texto)
-{
-    return texto.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(texto);
-}
-
 } // namespace
 
 int listarTerminaisCentral(bool json)

@@ -15,20 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QJsonValue momento(qint64 ms)
-{
-    if (ms <= 0)
-        return QJsonValue::Null;
-    return QDateTime::fromMSecsSinceEpoch(ms)
-        .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
-        .toString(Qt::ISODate);
-}
-
-QJsonValue textoOuNulo(const QString &texto)
-{
-    return texto.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(texto);
-}
-
 QJsonArray nomesPacotes(const QList<PacoteTerminal> &pacotes)
 {
     QJsonArray a;
@@ -68,19 +54,19 @@ int listar(bool json)
                 {u"ip"_s, t.ip},
                 {u"versaoFirmware"_s, textoOuNulo(t.versaoFirmware)},
                 {u"estado"_s, textoEstadoConexao(estadoConexao(t.ultimoContato, agora))},
-                {u"vistoEm"_s, momento(t.ultimoContato)},
+                {u"vistoEm"_s, momentoJson(t.ultimoContato)},
                 {u"vistoHa"_s, textoVistoHa(t.ultimoContato, agora)},
-                {u"primeiroContato"_s, momento(t.primeiroContato)},
-                {u"ultimoStatus"_s, momento(t.ultimoStatus)},
+                {u"primeiroContato"_s, momentoJson(t.primeiroContato)},
+                {u"ultimoStatus"_s, momentoJson(t.ultimoStatus)},
                 {u"dados"_s, dados.texto()},
                 {u"pacotesDesatualizados"_s, nomesPacotes(dados.desatualizados)},
                 {u"pacotesSemRegistro"_s, nomesPacotes(dados.semRegistro)},
                 {u"pacotes"_s, pacotes},
                 {u"firmware"_s, textoOuNulo(textoEstadoFirmware(estadoFirmware(t.versaoFirmware, ativa)))},
                 {u"firmwareServido"_s, textoOuNulo(t.firmwareServido)},
-                {u"firmwareServidoEm"_s, momento(t.firmwareServidoEm)},
+                {u"firmwareServidoEm"_s, momentoJson(t.firmwareServidoEm)},
                 {u"ultimoVoto"_s, t.ultimoVoto > 0 ? QJsonValue(t.ultimoVoto) : QJsonValue(QJsonValue::Null)},
-                {u"ultimoVotoEm"_s, momento(t.ultimoVotoEm)},
+                {u"ultimoVotoEm"_s, momentoJson(t.ultimoVotoEm)},
                 {u"votosHoje"_s, t.votosNoDia(hoje)},
             };
             saidaJson.append(o);

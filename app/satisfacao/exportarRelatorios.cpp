@@ -20,6 +20,20 @@ namespace {
 
 enum class ExcelRowStyle { Title, JustLeading };
 
+// The sheets' two styles, both bold and centred: Title paints the whole row, JustLeading the label.
+void criarEstilos(lxw_workbook *livro, lxw_format *&title, lxw_format *&justLeading)
+{
+    title = workbook_add_format(livro);
+    format_set_bold(title);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    format_set_font_color(title, 0xFFFFFF);
+    format_set_bg_color(title, 0x005B96);
+    justLeading = workbook_add_format(livro);
+    format_set_bold(justLeading);
+    format_set_align(justLeading, LXW_ALIGN_CENTER);
+    format_set_font_color(justLeading, 0x000000);
+}
+
 // Fills the single sheet from row 1 downwards, keeping the next free row.
 class MontadorPlanilha
 {
@@ -27,16 +41,7 @@ public:
     MontadorPlanilha(lxw_workbook *livro, lxw_worksheet *planilha)
         : m_planilha(planilha)
     {
-        // Both styles are bold and centred; Title paints the whole row, JustLeading the label.
-        m_title = workbook_add_format(livro);
-        format_set_bold(m_title);
-        format_set_align(m_title, LXW_ALIGN_CENTER);
-        format_set_font_color(m_title, 0xFFFFFF);
-        format_set_bg_color(m_title, 0x005B96);
-        m_justLeading = workbook_add_format(livro);
-        format_set_bold(m_justLeading);
-        format_set_align(m_justLeading, LXW_ALIGN_CENTER);
-        format_set_font_color(m_justLeading, 0x000000);
+        criarEstilos(livro, m_title, m_justLeading);
     }
 
     void montarExcel(const RelatorioDia &dia, const RelatorioHora &hora)
@@ -127,15 +132,7 @@ public:
     MontadorFolhaAgrupada(lxw_workbook *livro, lxw_worksheet *folha)
         : m_folha(folha)
     {
-        m_title = workbook_add_format(livro);
-        format_set_bold(m_title);
-        format_set_align(m_title, LXW_ALIGN_CENTER);
-        format_set_font_color(m_title, 0xFFFFFF);
-        format_set_bg_color(m_title, 0x005B96);
-        m_justLeading = workbook_add_format(livro);
-        format_set_bold(m_justLeading);
-        format_set_align(m_justLeading, LXW_ALIGN_CENTER);
-        format_set_font_color(m_justLeading, 0x000000);
+        criarEstilos(livro, m_title, m_justLeading);
     }
 
     void montar(const RelatorioAgrupado &r)
