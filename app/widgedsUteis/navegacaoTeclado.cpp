@@ -54,6 +54,13 @@ private:
     {
         if (w->isWindow() || w->isHidden())
             return;
+        // A part that hands its focus to the control around it (the line of a spin box, a scroll
+        // area's viewport) is no stop of its own: stopping there would give the focus back to the
+        // control, forever. What it holds still is.
+        if (QWidget *proxy = alvoFinal(w); proxy && !w->isAncestorOf(proxy)) {
+            visitarFilhos(w);
+            return;
+        }
         if (composto(w)) {
             if (aceitaTab(w) || w == m_marco)
                 m_ordem << w;

@@ -188,10 +188,28 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(vistos, esperados);
-        // The central database's card follows the server's controls.
-        QCOMPARE(nomeAcessivel(QApplication::focusWidget()), u"Conexão com a central"_s);
-        // Shift+Tab goes back up.
+        // The central database's card follows the server's controls; the spin box's own line
+        // once held the focus there for good. After the card, round the end to the tiles.
+        const QStringList cartao{u"Conexão com a central"_s,
+                                 u"Código da loja"_s,
+                                 u"Nome da loja"_s,
+                                 u"Intervalo de envio em minutos"_s,
+                                 u"Salvar a configuração da central"_s,
+                                 u"Testar a conexão com a central"_s,
+                                 u"Estado do envio à central"_s,
+                                 u"Campanha Marketing"_s};
+        vistos.clear();
+        for (qsizetype i = 0; i < cartao.size(); ++i) {
+            vistos << nomeAcessivel(QApplication::focusWidget());
+            if (i + 1 < cartao.size())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(vistos, cartao);
+        // Shift+Tab goes back, across the end too.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(nomeAcessivel(QApplication::focusWidget()), u"Estado do envio à central"_s);
+        for (int i = 0; i < 7; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(nomeAcessivel(QApplication::focusWidget()), u"Verificar Registros"_s);
     }
 

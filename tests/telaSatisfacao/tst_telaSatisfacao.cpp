@@ -409,35 +409,29 @@ private slots:
         }
     }
     // A year of votes is counted on the worker: the loop keeps answering. The count waits at its
-    // start until the loop has ticked five times, so on the loop it would never see a tick.
+    // start until the loop has ticked five times, so on the loop it would never see a tick. The
+    // check is structural (which thread counted, whether the loop ticked meanwhile); how long a
+    // stall lasts is a timing and belongs to the window's benchmark.
     void anoContadoSemPrenderOLaco()
     {
         gravarMuitos(60000, QDateTime(QDate(2023, 5, 11), QTime(0, 0)), 525);
         auto tela = abrirTela();
         std::atomic_int ticksContando{0};
+        std::atomic_bool contouNoLaco{false};
         TelaSatisfacao::definirCalculo(
             [&](const QDateTime &de, const QDateTime &ate, const std::atomic_bool *cancelar) {
+                contouNoLaco = QThread::currentThread() == qApp->thread();
                 QElapsedTimer espera;
                 espera.start();
                 while (ticksContando.load() < 5 && espera.elapsed() < 5000)
                     QThread::msleep(1);
                 return calcularRelatoriosSatisfacao(de, ate, cancelar);
             });
-        QElapsedTimer relogio;
-        relogio.start();
-        qint64 ultimo = -1;
-        qint64 maiorIntervalo = 0;
         QTimer sonda;
-        sonda.setTimerType(Qt::PreciseTimer);
         sonda.setInterval(5);
         connect(&sonda, &QTimer::timeout, this, [&] {
-            if (!tela->calculando())
-                return;
-            const qint64 agora = relogio.elapsed();
-            if (ultimo >= 0)
-                maiorIntervalo = std::max(maiorIntervalo, agora - ultimo);
-            ultimo = agora;
-            ++ticksContando;
+            if (tela->calculando())
+                ++ticksContando;
         });
         sonda.start();
 
@@ -445,8 +439,8 @@ private slots:
         QVERIFY(tela->calculando());
         QVERIFY(esperarCalculo(tela.get()));
         sonda.stop();
+        QVERIFY2(!contouNoLaco.load(), "a contagem rodou no laço de eventos");
         QVERIFY2(ticksContando.load() >= 5, "o laço de eventos não respondeu durante a contagem");
-        QVERIFY2(maiorIntervalo < 50, qPrintable(QString::number(maiorIntervalo) + u" ms sem resposta"_s));
         QCOMPARE(tela->relatorioDia().getTotal(), 60000);
         QCOMPARE(tela->rotuloTotal()->text(), u"Total de Avaliações: 60000"_s);
         QVERIFY(!tela->marcaCarregando()->isVisible());
