@@ -331,6 +331,35 @@ private Q_SLOTS:
         QVERIFY(logApp().contains(u"Atualização automática: 1 arquivo alterado em images/\n"_s));
         QVERIFY(lerArquivo(m_dados + u"/csv/listaImagens.csv"_s).contains("7891000100400.jpg;"));
     }
+
+    // The daily time runs the update even when nothing changed, at that time and not before.
+    // The setting holds whole minutes: the next one is at most a minute away.
+    void horarioDiarioSemMudanca()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(ocioso(), 10000);
+        const QDateTime agora = QDateTime::currentDateTime();
+        const QTime horario = QTime(agora.time().hour(), agora.time().minute()).addSecs(60);
+        const QDateTime alvo(horario == QTime(0, 0) ? agora.date().addDays(1) : agora.date(), horario);
+        QSignalSpy iniciadas(&automatica(), &AtualizacaoAutomatica::execucaoIniciada);
+        QSignalSpy concluidas(&automatica(), &AtualizacaoAutomatica::execucaoConcluida);
+        QDateTime iniciadaEm;
+        connect(&automatica(), &AtualizacaoAutomatica::execucaoIniciada, this,
+                [&] { iniciadaEm = QDateTime::currentDateTime(); });
+        ConfiguracaoAtualizacaoAutomatica::gravarHorario(horario);
+        automatica().reconsiderar();
+        QTRY_COMPARE_WITH_TIMEOUT(iniciadas.count(), 1, 75000);
+        disconnect(&automatica(), &AtualizacaoAutomatica::execucaoIniciada, this, nullptr);
+        ConfiguracaoAtualizacaoAutomatica::gravarHorario(std::nullopt);
+        automatica().reconsiderar();
+        QCOMPARE(iniciadas.first().first().toString(), u"horário "_s + horario.toString(u"HH:mm"_s));
+        QVERIFY2(iniciadaEm >= alvo, qPrintable(iniciadaEm.toString(Qt::ISODateWithMs)));
+        QTRY_COMPARE_WITH_TIMEOUT(concluidas.count(), 1, 30000);
+        QVERIFY(concluidas.first().first().toBool());
+        QVERIFY(
+            logApp().contains(u"Atualização automática: horário "_s + horario.toString(u"HH:mm"_s) + u'\n'));
+        QTRY_VERIFY_WITH_TIMEOUT(ocioso(), 10000);
+        QCOMPARE(iniciadas.count(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAtualizacaoAutomatica)
