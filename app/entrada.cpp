@@ -54,6 +54,7 @@ int iniciarJanela(QWidget *janela)
 
 extern "C" Q_DECL_EXPORT int lumivoxEntrada(LumivoxHost *host)
 {
+    Inicializacao::criarObjetosDoLaco();
     if (host->janela)
         return iniciarJanela(host->janela);
     QStringList argumentos;

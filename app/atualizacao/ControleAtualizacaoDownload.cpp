@@ -3,6 +3,7 @@
 
 #include "atualizacao/ControleAtualizacaoException.h"
 #include "atualizacao/falhaDownload.h"
+#include "base/fioPrincipal.h"
 #include "logs/loggers.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
@@ -60,6 +61,7 @@ QUrl ControleAtualizacaoKVN42::urlServidorAtualizacao() const
 
 void ControleAtualizacaoKVN42::BaixarAtualizacaoServidor()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (m_baixando)
         return;
     logger().i(QStringLiteral("Iniciando BaixarAtualizacaoServidor."));

@@ -4,6 +4,7 @@
 #include "base/Excecao.h"
 #include "base/dataHora.h"
 #include "base/escritaArquivo.h"
+#include "base/fioPrincipal.h"
 #include "db/FilaEscrita.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
@@ -19,7 +20,7 @@
 
 ControleAtualizacaoKVN42 &ControleAtualizacaoKVN42::instancia()
 {
-    static ControleAtualizacaoKVN42 *unica = new ControleAtualizacaoKVN42;
+    static ControleAtualizacaoKVN42 *unica = (AFIRMAR_FIO_PRINCIPAL(), new ControleAtualizacaoKVN42);
     return *unica;
 }
 
@@ -32,6 +33,7 @@ std::optional<StatusDownload> ControleAtualizacaoKVN42::getUltimoStatusDownload(
 
 void ControleAtualizacaoKVN42::atualizar()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     // From here on a commit of another process tells the firmware answer to load again.
     DbCore::instance().alteradoPorOutraConexao();
     DaoAtualizacaoDisponivel dao;
@@ -112,6 +114,7 @@ QString ControleAtualizacaoKVN42::_getHashArquivoAtualizacao(const QString &arqu
 
 void ControleAtualizacaoKVN42::_adicionarAtualizacao(const QString &nomeArquivo, const QString &arquivoOrigem)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (!validarNomeVersao(nomeArquivo)) {
         logger().e(QStringLiteral("Arquivo [") + nomeArquivo +
                    QStringLiteral("] não esta no padrão definido."));
@@ -170,6 +173,7 @@ void ControleAtualizacaoKVN42::recarregarQuandoGravado(QFuture<void> gravacao)
 
 void ControleAtualizacaoKVN42::AtualizarArquivoUpdate(const QString &arquivo)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     const QFileInfo info(arquivo);
     if (info.exists())
         _adicionarAtualizacao(info.fileName(), arquivo);
@@ -178,6 +182,7 @@ void ControleAtualizacaoKVN42::AtualizarArquivoUpdate(const QString &arquivo)
 
 void ControleAtualizacaoKVN42::SelecionarAtualizacaoAtiva(const std::optional<AtualizacaoDisponivel> &entrada)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     logger().i(QStringLiteral("SelecionarAtualizacaoAtiva ") +
                (entrada ? entrada->versao : QStringLiteral("vazio")));
     _getAtualizacaoSelecionado().setParametro(entrada ? std::optional<QString>(entrada->versao)
@@ -187,6 +192,7 @@ void ControleAtualizacaoKVN42::SelecionarAtualizacaoAtiva(const std::optional<At
 
 void ControleAtualizacaoKVN42::DeletarAtualizacaoDisponivel(const AtualizacaoDisponivel &entrada)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (!entrada.id)
         return;
     const AtualizacaoDisponivel registro = entrada;

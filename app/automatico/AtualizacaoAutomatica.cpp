@@ -2,6 +2,7 @@
 
 #include "automatico/VigiaPastaDados.h"
 #include "base/Excecao.h"
+#include "base/fioPrincipal.h"
 #include "base/trabalhosProcesso.h"
 #include "controller/ListaCampanhasController.h"
 #include "logs/loggers.h"
@@ -33,7 +34,7 @@ QString textoTempo(int ms)
 
 AtualizacaoAutomatica &AtualizacaoAutomatica::instancia()
 {
-    static AtualizacaoAutomatica *unica = new AtualizacaoAutomatica;
+    static AtualizacaoAutomatica *unica = (AFIRMAR_FIO_PRINCIPAL(), new AtualizacaoAutomatica);
     return *unica;
 }
 
@@ -74,6 +75,7 @@ TemposAtualizacaoAutomatica AtualizacaoAutomatica::temposPadrao()
 
 void AtualizacaoAutomatica::definirTempos(const TemposAtualizacaoAutomatica &tempos)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     m_tempos = tempos;
     m_releitura.setInterval(tempos.releituraMs);
     m_novaTentativa.setInterval(tempos.novaTentativaMs);
@@ -91,6 +93,7 @@ bool AtualizacaoAutomatica::ocioso() const
 
 void AtualizacaoAutomatica::iniciar()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (m_iniciada)
         return;
     m_iniciada = true;
@@ -100,6 +103,7 @@ void AtualizacaoAutomatica::iniciar()
 
 void AtualizacaoAutomatica::parar()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (!m_iniciada)
         return;
     m_iniciada = false;
@@ -129,6 +133,7 @@ void AtualizacaoAutomatica::desarmar()
 
 void AtualizacaoAutomatica::reconsiderar()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (!m_iniciada) {
         desarmar();
         return;
@@ -237,6 +242,7 @@ void AtualizacaoAutomatica::verificarDesdeUltimosPacotes()
 
 void AtualizacaoAutomatica::pedirExecucao(const QString &gatilho)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (!vigiando())
         return;
     if (!m_gatilhos.contains(gatilho))

@@ -1,5 +1,6 @@
 #include "central/AlimentadorCentral.h"
 
+#include "base/fioPrincipal.h"
 #include "base/trabalhosProcesso.h"
 #include "central/ConexaoCentral.h"
 #include "db/ConexaoLeitura.h"
@@ -64,7 +65,7 @@ QString contagem(qint64 votos, int terminais)
 
 AlimentadorCentral &AlimentadorCentral::instancia()
 {
-    static AlimentadorCentral *unico = new AlimentadorCentral;
+    static AlimentadorCentral *unico = (AFIRMAR_FIO_PRINCIPAL(), new AlimentadorCentral);
     return *unico;
 }
 
@@ -82,6 +83,7 @@ AlimentadorCentral::AlimentadorCentral()
 
 void AlimentadorCentral::iniciar()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (m_ativo)
         return;
     m_ativo = true;
@@ -93,6 +95,7 @@ void AlimentadorCentral::iniciar()
 
 void AlimentadorCentral::parar()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (!m_ativo)
         return;
     m_ativo = false;
@@ -103,12 +106,14 @@ void AlimentadorCentral::parar()
 
 void AlimentadorCentral::enviarAgora()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     m_falhasSeguidas = 0;
     disparar();
 }
 
 void AlimentadorCentral::configuracaoAlterada()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     m_falhasSeguidas = 0;
     EstadoAlimentacao e;
     try {
@@ -244,6 +249,7 @@ void AlimentadorCentral::gravarEstado()
 
 void AlimentadorCentral::atualizarEstadoGravado()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (m_ativo || m_emCurso || m_lendoGravado)
         return;
     EstadoAlimentacao e;
@@ -292,6 +298,7 @@ void AlimentadorCentral::atualizarEstadoGravado()
 
 void AlimentadorCentral::encerrar(int limiteMs)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     const QDeadlineTimer prazo(limiteMs);
     m_ativo = false;
     m_timer.stop();

@@ -1,6 +1,7 @@
 #include "controller/ListaCampanhasController.h"
 
 #include "base/Excecao.h"
+#include "base/fioPrincipal.h"
 #include "controller/verificacaoMultimidias.h"
 #include "logs/loggers.h"
 #include "model/campanha/NomeInvalidoException.h"
@@ -22,6 +23,7 @@ ListaCampanhasController::ListaCampanhasController(QObject *parent)
 
 bool ListaCampanhasController::setIsAllSaved(bool valor)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (valor != m_isAllSaved) {
         m_isAllSaved = valor;
         emit isAllSavedChanged(valor);
@@ -39,6 +41,7 @@ void ListaCampanhasController::instalar(ListaCampanhasPtr lista)
 
 void ListaCampanhasController::setNewList(ListaCampanhasPtr lista)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (!lista)
         lista = std::make_shared<const ListaCampanhas>();
     for (const CampanhaPtr &campanha : *lista) {
@@ -153,6 +156,7 @@ QStringList ListaCampanhasController::avisosDaCampanha(const CampanhaMarketModel
 
 void ListaCampanhasController::reprocessarAvisos()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     setNewList(m_lista);
 }
 
@@ -202,6 +206,6 @@ QCoro::Task<> ListaCampanhasController::_verificarLista(ListaCampanhasPtr lista)
 ListaCampanhasController &listaCampanhasController()
 {
     // Never destroyed: it outlives every screen and worker of the run.
-    static auto *controller = new ListaCampanhasController;
+    static auto *controller = (AFIRMAR_FIO_PRINCIPAL(), new ListaCampanhasController);
     return *controller;
 }

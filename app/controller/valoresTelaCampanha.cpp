@@ -1,8 +1,11 @@
 #include "controller/valoresTelaCampanha.h"
 
+#include "base/fioPrincipal.h"
+
 ListaCampanhasPtr &listCampanhasValue()
 {
     static ListaCampanhasPtr valor = [] {
+        AFIRMAR_FIO_PRINCIPAL();
         ListaCampanhasController &controller = listaCampanhasController();
         // The screen copies the list on every notification, shown or not; doing it here keeps
         // the copy current also before the screen first exists.

@@ -1,5 +1,7 @@
 #include "db/DbCore.h"
 
+#include "base/fioPrincipal.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -159,17 +161,19 @@ void CreateUpdateCommandTable::execute(FfiDb &db) const
 
 DbCore &DbCore::instance()
 {
-    static DbCore *core = new DbCore;
+    static DbCore *core = (AFIRMAR_FIO_PRINCIPAL(), new DbCore);
     return *core;
 }
 
 void DbCore::initDB()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     m_ffiDb.initDB();
 }
 
 Executor &DbCore::getDB()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     return m_ffiDb.getDB();
 }
 
@@ -183,6 +187,7 @@ Executor &DbCore::getDBOrTransaction(Executor *transacao)
 
 void DbCore::registerTable(const QList<CreateUpdateCommandTable> &comandos)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     for (const auto &comando : comandos) {
         if (comando.versao > m_ffiDb.getVersionTable(comando.tabela))
             comando.execute(m_ffiDb);

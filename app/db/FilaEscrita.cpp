@@ -1,11 +1,11 @@
 #include "db/FilaEscrita.h"
 
+#include "base/fioPrincipal.h"
 #include "db/DbCore.h"
 #include "logs/loggers.h"
 
 #include <QDeadlineTimer>
 #include <QPromise>
-#include <QThread>
 
 namespace {
 // How often kept writes are tried again. Each try fails at once while the lock is held, so the
@@ -21,7 +21,7 @@ bool falhaOcupado(const std::exception &falha)
 
 FilaEscrita &FilaEscrita::instancia()
 {
-    static FilaEscrita *unica = new FilaEscrita;
+    static FilaEscrita *unica = (AFIRMAR_FIO_PRINCIPAL(), new FilaEscrita);
     return *unica;
 }
 
@@ -37,12 +37,14 @@ FilaEscrita::FilaEscrita()
 
 void FilaEscrita::setSemEspera(bool semEspera)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     m_semEspera = semEspera;
     DbCore::instance().setEsperaOcupado(!semEspera);
 }
 
 QFuture<void> FilaEscrita::escrever(const QString &textoFalha, std::function<void()> escrita)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     // Kept writes go first: a later write never overtakes an earlier one.
     if (m_itens.empty() || !m_semEspera) {
         try {
@@ -96,12 +98,16 @@ bool FilaEscrita::tentarPendentes()
 
 void FilaEscrita::agendar()
 {
-    if (!m_itens.empty() && !m_tentativa.isActive() && QThread::currentThread() == thread())
+    // The retry timer belongs to the loop: a write kept from another thread would never be
+    // retried, so that call is a fault, not something to skip.
+    AFIRMAR_FIO_PRINCIPAL();
+    if (!m_itens.empty() && !m_tentativa.isActive())
         m_tentativa.start();
 }
 
 bool FilaEscrita::descarregar(int limiteMs)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     for (const auto &antes : m_antesDeDescarregar)
         antes();
     if (m_itens.empty())

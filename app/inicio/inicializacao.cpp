@@ -3,20 +3,45 @@
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "automatico/AtualizacaoAutomatica.h"
 #include "base/Excecao.h"
+#include "base/fioPrincipal.h"
 #include "base/pastaPrograma.h"
 #include "central/AlimentadorCentral.h"
 #include "controller/recarregarCampanhas.h"
+#include "controller/valoresTelaCampanha.h"
+#include "db/DbCore.h"
+#include "db/FilaEscrita.h"
 #include "db/iniciarTabelas.h"
 #include "logs/LogOutputs.h"
 #include "logs/loggers.h"
 #include "operacoes/CoordenadorOperacoes.h"
 #include "pacote/pastaDados.h"
+#include "satisfacao/AlertaSatisfacao.h"
 #include "servidor/ServidorKVNRetaguarda.h"
+#include "terminais/RegistroTerminais.h"
 #include "utils/parametroCtr/ParametroControle.h"
+#include "utils/progresso/PercentBarController.h"
 
 #include <cstdio>
 
 namespace Inicializacao {
+
+void criarObjetosDoLaco()
+{
+    AFIRMAR_FIO_PRINCIPAL();
+    DbCore::instance();
+    FilaEscrita::instancia();
+    CoordenadorOperacoes::instancia();
+    progressAtualizacaoController();
+    progressImportOrExportController();
+    listaCampanhasController();
+    listCampanhasValue();
+    ControleAtualizacaoKVN42::instancia();
+    RegistroTerminais::instancia(); // hands its writes to the write queue at a clean stop
+    AlertaSatisfacao::instancia();
+    ServidorKVNRetaguarda::getInstancia();
+    AlimentadorCentral::instancia();
+    AtualizacaoAutomatica::instancia(); // follows the campaign list's saved state
+}
 
 void passoLog()
 {

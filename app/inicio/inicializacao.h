@@ -3,6 +3,11 @@
 // The start-up order of the program. Each step is guarded on its own; only a database
 // failure stops the start.
 namespace Inicializacao {
+// Before any step, on the main thread: makes the process-wide objects that only the event loop
+// may touch, in a fixed order (each after those its constructor uses), so none is made by
+// whichever thread asks first. Cheap: no file, database or network is touched. Called by the
+// library's entry for the window and the command line alike.
+void criarObjetosDoLaco();
 // Step 1.
 void passoLog();
 // Step 2; on failure logs the three lines, flushes the log and answers false.

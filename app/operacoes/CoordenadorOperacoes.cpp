@@ -1,6 +1,7 @@
 #include "operacoes/CoordenadorOperacoes.h"
 
 #include "base/escritaArquivo.h"
+#include "base/fioPrincipal.h"
 #include "base/pastaUsuario.h"
 #include "logs/loggers.h"
 #include "pacote/download/restosOperacoes.h"
@@ -126,7 +127,7 @@ void ReservaOperacao::liberar()
 
 CoordenadorOperacoes &CoordenadorOperacoes::instancia()
 {
-    static CoordenadorOperacoes *unico = new CoordenadorOperacoes;
+    static CoordenadorOperacoes *unico = (AFIRMAR_FIO_PRINCIPAL(), new CoordenadorOperacoes);
     return *unico;
 }
 
@@ -157,6 +158,7 @@ std::optional<CoordenadorOperacoes::OperacaoExterna> CoordenadorOperacoes::emOut
 
 ReservaOperacao CoordenadorOperacoes::reservar(OperacaoDados operacao)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     ReservaOperacao reserva;
     const Textos &pedida = textos(operacao);
     if (m_emAndamento) {
@@ -241,6 +243,7 @@ CoordenadorOperacoes::VigiaAutomatica CoordenadorOperacoes::reservarVigiaAutomat
 
 void CoordenadorOperacoes::limparRestosSeLivre()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (m_emAndamento)
         return;
     QString motivo;

@@ -1,6 +1,7 @@
 #include "satisfacao/AlertaSatisfacao.h"
 
 #include "base/Excecao.h"
+#include "base/fioPrincipal.h"
 #include "logs/loggers.h"
 #include "satisfacao/comandoAlerta.h"
 #include "satisfacao/textosSatisfacao.h"
@@ -74,7 +75,7 @@ QByteArray DisparoAlerta::json() const
 
 AlertaSatisfacao &AlertaSatisfacao::instancia()
 {
-    static AlertaSatisfacao *unico = new AlertaSatisfacao;
+    static AlertaSatisfacao *unico = (AFIRMAR_FIO_PRINCIPAL(), new AlertaSatisfacao);
     return *unico;
 }
 
@@ -90,6 +91,7 @@ AlertaSatisfacao::AlertaSatisfacao()
 
 void AlertaSatisfacao::definirRegra(const RegraAlerta &regra)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     const bool mudou = regra != m_regra;
     m_regra = regra;
     m_regraLida = true;
@@ -101,6 +103,7 @@ void AlertaSatisfacao::definirRegra(const RegraAlerta &regra)
 
 void AlertaSatisfacao::recarregarRegra()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     try {
         AjustesSatisfacao::esquecerValores();
         definirRegra(AjustesSatisfacao::regraAlerta());
@@ -143,6 +146,7 @@ DisparoAlerta AlertaSatisfacao::disparoDe(const Janela &janela, bool geral, cons
 
 void AlertaSatisfacao::registrarVoto(const QString &terminal, const QString &mac, int nota, qint64 agoraMs)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (nota < 1 || nota > 5)
         return;
     if (!m_regraLida)
@@ -202,6 +206,7 @@ void AlertaSatisfacao::aplicar(Janela &janela, bool geral, const QString &termin
 
 void AlertaSatisfacao::verificar(qint64 agoraMs)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     for (auto it = m_terminais.begin(); it != m_terminais.end();) {
         aplicar(*it, false, it.key(), agoraMs, false);
         // A window emptied long ago holds nothing worth keeping but its last notice.
@@ -288,6 +293,7 @@ QList<DisparoAlerta> AlertaSatisfacao::alertas() const
 
 void AlertaSatisfacao::reiniciar()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     m_terminais.clear();
     m_geral = Janela();
     const bool havia = !m_emAlerta.isEmpty();

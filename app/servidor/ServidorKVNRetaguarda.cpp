@@ -2,6 +2,7 @@
 
 #include "base/Excecao.h"
 #include "base/dataHora.h"
+#include "base/fioPrincipal.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "servidor/acompanharTerminais.h"
@@ -18,7 +19,7 @@
 
 ServidorKVNRetaguarda &ServidorKVNRetaguarda::getInstancia()
 {
-    static ServidorKVNRetaguarda *instancia = new ServidorKVNRetaguarda;
+    static ServidorKVNRetaguarda *instancia = (AFIRMAR_FIO_PRINCIPAL(), new ServidorKVNRetaguarda);
     return *instancia;
 }
 
@@ -61,6 +62,7 @@ std::optional<quint16> ServidorKVNRetaguarda::portaDoAmbiente()
 
 void ServidorKVNRetaguarda::validarEInicializar()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     const bool ligar = getServidorLigarInicializacao().getParametro().value_or(false);
     if (ligar && hasDadosToIniciarServidor()) {
         try {
@@ -86,12 +88,14 @@ QString ServidorKVNRetaguarda::getDataArquivo() const
 
 void ServidorKVNRetaguarda::startServer()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     logger().i(QStringLiteral("Iniciando Servidor."));
     Servidor();
 }
 
 void ServidorKVNRetaguarda::Servidor()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (m_emExecucao)
         return;
     const quint16 porta = m_porta ? *m_porta : portaDoAmbiente().value_or(kPortaPadrao);
@@ -122,6 +126,7 @@ void ServidorKVNRetaguarda::Servidor()
 
 void ServidorKVNRetaguarda::stopServer()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (m_servidorHttp) {
         m_servidorHttp->parar();
         logger().i(QStringLiteral("Parando servidor."));
@@ -202,6 +207,7 @@ QString ServidorKVNRetaguarda::formatarDuracao(qint64 micros)
 void ServidorKVNRetaguarda::despachar(const RequisicaoHttp &requisicao,
                                       std::function<void(RespostaHttp)> responder)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     // Request-logging stage: one line per answer, another form when the handler fails.
     const QString inicio = isoLocal(agoraMicros());
     auto cronometro = std::make_shared<QElapsedTimer>();

@@ -1,6 +1,7 @@
 #include "terminais/RegistroTerminais.h"
 
 #include "base/Excecao.h"
+#include "base/fioPrincipal.h"
 #include "base/trabalhosProcesso.h"
 #include "db/ConexaoLeitura.h"
 #include "db/FilaEscrita.h"
@@ -38,7 +39,7 @@ IdentificacaoTerminal IdentificacaoTerminal::de(const std::optional<QString> &no
 
 RegistroTerminais &RegistroTerminais::instancia()
 {
-    static RegistroTerminais *unico = new RegistroTerminais;
+    static RegistroTerminais *unico = (AFIRMAR_FIO_PRINCIPAL(), new RegistroTerminais);
     return *unico;
 }
 
@@ -75,6 +76,7 @@ std::optional<QList<TerminalRegistrado>> RegistroTerminais::lerGravados(const QS
 
 void RegistroTerminais::recarregar()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     m_carregado = true;
     try {
         DaoTerminalRegistrado().initTable();
@@ -88,6 +90,7 @@ void RegistroTerminais::recarregar()
 
 void RegistroTerminais::recarregarEmSegundoPlano()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (m_lendo)
         return;
     m_lendo = true;
@@ -176,6 +179,7 @@ void RegistroTerminais::marcar(const QString &chave)
 bool RegistroTerminais::registrar(const IdentificacaoTerminal &id, const OcorrenciaTerminal &ocorrencia,
                                   qint64 agoraMs, const IdentificacaoBruta *bruta)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     const std::optional<QString> chave = id.chave();
     if (!chave)
         return false;
@@ -222,6 +226,7 @@ bool RegistroTerminais::registrar(const IdentificacaoTerminal &id, const Ocorren
 bool RegistroTerminais::registrarSeIgual(const IdentificacaoBruta &bruta,
                                          const OcorrenciaTerminal &ocorrencia, qint64 agoraMs)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (bruta.mac.isEmpty() || !m_carregado)
         return false;
     const auto chave = m_chavePorMacBruto.constFind(bruta.mac);
@@ -293,6 +298,7 @@ std::optional<TerminalRegistrado> RegistroTerminais::terminal(const QString &cha
 
 QStringList RegistroTerminais::esquecer(const QString &macOuNome)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     carregarSeNecessario();
     const QString alvo = limparValorCabecalho(macOuNome);
     const QString mac = normalizarMac(alvo);
@@ -315,6 +321,7 @@ QStringList RegistroTerminais::esquecer(const QString &macOuNome)
 
 bool RegistroTerminais::esquecerChave(const QString &chave)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     carregarSeNecessario();
     if (!m_entradas.contains(chave))
         return false;
@@ -355,6 +362,7 @@ std::optional<QString> RegistroTerminais::escreverLote(const Lote &lote, const Q
 
 void RegistroTerminais::gravarAgora()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     m_gravacao.stop();
     recolherResultados(false);
     const std::optional<quint64> id = tirarLote();
@@ -375,6 +383,7 @@ void RegistroTerminais::gravarAgora()
 
 bool RegistroTerminais::gravarEsperando()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     gravarAgora();
     m_trabalhador.waitForDone();
     recolherResultados(true);
@@ -435,6 +444,7 @@ void RegistroTerminais::concluirLote(quint64 id, const std::optional<QString> &f
 
 void RegistroTerminais::reiniciarParaTestes()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     m_trabalhador.waitForDone();
     recolherResultados(true);
     m_falhando = false;

@@ -1,5 +1,6 @@
 #include "widgedsUteis/CamadaAvisos.h"
 
+#include "base/fioPrincipal.h"
 #include "widgedsUteis/acessibilidade.h"
 
 #include <QApplication>
@@ -105,12 +106,14 @@ void AvisoToast::leaveEvent(QEvent *)
 
 CamadaAvisos &CamadaAvisos::instancia()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     static CamadaAvisos camada;
     return camada;
 }
 
 void CamadaAvisos::instalar(QWidget *janela)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (m_janela)
         m_janela->removeEventFilter(this);
     m_janela = janela;
@@ -135,6 +138,7 @@ QWidget *CamadaAvisos::janela() const
 
 void CamadaAvisos::mostrarAviso(BannerUtil *banner, int segundos)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     QWidget *alvo = janela();
     if (m_aviso) {
         m_aviso->hide();
@@ -192,6 +196,7 @@ void CamadaAvisos::posicionar()
 
 void CamadaAvisos::mostrarEspera()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     QWidget *alvo = janela();
     if (!alvo)
         return;
@@ -207,6 +212,7 @@ void CamadaAvisos::mostrarEspera()
 
 void CamadaAvisos::removerEspera()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     for (const QPointer<QWidget> &espera : std::as_const(m_esperas)) {
         if (espera) {
             espera->hide();

@@ -1,5 +1,6 @@
 #include "widgedsUteis/acessibilidade.h"
 
+#include "base/fioPrincipal.h"
 #include "widgedsUteis/AnelFoco.h"
 
 #include <QAbstractButton>
@@ -118,7 +119,7 @@ class Guia : public QObject
 public:
     static Guia &instancia()
     {
-        static auto *guia = new Guia(qApp);
+        static auto *guia = (AFIRMAR_FIO_PRINCIPAL(), new Guia(qApp));
         return *guia;
     }
 

@@ -1,5 +1,6 @@
 #include "servidor/dto/StatusMultimidia.h"
 
+#include "base/fioPrincipal.h"
 #include "pacote/ZipEscritor.h"
 #include "pacote/download/PacoteDownload.h"
 
@@ -53,6 +54,7 @@ StatusMultimidia getStatusMultimidia()
     // Every terminal polls this all day; four file checks per poll cost more than the rest of
     // the answer. The stamps are kept for at most 100 ms, and dropped at once when this
     // process finishes a package. Event-loop thread only.
+    AFIRMAR_FIO_PRINCIPAL();
     static QElapsedTimer idade;
     static StatusMultimidia guardado;
     static quint64 geracao = 0;

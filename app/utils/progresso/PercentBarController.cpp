@@ -1,5 +1,7 @@
 #include "utils/progresso/PercentBarController.h"
 
+#include "base/fioPrincipal.h"
+
 PercentBarController::PercentBarController(QObject *parent)
     : QObject(parent)
 {
@@ -7,6 +9,7 @@ PercentBarController::PercentBarController(QObject *parent)
 
 void PercentBarController::initialSettingsBarraDeProgresso(int totalEtapas, const QString &titulo)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     m_totalArquivos = 0;
     setContadorArquivos(0);
     setContadorEtapas(0);
@@ -18,6 +21,7 @@ void PercentBarController::initialSettingsBarraDeProgresso(int totalEtapas, cons
 
 void PercentBarController::setShowPercentBar(bool mostrar)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     if (m_showPercentBar == mostrar)
         return;
     m_showPercentBar = mostrar;
@@ -26,6 +30,7 @@ void PercentBarController::setShowPercentBar(bool mostrar)
 
 void PercentBarController::progredirEtapa(const QString &descricao)
 {
+    AFIRMAR_FIO_PRINCIPAL();
     setContadorEtapas(m_contadorEtapas + 1);
     formatDescricaoEtapa(descricao);
 }
@@ -38,6 +43,7 @@ void PercentBarController::formatDescricaoEtapa(const QString &descricao)
 
 int PercentBarController::incrementar()
 {
+    AFIRMAR_FIO_PRINCIPAL();
     const int anterior = m_contadorArquivos;
     setContadorArquivos(anterior + 1);
     return anterior;
@@ -82,12 +88,12 @@ void PercentBarController::setDescricaoEtapa(std::optional<QString> valor)
 
 PercentBarController &progressAtualizacaoController()
 {
-    static auto *controlador = new PercentBarController;
+    static auto *controlador = (AFIRMAR_FIO_PRINCIPAL(), new PercentBarController);
     return *controlador;
 }
 
 PercentBarController &progressImportOrExportController()
 {
-    static auto *controlador = new PercentBarController;
+    static auto *controlador = (AFIRMAR_FIO_PRINCIPAL(), new PercentBarController);
     return *controlador;
 }

@@ -56,6 +56,7 @@ private:
     std::optional<int> m_tempoEstimado;
 };
 
-// The two process-wide controllers (created at first use, on the event loop's thread).
+// The two process-wide controllers (made at start-up on the main thread, see
+// Inicializacao::criarObjetosDoLaco).
 PercentBarController &progressAtualizacaoController();
 PercentBarController &progressImportOrExportController();
