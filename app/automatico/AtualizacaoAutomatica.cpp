@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -334,6 +335,9 @@ QCoro::Task<> AtualizacaoAutomatica::executar(ReservaOperacao reserva, QString g
         logger().e(u"Atualização automática: falha ao guardar o resultado - "_s + textoDaFalha(falha));
     }
     m_executando = false;
+    // A run over tens of thousands of pictures leaves freed memory in the allocator's pools; the
+    // watching process then rests for hours: give it back to the system.
+    ::malloc_trim(0);
     emit execucaoConcluida(ultima.desfecho != UltimaAtualizacaoAutomatica::Desfecho::falha);
     // Changes that settled during the run get a run of their own.
     tentarExecutar();

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -148,10 +149,12 @@ void RegistroIdentidades::carregar()
     m_gravadas = std::move(lidas);
 }
 
-std::optional<QString> RegistroIdentidades::md5(const QString &caminho)
+std::optional<QString> RegistroIdentidades::md5(const QString &caminho, qint64 *tamanho)
 {
     m_consultados.fetch_add(1);
     const auto antes = identidadeConteudoDe(caminho);
+    if (tamanho)
+        *tamanho = antes ? antes->tamanho : -1;
     if (antes) {
         const QMutexLocker trava(&m_trava);
         const auto gravada = m_gravadas.constFind(caminho);
@@ -160,6 +163,9 @@ std::optional<QString> RegistroIdentidades::md5(const QString &caminho)
             return gravada->md5;
         }
     }
+    // Nothing there (a resized copy not made yet): nothing read.
+    if (!antes && !QFileInfo::exists(caminho))
+        return std::nullopt;
     m_lidos.fetch_add(1);
     const auto hash = md5Arquivo(caminho);
     if (!hash || !antes)

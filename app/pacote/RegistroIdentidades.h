@@ -43,8 +43,9 @@ public:
     explicit RegistroIdentidades(QString arquivo);
 
     // The file's MD5 (lower-case hex), read from the record when its identity is the recorded
-    // one, else computed (and recorded); absent when the file cannot be read.
-    std::optional<QString> md5(const QString &caminho);
+    // one, else computed (and recorded); absent when the file cannot be read. tamanho, when
+    // given, gets the size seen with it (-1 when none was), sparing the caller another stat.
+    std::optional<QString> md5(const QString &caminho, qint64 *tamanho = nullptr);
     // Writes the record when it changed (written whole, then renamed over the old one); entries
     // of files that are gone or changed go. A failure is logged only.
     void salvar();

@@ -92,10 +92,13 @@ std::optional<QString> impressaoEntradas(const QList<EntradaPacote> &entradas, R
             hash.addData("\n");
             continue;
         }
-        const auto md5 = registro ? registro->md5(e.caminho) : md5Arquivo(e.caminho);
+        qint64 tamanho = -1;
+        const auto md5 = registro ? registro->md5(e.caminho, &tamanho) : md5Arquivo(e.caminho);
         if (!md5)
             return std::nullopt;
-        hash.addData("\t" + QByteArray::number(QFileInfo(e.caminho).size()) + "\t" + md5->toLatin1() + "\n");
+        if (tamanho < 0)
+            tamanho = QFileInfo(e.caminho).size();
+        hash.addData("\t" + QByteArray::number(tamanho) + "\t" + md5->toLatin1() + "\n");
     }
     return QString::fromLatin1(hash.result().toHex());
 }

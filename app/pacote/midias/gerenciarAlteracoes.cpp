@@ -24,8 +24,6 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
-#include <algorithm>
-
 namespace {
 
 qint64 segundosDesde(qint64 inicioMicros)
@@ -50,29 +48,32 @@ CadastroImagemModel _getImagemModelOfFile(const QString &entrada,
         throw Excecao(QStringLiteral("não foi possível ler ") + entrada);
     if (pastaAjustadas) {
         const QString copia = *pastaAjustadas + QLatin1Char('/') + modelo.nomeImagem;
-        if (QFileInfo::exists(copia))
+        // The record's own look at the copy tells when it is missing: no second look first.
+        if (registro || QFileInfo::exists(copia))
             modelo.hashReduzido = md5Com(registro, copia);
     }
     return modelo;
 }
 
-void _generateMD5Task(const QStringList &entradas, const QString &pastaAjustadas,
-                      const std::shared_ptr<RegistroIdentidades> &registro, QObject *receptor,
-                      QList<CadastroImagemModel> *resultado)
+// Each batch hands back its rows at its end: one message per batch, not one per picture, which
+// at supermarket sizes woke the loop tens of thousands of times.
+QList<CadastroImagemModel> _generateMD5Task(const QStringList &entradas, const QString &pastaAjustadas,
+                                            const std::shared_ptr<RegistroIdentidades> &registro)
 {
     const std::optional<QString> ajustadas =
         QFileInfo(pastaAjustadas).isDir() ? std::optional(pastaAjustadas) : std::nullopt;
+    QList<CadastroImagemModel> modelos;
+    modelos.reserve(entradas.size());
     for (const QString &entrada : entradas) {
         if (!extensaoImagemTratada(entrada))
             continue;
         try {
-            CadastroImagemModel modelo = _getImagemModelOfFile(entrada, ajustadas, registro.get());
-            QMetaObject::invokeMethod(
-                receptor, [resultado, modelo]() { resultado->append(modelo); }, Qt::QueuedConnection);
+            modelos.append(_getImagemModelOfFile(entrada, ajustadas, registro.get()));
         } catch (const std::exception &falha) {
             logger().e(QStringLiteral("Falha ao validar arquivo de imagem ") + textoDaFalha(falha));
         }
     }
+    return modelos;
 }
 
 // Not the global pool: Qt's raster painting splits large fills into tasks on the global pool and
@@ -130,24 +131,16 @@ QCoro::Task<QList<CadastroImagemModel>> gerarMD5DasImagens(QString pastaImagens,
     const qint64 lidosAntes = registro ? registro->lidos() : 0;
     const qint64 consultadosAntes = registro ? registro->consultados() : 0;
 
-    QObject receptor;
-    QList<CadastroImagemModel> resultado;
-    QList<QFuture<void>> futuros;
+    QList<QFuture<QList<CadastroImagemModel>>> futuros;
     for (const QStringList &lote : lotes)
-        futuros << QtConcurrent::run(&poolImagens(), _generateMD5Task, lote, pastaAjustadas, registro,
-                                     &receptor, &resultado);
+        futuros << QtConcurrent::run(&poolImagens(), _generateMD5Task, lote, pastaAjustadas, registro);
     co_await aguardarTodos(futuros);
-    co_await esvaziarMensagens(&receptor);
-    // In listing order, as if the batches had reported one after another: the same rows in
-    // the same order at every run, so an unchanged image list is byte for byte the same file.
-    QHash<QString, qsizetype> posicao;
-    posicao.reserve(entradas.size());
-    for (qsizetype i = 0; i < entradas.size(); ++i)
-        posicao.insert(getFileNameFromPath(entradas.at(i)), i);
-    std::stable_sort(resultado.begin(), resultado.end(),
-                     [&posicao](const CadastroImagemModel &a, const CadastroImagemModel &b) {
-                         return posicao.value(a.nomeImagem) < posicao.value(b.nomeImagem);
-                     });
+    // The batches are consecutive runs of the listing: joined in batch order, the rows are in
+    // listing order, the same at every run, so an unchanged image list is the same file.
+    QList<CadastroImagemModel> resultado;
+    resultado.reserve(entradas.size());
+    for (const QFuture<QList<CadastroImagemModel>> &futuro : std::as_const(futuros))
+        resultado += futuro.result();
     if (registro) {
         registro->salvar();
         logger().i(
