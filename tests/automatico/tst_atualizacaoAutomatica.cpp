@@ -1,4 +1,5 @@
 #include "AmbienteTeste.h"
+#include "TravaOutroProcesso.h"
 
 #include "automatico/AtualizacaoAutomatica.h"
 #include "automatico/ConfiguracaoAtualizacaoAutomatica.h"
@@ -19,49 +20,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A child process that holds a lock file as another running Lumivox would, until killed.
-pid_t outroProcessoSegurando(const QString &trava, const QByteArray &texto)
-{
-    const QByteArray caminho = QFile::encodeName(trava);
-    int pronto[2];
-    if (::pipe(pronto) != 0)
-        return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(caminho.constData(), O_RDWR | O_CREAT, 0600);
-        ::flock(fd, LOCK_EX);
-        const QByteArray conteudo = QByteArray::number(::getpid()) + '\n' + texto;
-        if (::ftruncate(fd, 0) != 0 || ::write(fd, conteudo.constData(), size_t(conteudo.size())) < 0)
-            ::_exit(1);
-        char c = 'x';
-        if (::write(pronto[1], &c, 1) != 1)
-            ::_exit(1);
-        for (;;)
-            ::pause();
-    }
-    char c;
-    if (::read(pronto[0], &c, 1) != 1)
-        return -1;
-    ::close(pronto[0]);
-    ::close(pronto[1]);
-    return pid;
-}
-
-void matar(pid_t pid)
-{
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
 
 QByteArray jpeg(QColor cor)
 {
@@ -252,7 +213,8 @@ private Q_SLOTS:
     void esperaOperacaoDeOutroProcesso()
     {
         QSignalSpy concluidas(&automatica(), &AtualizacaoAutomatica::execucaoConcluida);
-        const pid_t outro = outroProcessoSegurando(CoordenadorOperacoes::caminhoTrava(), "exportacao\n");
+        TravaOutroProcesso trava(CoordenadorOperacoes::caminhoTrava(), "exportacao\n");
+        const pid_t outro = trava.pid();
         QVERIFY(outro > 0);
         escreverArquivo(m_dados + u"/csv/defaultSugestao.csv"_s, "9\n");
         const QString adiada =
@@ -260,7 +222,7 @@ private Q_SLOTS:
             u"dados."_s.arg(outro);
         QTRY_VERIFY_WITH_TIMEOUT(logApp().contains(adiada), 30000);
         QCOMPARE(concluidas.count(), 0);
-        matar(outro);
+        trava.matar();
         QTRY_COMPARE_WITH_TIMEOUT(concluidas.count(), 1, 30000);
         QVERIFY(concluidas.first().first().toBool());
         // Tried again quietly until the other process ended: the wait is told once.
@@ -270,13 +232,14 @@ private Q_SLOTS:
     void umProcessoPorPastaDeDados()
     {
         automatica().parar();
-        const pid_t outro = outroProcessoSegurando(CoordenadorOperacoes::caminhoTravaVigia(m_dados), {});
+        TravaOutroProcesso trava(CoordenadorOperacoes::caminhoTravaVigia(m_dados), {});
+        const pid_t outro = trava.pid();
         QVERIFY(outro > 0);
         automatica().iniciar();
         QVERIFY(!automatica().vigiando());
         QVERIFY(logApp().contains(
             u"Atualização automática: o processo Lumivox (PID %1) já cuida da pasta de dados "_s.arg(outro)));
-        matar(outro);
+        trava.matar();
         // Taken over at the next reading of the setting.
         QTRY_VERIFY_WITH_TIMEOUT(automatica().vigiando(), 10000);
     }

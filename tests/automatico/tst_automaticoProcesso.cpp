@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,27 +20,6 @@ class TstAutomaticoProcesso : public QObject
 {
     Q_OBJECT
     std::unique_ptr<AmbienteTeste> m_ambiente;
-
-    static QString resumo(const ProcessoLumivox::Resultado &r)
-    {
-        return u"código %1\n%2\n%3"_s.arg(r.codigo).arg(QString::fromUtf8(r.saida),
-                                                        QString::fromUtf8(r.erro));
-    }
-
-    static quint16 portaDoServidor(QProcess &servidor)
-    {
-        QByteArray saida;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60000 && servidor.state() != QProcess::NotRunning) {
-            servidor.waitForReadyRead(200);
-            saida += servidor.readAllStandardOutput();
-            const qsizetype i = saida.indexOf("na porta ");
-            if (i >= 0 && saida.indexOf(' ', i + 9) > 0)
-                return quint16(saida.mid(i + 9, saida.indexOf(' ', i + 9) - i - 9).toUInt());
-        }
-        return 0;
-    }
 
     static QString carimboImagens(quint16 porta)
     {
@@ -63,17 +41,17 @@ private Q_SLOTS:
         for (const QStringList &comando :
              {QStringList{u"pasta-dados"_s, dados}, QStringList{u"atualizar"_s}}) {
             const auto r = lumivox.executar(comando);
-            QVERIFY2(r.codigo == 0, qPrintable(resumo(r)));
+            QVERIFY2(r.codigo == 0, qPrintable(ProcessoLumivox::resumo(r)));
         }
         const auto ligada =
             lumivox.executar({u"atualizacao-automatica"_s, u"sim"_s, u"--horario"_s, u"06:30"_s});
-        QVERIFY2(ligada.codigo == 0, qPrintable(resumo(ligada)));
+        QVERIFY2(ligada.codigo == 0, qPrintable(ProcessoLumivox::resumo(ligada)));
         QVERIFY(ligada.saida.contains("Atualização automática: sim\nHorário diário: 06:30\n"));
 
         lumivox.definir(u"LUMIVOX_PORTA_SERVIDOR"_s, u"0"_s);
         lumivox.definir(u"LUMIVOX_ESPERA_AUTOMATICA_MS"_s, u"500"_s);
         std::unique_ptr<QProcess> servidor(lumivox.iniciar({u"servidor"_s}));
-        const quint16 porta = portaDoServidor(*servidor);
+        const quint16 porta = ProcessoLumivox::portaAnunciada(*servidor);
         QVERIFY2(porta > 0, servidor->readAllStandardError().constData());
         const QString antes = carimboImagens(porta);
         QVERIFY(!antes.isEmpty());
@@ -104,7 +82,7 @@ private Q_SLOTS:
         QVERIFY(log.contains("Atualização automática concluída com sucesso"));
         const auto estado = lumivox.executar({u"atualizacao-automatica"_s});
         QVERIFY2(estado.saida.contains("Última atualização automática: hoje às "),
-                 qPrintable(resumo(estado)));
+                 qPrintable(ProcessoLumivox::resumo(estado)));
     }
 };
 

@@ -1,5 +1,6 @@
 // Campaign files: exact layout, round trip, reading rules, duplicates and failures.
 #include "AmbienteTeste.h"
+#include "ReferenciaGolden.h"
 
 #include "base/tarefas.h"
 
@@ -87,12 +88,8 @@ private slots:
     void exemploGravadoExatamenteELidoDeVolta()
     {
         salvar(exemploNatalOfertas());
-        QCOMPARE(lerArquivo(csv(u"CampanhaArquivos.csv"_s)),
-                 QByteArray("Natal;natal01.jpg;natal02.png;natal.mp4\nOfertas\n"));
-        QCOMPARE(
-            lerArquivo(csv(u"CampanhaAgendamento.csv"_s)),
-            QByteArray("Natal;01/12/2024-25/12/2024,26/12/2024-;08:00-12:00,-18:00;seg,ter,sab;loja1,loja2\n"
-                       "Ofertas;;;;\n"));
+        for (const QString &arquivo : {u"CampanhaArquivos.csv"_s, u"CampanhaAgendamento.csv"_s})
+            COMPARAR_COM_GOLDEN(csv(arquivo), u"natalEOfertas/"_s + arquivo);
         QVERIFY(linhasDoLog(u"info"_s).contains(
             u"ModeloCampanhaParaCSV: Salvando campanhas, numero de campanha:2"_s));
 

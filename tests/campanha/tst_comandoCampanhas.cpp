@@ -1,9 +1,9 @@
 // The "campanhas" command of the executable: listing, media states and exit codes.
 #include "AmbienteTeste.h"
+#include "ProcessoLumivox.h"
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -18,25 +18,10 @@ class TstComandoCampanhas : public QObject
     QString m_execucao; // the command's own current directory (database, app.log)
     QString m_dados;
 
-    struct Resultado
+    using Resultado = ProcessoLumivox::Resultado;
+    Resultado rodar(const QStringList &argumentos) const
     {
-        int codigo;
-        QString saida;
-        QString erro;
-    };
-
-    Resultado rodar(const QStringList &argumentos)
-    {
-        QProcess p;
-        p.setWorkingDirectory(m_execucao);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"LOCALAPPDATA"_s, m_amb->localAppData());
-        p.setProcessEnvironment(env);
-        p.start(AmbienteTeste::executavel(), argumentos);
-        if (!p.waitForFinished(60000))
-            p.kill();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return ProcessoLumivox(m_execucao, m_amb->localAppData()).executar(argumentos, 60000);
     }
 
 private slots:
@@ -53,8 +38,8 @@ private slots:
     {
         const Resultado r = rodar({u"campanhas"_s});
         QCOMPARE(r.codigo, 1);
-        QVERIFY2(r.erro.contains(u"Pasta de dados não definida. Selecione uma em Configurações."_s),
-                 qPrintable(r.erro));
+        QVERIFY2(r.textoErro().contains(u"Pasta de dados não definida. Selecione uma em Configurações."_s),
+                 qPrintable(r.textoErro()));
     }
 
     void arquivosAusentesDaoCodigo2()
@@ -72,7 +57,7 @@ private slots:
 
         const Resultado r = rodar({u"campanhas"_s});
         QCOMPARE(r.codigo, 2);
-        const QStringList linhas = r.saida.split(u'\n');
+        const QStringList linhas = r.textoSaida().split(u'\n');
         for (const QString &esperada :
              {u"Campanha: Natal"_s, u"  Por Vigência Data: 01/12/2024 - 25/12/2024, 26/12/2024 - "_s,
               u"  Por Faixa Horária: 08:00 - 12:00,  - 18:00"_s, u"  Por Dia: seg, ter, sab"_s,
@@ -80,7 +65,7 @@ private slots:
               u"    quadrado.png: fora da proporção recomendada (2:1), proporção 1.00"_s,
               u"    falta.jpg: não está na pasta de propagandas"_s, u"Campanha: Ofertas"_s,
               u"  Sem arquivo carregado"_s}) {
-            QVERIFY2(linhas.contains(esperada), qPrintable(esperada + u"\n---\n"_s + r.saida));
+            QVERIFY2(linhas.contains(esperada), qPrintable(esperada + u"\n---\n"_s + r.textoSaida()));
         }
     }
 
@@ -89,7 +74,7 @@ private slots:
         escreverArquivo(m_dados + u"/propaganda/falta.jpg"_s, "não é imagem");
         const Resultado r = rodar({u"campanhas"_s});
         QCOMPARE(r.codigo, 0);
-        QVERIFY2(r.saida.contains(u"    falta.jpg: Tudo em ordem!"_s), qPrintable(r.saida));
+        QVERIFY2(r.textoSaida().contains(u"    falta.jpg: Tudo em ordem!"_s), qPrintable(r.textoSaida()));
     }
 
     void planilhaNaoUtf8FalhaSemTocarNosArquivos()
@@ -98,10 +83,10 @@ private slots:
         escreverArquivo(m_dados + u"/csv/CampanhaArquivos.csv"_s, planilha);
         const Resultado r = rodar({u"campanhas"_s});
         QCOMPARE(r.codigo, 1);
-        QVERIFY2(
-            r.erro.contains(u"Falha ao carregar as campanhas: O arquivo 'CampanhaArquivos.csv' não está em "
-                            "UTF-8 (linha 1)."_s),
-            qPrintable(r.erro));
+        QVERIFY2(r.textoErro().contains(
+                     u"Falha ao carregar as campanhas: O arquivo 'CampanhaArquivos.csv' não está em "
+                     "UTF-8 (linha 1)."_s),
+                 qPrintable(r.textoErro()));
         QCOMPARE(rodar({u"campanhas"_s, u"--em"_s, u"26/12/2026 10:00"_s}).codigo, 1);
         QCOMPARE(lerArquivo(m_dados + u"/csv/CampanhaArquivos.csv"_s), planilha);
     }
@@ -113,12 +98,12 @@ private slots:
                         "Velha;01/01/2020-31/01/2020;;;\nNova;;;;\nnova;;;sab;\n");
         const Resultado r = rodar({u"campanhas"_s});
         QCOMPARE(r.codigo, 0);
-        const QStringList linhas = r.saida.split(u'\n');
+        const QStringList linhas = r.textoSaida().split(u'\n');
         QVERIFY2(linhas.at(0).startsWith(u"Atenção: 1 aviso(s) ao ler os arquivos de campanha"_s),
-                 qPrintable(r.saida));
+                 qPrintable(r.textoSaida()));
         QVERIFY2(linhas.at(1).startsWith(
                      u"  - CampanhaAgendamento.csv, linha 3 (nova): agendamento sem campanha"_s),
-                 qPrintable(r.saida));
+                 qPrintable(r.textoSaida()));
         const qsizetype velha = linhas.indexOf(u"Campanha: Velha"_s);
         QVERIFY(velha > 0);
         QCOMPARE(linhas.at(velha + 1),
@@ -149,8 +134,8 @@ private slots:
         QFETCH(QString, erro);
         const Resultado r = rodar(QStringList{u"campanhas"_s} + argumentos);
         QCOMPARE(r.codigo, 1);
-        QVERIFY2(r.erro.contains(erro), qPrintable(r.erro));
-        QVERIFY(r.saida.isEmpty());
+        QVERIFY2(r.textoErro().contains(erro), qPrintable(r.textoErro()));
+        QVERIFY(r.textoSaida().isEmpty());
     }
 
     // The sample's rules: Natal in 01/12/2026-25/12/2026 and from 26/12/2026 on, 08:00-12:00 and
@@ -201,7 +186,7 @@ private slots:
             escreverArquivo(m_dados + u"/csv/"_s + nome, lerArquivo(exemplo + nome));
         const Resultado r = rodar(QStringList{u"campanhas"_s} + argumentos);
         QCOMPARE(r.codigo, 0);
-        QCOMPARE(r.saida, saida);
+        QCOMPARE(r.textoSaida(), saida);
     }
 
     // Part of an hour, a range past midnight, and a day on which nothing plays.
@@ -212,9 +197,9 @@ private slots:
                         "Noite;01/12/2026-27/12/2026;22:30-01:00;;\n");
         const Resultado r = rodar({u"campanhas"_s, u"--semana"_s, u"--a-partir"_s, u"27/12/2026"_s});
         QCOMPARE(r.codigo, 0);
-        const QStringList linhas = r.saida.split(u'\n');
+        const QStringList linhas = r.textoSaida().split(u'\n');
         const qsizetype domingo = linhas.indexOf(u"dom 27/12/2026"_s);
-        QVERIFY2(domingo > 0, qPrintable(r.saida));
+        QVERIFY2(domingo > 0, qPrintable(r.textoSaida()));
         QCOMPARE(linhas.at(domingo + 1), u"  Noite                     ##"_s + QString(42, u'.') + u"++##"_s);
         QCOMPARE(linhas.at(domingo + 2), u"seg 28/12/2026"_s);
         QCOMPARE(linhas.at(domingo + 3), u"  (nenhuma campanha)"_s);

@@ -124,10 +124,7 @@ private slots:
         escreverArquivo(m_amb->caminho(u"pacote_multimidia_selecionado.zip"_s), "zip");
         m_lumivox->definir(u"LUMIVOX_PORTA_SERVIDOR"_s, u"0"_s);
         std::unique_ptr<QProcess> servidor(m_lumivox->iniciar({u"servidor"_s}));
-        QByteArray saida;
-        quint16 porta = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(((saida += servidor->readAllStandardOutput()).contains("na porta ")), 60000);
-        porta = quint16(saida.mid(saida.indexOf("na porta ") + 9).split(' ').first().toUInt());
+        const quint16 porta = ProcessoLumivox::portaAnunciada(*servidor);
         QVERIFY(porta > 0);
         QTRY_COMPARE_WITH_TIMEOUT(naCentral(u"SELECT count(*) FROM lumivox.voto"_s), u"1240"_s, 60000);
 

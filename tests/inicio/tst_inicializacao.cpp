@@ -1,34 +1,23 @@
 #include "AmbienteTeste.h"
+#include "ProcessoLumivox.h"
 
 #include "controller/ListaCampanhasController.h"
 #include "inicio/inicializacao.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 #include <sqlite3.h>
 
 namespace {
 
-struct Resultado
-{
-    int codigo = -1;
-    QString saida;
-    QString erro;
-};
+using Resultado = ProcessoLumivox::Resultado;
 
 // Runs the real executable in the given folder.
 Resultado rodar(const QString &pasta, const QStringList &argumentos)
 {
-    QProcess p;
-    p.setWorkingDirectory(pasta);
-    p.start(AmbienteTeste::executavel(), argumentos);
-    if (!p.waitForFinished(120000))
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return ProcessoLumivox(pasta, qEnvironmentVariable("LOCALAPPDATA")).executar(argumentos);
 }
 
 QStringList mensagensDoLog(const QString &arquivo)
@@ -67,7 +56,7 @@ private Q_SLOTS:
         escreverArquivo(m_pasta + QStringLiteral("/servidorAcesso.log"), "acesso anterior\n");
         const Resultado r = rodar(m_pasta, {QStringLiteral("pasta-dados")});
         QCOMPARE(r.codigo, 0);
-        QCOMPARE(r.saida.trimmed(), m_pasta + QStringLiteral("/Exemplo"));
+        QCOMPARE(r.textoSaida().trimmed(), m_pasta + QStringLiteral("/Exemplo"));
         for (const QString &sub :
              {QStringLiteral("csv"), QStringLiteral("images"), QStringLiteral("propaganda")})
             QCOMPARE(
@@ -82,7 +71,7 @@ private Q_SLOTS:
 
         // Later runs keep the stored folder and do not adopt again.
         const Resultado segunda = rodar(m_pasta, {QStringLiteral("pasta-dados")});
-        QCOMPARE(segunda.saida.trimmed(), m_pasta + QStringLiteral("/Exemplo"));
+        QCOMPARE(segunda.textoSaida().trimmed(), m_pasta + QStringLiteral("/Exemplo"));
         QVERIFY(!mensagensDoLog(m_pasta + QStringLiteral("/app.log"))
                      .contains(QStringLiteral("info|Definindo a pasta default.")));
     }
@@ -91,7 +80,7 @@ private Q_SLOTS:
     {
         const Resultado r = rodar(m_pasta, {QStringLiteral("pasta-dados")});
         QCOMPARE(r.codigo, 0);
-        QCOMPARE(r.saida.trimmed(), QStringLiteral("Nenhuma pasta selecionada"));
+        QCOMPARE(r.textoSaida().trimmed(), QStringLiteral("Nenhuma pasta selecionada"));
         QVERIFY(!QDir(m_pasta + QStringLiteral("/Exemplo")).exists());
     }
 
@@ -100,24 +89,24 @@ private Q_SLOTS:
         const Resultado ausente =
             rodar(m_pasta, {QStringLiteral("pasta-dados"), QStringLiteral("nao-existe")});
         QCOMPARE(ausente.codigo, 1);
-        QVERIFY(ausente.erro.contains(QStringLiteral("nao-existe")));
-        QCOMPARE(rodar(m_pasta, {QStringLiteral("pasta-dados")}).saida.trimmed(),
+        QVERIFY(ausente.textoErro().contains(QStringLiteral("nao-existe")));
+        QCOMPARE(rodar(m_pasta, {QStringLiteral("pasta-dados")}).textoSaida().trimmed(),
                  QStringLiteral("Nenhuma pasta selecionada"));
 
         QDir().mkpath(m_pasta + QStringLiteral("/loja"));
         const Resultado r = rodar(m_pasta, {QStringLiteral("pasta-dados"), QStringLiteral("loja")});
         QCOMPARE(r.codigo, 0);
-        QCOMPARE(rodar(m_pasta, {QStringLiteral("pasta-dados")}).saida.trimmed(),
+        QCOMPARE(rodar(m_pasta, {QStringLiteral("pasta-dados")}).textoSaida().trimmed(),
                  m_pasta + QStringLiteral("/loja"));
         QVERIFY(QFile::exists(m_pasta + QStringLiteral("/loja/propaganda/.version.txt")));
     }
 
     void versaoEAjuda()
     {
-        QCOMPARE(rodar(m_pasta, {QStringLiteral("--versao")}).saida, QStringLiteral("v01.02.00\n"));
+        QCOMPARE(rodar(m_pasta, {QStringLiteral("--versao")}).textoSaida(), QStringLiteral("v01.02.00\n"));
         const Resultado ajuda = rodar(m_pasta, {QStringLiteral("--ajuda")});
         QCOMPARE(ajuda.codigo, 0);
-        QVERIFY(ajuda.saida.contains(QStringLiteral("pasta-dados")));
+        QVERIFY(ajuda.textoSaida().contains(QStringLiteral("pasta-dados")));
         QCOMPARE(rodar(m_pasta, {QStringLiteral("desconhecido")}).codigo, 1);
     }
 

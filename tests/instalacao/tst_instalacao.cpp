@@ -2,6 +2,7 @@
 // path arguments still meaning the folder they were typed in), the command-line conventions
 // of the help, and the generated bash completion.
 #include "AmbienteTeste.h"
+#include "ProcessoLumivox.h"
 
 #include "base/pastaPrograma.h"
 #include "cli/Comandos.h"
@@ -16,25 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Resultado
-{
-    int codigo = -1;
-    QString saida;
-    QString erro;
-};
+using Resultado = ProcessoLumivox::Resultado;
 
-Resultado rodar(const QString &programa, const QString &pasta, const QStringList &argumentos,
-                const QProcessEnvironment &ambiente = QProcessEnvironment::systemEnvironment())
+// The build-tree program run in the given folder.
+Resultado rodar(const QString &pasta, const QStringList &argumentos)
 {
-    QProcess p;
-    p.setWorkingDirectory(pasta);
-    p.setProcessEnvironment(ambiente);
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(programa, argumentos);
-    if (!p.waitForFinished(120000))
-        p.kill();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return ProcessoLumivox(pasta, qEnvironmentVariable("LOCALAPPDATA")).executar(argumentos);
 }
 
 // Help text with its line breaks undone, to find a description or a call whole.
@@ -121,40 +109,39 @@ private Q_SLOTS:
         QDir().mkpath(trabalho + u"/loja"_s);
         QDir().mkpath(trabalho + u"/saida"_s);
         escreverArquivo(trabalho + u"/fw/KVN42_1.2.3.sig"_s, "firmware");
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(u"HOME"_s, casa);
-        ambiente.insert(u"XDG_DATA_HOME"_s, casa + u"/dados"_s);
+        ProcessoLumivox lumivox(trabalho, m_amb->localAppData());
+        lumivox.setPrograma(privada + u"/Lumivox"_s);
+        lumivox.definir(u"HOME"_s, casa);
+        lumivox.definir(u"XDG_DATA_HOME"_s, casa + u"/dados"_s);
         const QString programa = casa + u"/dados/lumivox"_s;
-        const QString lumivox = privada + u"/Lumivox"_s;
 
         // First start from any folder: the program folder is created, seeded and used.
-        Resultado r = rodar(lumivox, trabalho, {u"pasta-dados"_s}, ambiente);
+        Resultado r = lumivox.executar({u"pasta-dados"_s});
         QCOMPARE(r.codigo, 0);
-        QCOMPARE(r.saida.trimmed(), programa + u"/Exemplo"_s);
+        QCOMPARE(r.textoSaida().trimmed(), programa + u"/Exemplo"_s);
         for (const QString &item : {u"app.log"_s, u"database/dbLumivox.db"_s, u"Exemplo/csv/produto.csv"_s,
                                     u"Exemplo/propaganda/.version.txt"_s})
             QVERIFY2(QFile::exists(programa + u'/' + item), qPrintable(item));
         QVERIFY(!QFile::exists(programa + u"/.Exemplo.copiando"_s));
 
         // Relative arguments mean the folder the command was typed in.
-        QCOMPARE(rodar(lumivox, trabalho, {u"pasta-dados"_s, u"loja"_s}, ambiente).codigo, 0);
-        QCOMPARE(rodar(lumivox, trabalho, {u"pasta-dados"_s}, ambiente).saida.trimmed(),
-                 trabalho + u"/loja"_s);
-        r = rodar(lumivox, trabalho, {u"exportar"_s, u"saida"_s}, ambiente);
-        QVERIFY2(r.codigo == 0, qPrintable(r.erro));
+        QCOMPARE(lumivox.executar({u"pasta-dados"_s, u"loja"_s}).codigo, 0);
+        QCOMPARE(lumivox.executar({u"pasta-dados"_s}).textoSaida().trimmed(), trabalho + u"/loja"_s);
+        r = lumivox.executar({u"exportar"_s, u"saida"_s});
+        QVERIFY2(r.codigo == 0, qPrintable(r.textoErro()));
         QVERIFY(QFile::exists(trabalho + u"/saida/export.lvz"_s));
-        r = rodar(lumivox, trabalho, {u"importar"_s, u"saida/export.lvz"_s, u"--sim"_s}, ambiente);
-        QVERIFY2(r.codigo == 0, qPrintable(r.erro));
-        r = rodar(lumivox, trabalho, {u"firmware"_s, u"adicionar"_s, u"fw/KVN42_1.2.3.sig"_s}, ambiente);
-        QVERIFY2(r.codigo == 0, qPrintable(r.erro));
+        r = lumivox.executar({u"importar"_s, u"saida/export.lvz"_s, u"--sim"_s});
+        QVERIFY2(r.codigo == 0, qPrintable(r.textoErro()));
+        r = lumivox.executar({u"firmware"_s, u"adicionar"_s, u"fw/KVN42_1.2.3.sig"_s});
+        QVERIFY2(r.codigo == 0, qPrintable(r.textoErro()));
         QCOMPARE(lerArquivo(programa + u"/update/KVN42_1.2.3.sig"_s), QByteArray("firmware"));
         // A download that cannot start says why, as the window does.
-        r = rodar(lumivox, trabalho, {u"firmware"_s, u"baixar"_s}, ambiente);
+        r = lumivox.executar({u"firmware"_s, u"baixar"_s});
         QCOMPARE(r.codigo, 1);
-        QCOMPARE(r.erro.trimmed(), u"Falha no Download: Servidor de atualização não configurado."_s);
+        QCOMPARE(r.textoErro().trimmed(), u"Falha no Download: Servidor de atualização não configurado."_s);
         QDir().mkpath(trabalho + u"/planilhas"_s);
-        r = rodar(lumivox, trabalho, {u"relatorio"_s, u"--xlsx"_s, u"planilhas"_s}, ambiente);
-        QVERIFY2(r.codigo == 0, qPrintable(r.erro));
+        r = lumivox.executar({u"relatorio"_s, u"--xlsx"_s, u"planilhas"_s});
+        QVERIFY2(r.codigo == 0, qPrintable(r.textoErro()));
         QVERIFY(QFile::exists(trabalho + u"/planilhas/exportRelatorio.xlsx"_s));
         // Nothing of the program's own landed where the commands were typed.
         QCOMPARE(QDir(trabalho).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -163,39 +150,41 @@ private Q_SLOTS:
         // The sample folder is copied on the first start only, not again after the operator
         // deleted it; the help names the folder in use.
         QVERIFY(QDir(programa + u"/Exemplo"_s).removeRecursively());
-        r = rodar(lumivox, u"/"_s, {u"--ajuda"_s}, ambiente);
-        QVERIFY(r.saida.contains(u"\n  "_s + programa + u'\n'));
-        QCOMPARE(rodar(lumivox, u"/"_s, {u"pasta-dados"_s}, ambiente).codigo, 0);
+        lumivox.setPasta(u"/"_s);
+        r = lumivox.executar({u"--ajuda"_s});
+        QVERIFY(r.textoSaida().contains(u"\n  "_s + programa + u'\n'));
+        QCOMPARE(lumivox.executar({u"pasta-dados"_s}).codigo, 0);
         QVERIFY(!QDir(programa + u"/Exemplo"_s).exists());
 
         // With nowhere to keep its files, an installed run says so and fails.
-        ambiente.remove(u"XDG_DATA_HOME"_s);
-        ambiente.remove(u"HOME"_s);
-        r = rodar(lumivox, trabalho, {u"pasta-dados"_s}, ambiente);
+        lumivox.setPasta(trabalho);
+        lumivox.remover(u"XDG_DATA_HOME"_s);
+        lumivox.remover(u"HOME"_s);
+        r = lumivox.executar({u"pasta-dados"_s});
         QCOMPARE(r.codigo, 1);
-        QVERIFY(r.erro.contains(u"HOME"_s));
+        QVERIFY(r.textoErro().contains(u"HOME"_s));
     }
 
     void ajudaEVersao()
     {
         const QString pasta = m_amb->raiz();
-        const Resultado ajuda = rodar(AmbienteTeste::executavel(), pasta, {u"--ajuda"_s});
+        const Resultado ajuda = rodar(pasta, {u"--ajuda"_s});
         QCOMPARE(ajuda.codigo, 0);
         for (const QString &apelido : {u"--help"_s, u"-h"_s})
-            QCOMPARE(rodar(AmbienteTeste::executavel(), pasta, {apelido}).saida, ajuda.saida);
+            QCOMPARE(rodar(pasta, {apelido}).textoSaida(), ajuda.textoSaida());
         for (const QString &apelido : {u"--version"_s, u"-V"_s})
-            QCOMPARE(rodar(AmbienteTeste::executavel(), pasta, {apelido}).saida, u"v01.02.00\n"_s);
+            QCOMPARE(rodar(pasta, {apelido}).textoSaida(), u"v01.02.00\n"_s);
 
         // Wrapped to 80 columns, losing nothing: every command with its call and description.
-        for (const QString &linha : ajuda.saida.split(u'\n'))
+        for (const QString &linha : ajuda.textoSaida().split(u'\n'))
             QVERIFY2(linha.size() <= 80, qPrintable(linha));
-        const QString inteira = desdobrado(ajuda.saida);
+        const QString inteira = desdobrado(ajuda.textoSaida());
         for (const Comando &c : listaComandos()) {
             QVERIFY2(inteira.contains(desdobrado(chamadaComando(c))), qPrintable(c.nome));
             QVERIFY2(inteira.contains(desdobrado(c.descricao)), qPrintable(c.nome));
         }
         // A build-tree run keeps its files in the current directory, and says so.
-        QVERIFY(ajuda.saida.contains(u"\n  "_s + QDir(pasta).absolutePath() + u'\n'));
+        QVERIFY(ajuda.textoSaida().contains(u"\n  "_s + QDir(pasta).absolutePath() + u'\n'));
     }
 
     void ajudaDeUmComandoEErrosDeUso_data()
@@ -237,13 +226,14 @@ private Q_SLOTS:
         QFETCH(QString, inicioErro);
         const QString pasta = m_amb->caminho(u"uso"_s);
         QDir().mkpath(pasta);
-        const Resultado r = rodar(AmbienteTeste::executavel(), pasta, argumentos);
+        const Resultado r = rodar(pasta, argumentos);
         QCOMPARE(r.codigo, codigo);
-        QVERIFY2(r.saida.startsWith(inicioSaida) && (!inicioSaida.isEmpty() || r.saida.isEmpty()),
-                 qPrintable(r.saida));
-        QVERIFY2(r.erro.startsWith(inicioErro) && (!inicioErro.isEmpty() || r.erro.isEmpty()),
-                 qPrintable(r.erro));
-        for (const QString &linha : r.saida.split(u'\n'))
+        QVERIFY2(r.textoSaida().startsWith(inicioSaida) &&
+                     (!inicioSaida.isEmpty() || r.textoSaida().isEmpty()),
+                 qPrintable(r.textoSaida()));
+        QVERIFY2(r.textoErro().startsWith(inicioErro) && (!inicioErro.isEmpty() || r.textoErro().isEmpty()),
+                 qPrintable(r.textoErro()));
+        for (const QString &linha : r.textoSaida().split(u'\n'))
             QVERIFY2(linha.size() <= 80, qPrintable(linha));
         // Help and usage errors touch no file.
         QCOMPARE(QDir(pasta).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

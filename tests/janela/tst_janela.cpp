@@ -1,10 +1,10 @@
 #include "AmbienteTeste.h"
+#include "ProcessoLumivox.h"
 
 #include "screens/configurarJanela.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
@@ -44,15 +44,11 @@ private slots:
         const QString pasta = m_ambiente->caminho(QStringLiteral("semBanco"));
         QDir().mkpath(pasta);
         escreverArquivo(pasta + QStringLiteral("/database"), "not a folder");
-        QProcess p;
-        p.setWorkingDirectory(pasta);
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(ambiente);
-        p.start(AmbienteTeste::executavel(), {});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 1);
+        ProcessoLumivox lumivox(pasta, m_ambiente->localAppData());
+        lumivox.definir(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const auto r = lumivox.executar({}, 60000);
+        QVERIFY(r.terminouNormalmente);
+        QCOMPARE(r.codigo, 1);
         QVERIFY(lerArquivo(pasta + QStringLiteral("/app.log")).contains("Falha ao carregar Banco"));
     }
 };

@@ -1,4 +1,5 @@
 #include "AmbienteTeste.h"
+#include "TravaOutroProcesso.h"
 
 #include "db/DbCore.h"
 #include "db/iniciarTabelas.h"
@@ -7,51 +8,11 @@
 
 #include <QtTest>
 
-#include <csignal>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 // One data operation at a time, in this process and across processes.
 class TstCoordenador : public QObject
 {
     Q_OBJECT
     std::unique_ptr<AmbienteTeste> m_ambiente;
-
-    // A child process that holds the lock as a running Lumivox would, until killed.
-    static pid_t outroProcessoSegurando(const QByteArray &operacao)
-    {
-        const QByteArray caminho = QFile::encodeName(CoordenadorOperacoes::caminhoTrava());
-        int pronto[2];
-        if (::pipe(pronto) != 0)
-            return -1;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int fd = ::open(caminho.constData(), O_RDWR | O_CREAT, 0600);
-            ::flock(fd, LOCK_EX);
-            const QByteArray texto = QByteArray::number(::getpid()) + '\n' + operacao + '\n';
-            if (::ftruncate(fd, 0) != 0 || ::write(fd, texto.constData(), size_t(texto.size())) < 0)
-                ::_exit(1);
-            char c = 'x';
-            if (::write(pronto[1], &c, 1) != 1)
-                ::_exit(1);
-            for (;;)
-                ::pause();
-        }
-        char c;
-        if (::read(pronto[0], &c, 1) != 1)
-            return -1;
-        ::close(pronto[0]);
-        ::close(pronto[1]);
-        return pid;
-    }
-
-    static void matar(pid_t pid)
-    {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -106,11 +67,12 @@ private Q_SLOTS:
     // (kill -9: no clean-up of its own), its lock is taken over.
     void outroProcesso()
     {
-        const pid_t outro = outroProcessoSegurando("atualizacao");
+        TravaOutroProcesso segurando(CoordenadorOperacoes::caminhoTrava(), "atualizacao\n");
+        const pid_t outro = segurando.pid();
         QVERIFY(outro > 0);
         CoordenadorOperacoes &c = CoordenadorOperacoes::instancia();
         const ReservaOperacao recusada = c.reservar(OperacaoDados::importacao);
-        matar(outro);
+        segurando.matar();
         QVERIFY(!recusada);
         QCOMPARE(recusada.recusa()->titulo, u"Atualização em andamento"_qs);
         QCOMPARE(recusada.recusa()->mensagem,

@@ -1,4 +1,5 @@
 #include "AmbienteTeste.h"
+#include "ProcessoLumivox.h"
 #include "lerZip.h"
 
 #include "pacote/ZipEscritor.h"
@@ -18,24 +19,14 @@
 #include <memory>
 
 namespace {
-struct Resultado
-{
-    int codigo = -1;
-    QString saida;
-    QString erro;
-};
+using Resultado = ProcessoLumivox::Resultado;
 
-Resultado rodar(const QStringList &argumentos, const QString &programa = AmbienteTeste::executavel(),
-                const QStringList &antes = {})
+// The program in the test's folder; `antes` is a command it runs under (strace...).
+Resultado rodar(const QStringList &argumentos, const QStringList &antes = {})
 {
-    QProcess p;
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(antes.isEmpty() ? programa : antes.first(),
-            antes.isEmpty() ? argumentos : antes.mid(1) + QStringList{programa} + argumentos);
-    if (!p.waitForFinished(120000))
-        p.kill();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    ProcessoLumivox lumivox(QDir::currentPath(), qEnvironmentVariable("LOCALAPPDATA"));
+    lumivox.setPrefixo(antes);
+    return lumivox.executar(argumentos);
 }
 
 // Runs the program with a tmpfs mounted on `pasta` with the options, in a mount namespace of its
@@ -49,7 +40,7 @@ Resultado rodarComMontagem(const QString &pasta, const QString &opcoes, const QS
                             QStringLiteral("mount -t tmpfs -o \"$0\" tmpfs \"$1\" && shift && exec \"$@\""),
                             opcoes,
                             pasta};
-    return rodar(argumentos, AmbienteTeste::executavel(), antes);
+    return rodar(argumentos, antes);
 }
 
 bool podeMontarTmpfs()
@@ -131,14 +122,15 @@ private slots:
                 argumentos << AmbienteTeste::executavel() << QStringLiteral("--sim");
             const auto r = rodar(argumentos);
             QCOMPARE(r.codigo, 1);
-            QCOMPARE(r.erro,
+            QCOMPARE(r.textoErro(),
                      QStringLiteral("Selecione uma pasta de dados: nenhuma está definida. Defina-a com "
                                     "\"Lumivox pasta-dados PASTA\".\nA pasta de exemplo está em ") +
                          exemplo + QStringLiteral("; para usá-la: Lumivox pasta-dados \"") + exemplo +
                          QStringLiteral("\"\n"));
         }
         QDir(exemplo).removeRecursively();
-        QVERIFY(rodar({"atualizar"}).erro.endsWith(QStringLiteral("\"Lumivox pasta-dados PASTA\".\n")));
+        QVERIFY(
+            rodar({"atualizar"}).textoErro().endsWith(QStringLiteral("\"Lumivox pasta-dados PASTA\".\n")));
     }
 
     void atualizarExportarImportar()
@@ -156,8 +148,8 @@ private slots:
 
         auto r = rodar({"atualizar"});
         QCOMPARE(r.codigo, 0);
-        QVERIFY(r.saida.contains(QStringLiteral("(7/7) Processando produtos...")));
-        QVERIFY(r.erro.contains(QStringLiteral("'sobra.mp4'")));
+        QVERIFY(r.textoSaida().contains(QStringLiteral("(7/7) Processando produtos...")));
+        QVERIFY(r.textoErro().contains(QStringLiteral("'sobra.mp4'")));
         QVERIFY(QFile::exists(dados + QStringLiteral("/propaganda/sobra.mp4")));
         QVERIFY(QFile::exists(m_amb->caminho(QStringLiteral("selecionados/pacote_produto_imagens.zip"))));
 
@@ -172,9 +164,9 @@ private slots:
         const QString guardada = dados + QStringLiteral("/.lumivox-removidos/") + guardadas.first();
         QCOMPARE(lerArquivo(guardada + QStringLiteral("/sobra.mp4")), QByteArray("sobra"));
         QVERIFY2(
-            r.saida.contains(
+            r.textoSaida().contains(
                 QStringLiteral("retirado(s) da pasta de propagandas: sobra.mp4. Guardado(s) em ") + guardada),
-            qPrintable(r.saida));
+            qPrintable(r.textoSaida()));
         QVERIFY(!lerZip(m_amb->caminho(QStringLiteral("pacote_multimidia_selecionado.zip"))).isEmpty());
         for (const EntradaZip &e :
              lerZip(m_amb->caminho(QStringLiteral("pacote_multimidia_selecionado.zip"))))
@@ -233,10 +225,10 @@ private slots:
 
         const auto r = rodar({"atualizar", "--excluir-nao-utilizados"});
         QVERIFY(r.codigo != 0);
-        QVERIFY2(r.erro.contains(
+        QVERIFY2(r.textoErro().contains(
                      QStringLiteral("As campanhas não puderam ser lidas; nenhum arquivo foi excluído.")),
-                 qPrintable(r.erro));
-        QVERIFY(!r.saida.contains(QStringLiteral("retirado(s)")));
+                 qPrintable(r.textoErro()));
+        QVERIFY(!r.textoSaida().contains(QStringLiteral("retirado(s)")));
         QVERIFY(QFile::exists(dados + QStringLiteral("/propaganda/v.mp4")));
         QVERIFY(QFile::exists(dados + QStringLiteral("/propaganda/w.mp4")));
         QVERIFY(!QFileInfo::exists(dados + QStringLiteral("/.lumivox-removidos")));
@@ -260,7 +252,7 @@ private slots:
         QVERIFY(img.save(imagens + QStringLiteral("/foto.jpg")));
         auto r = rodar({"atualizar"});
         QCOMPARE(r.codigo, 0);
-        QVERIFY(r.saida.contains(QStringLiteral("Dados atualizados com sucesso.")));
+        QVERIFY(r.textoSaida().contains(QStringLiteral("Dados atualizados com sucesso.")));
         QVERIFY(QFile::exists(ajustadas + QStringLiteral("/foto.jpg")));
 
         // The product photo is replaced by a file that does not decode; and new odd pictures come.
@@ -272,18 +264,19 @@ private slots:
         for (int vez = 0; vez < 2; ++vez) {
             r = rodar({"atualizar"});
             QCOMPARE(r.codigo, 2);
-            QVERIFY2(r.erro.contains(
+            QVERIFY2(r.textoErro().contains(
                          QStringLiteral("Aviso: 5 imagem(ns) não preparada(s), fora da lista de imagens "
                                         "e dos pacotes:")),
-                     qPrintable(r.erro));
+                     qPrintable(r.textoErro()));
             for (const QString &linha : {QStringLiteral("\nduas\\nlinhas.png: o nome tem"),
                                          QStringLiteral("\nfina.jpg: proporção extrema"),
                                          QStringLiteral("\nfina.png: proporção extrema"),
                                          QStringLiteral("\nfoto.jpg: não foi possível ler a imagem"),
                                          QStringLiteral("\nnome;com;ponto.jpg: o nome tem")})
-                QVERIFY2(r.erro.contains(linha), qPrintable(linha + QStringLiteral(" em ") + r.erro));
-            QVERIFY(r.saida.contains(QStringLiteral("Dados atualizados com avisos.")));
-            QVERIFY(!r.saida.contains(QStringLiteral("com sucesso")));
+                QVERIFY2(r.textoErro().contains(linha),
+                         qPrintable(linha + QStringLiteral(" em ") + r.textoErro()));
+            QVERIFY(r.textoSaida().contains(QStringLiteral("Dados atualizados com avisos.")));
+            QVERIFY(!r.textoSaida().contains(QStringLiteral("com sucesso")));
 
             QCOMPARE(QDir(ajustadas).entryList(QDir::Files), QStringList{"boa.png"});
             const QByteArray md5 =
@@ -319,14 +312,14 @@ private slots:
         for (const QString &ext : formatos)
             salvarImagem(cheia({600, 400}, Qt::red), imagens + QStringLiteral("/f.") + ext);
         auto r = rodar({"atualizar"});
-        QVERIFY2(r.codigo == 0, qPrintable(r.erro));
+        QVERIFY2(r.codigo == 0, qPrintable(r.textoErro()));
 
         for (const QString &ext : formatos) {
             salvarImagem(cheia({200, 300}, Qt::blue), imagens + QStringLiteral("/f.") + ext);
             salvarImagem(cheia({100, 100}, Qt::green), imagens + QStringLiteral("/novo.") + ext);
         }
         r = rodar({"atualizar"});
-        QVERIFY2(r.codigo == 0, qPrintable(r.erro));
+        QVERIFY2(r.codigo == 0, qPrintable(r.textoErro()));
         const QHash<QString, QSize> tamanhos =
             tamanhosNoPacote(m_amb->caminho(QStringLiteral("selecionados/pacote_produto_imagens.zip")));
         const QByteArray lista = lerArquivo(dados + QStringLiteral("/csv/listaImagens.csv"));
@@ -386,8 +379,8 @@ private slots:
         QFile::remove(caminho);
         QDir(caminho).removeRecursively();
         QCOMPARE(r.codigo, 1);
-        QVERIFY2(r.erro.contains(caminho + QStringLiteral(": ") + motivo), qPrintable(r.erro));
-        QVERIFY(!r.saida.contains(QStringLiteral("com sucesso")));
+        QVERIFY2(r.textoErro().contains(caminho + QStringLiteral(": ") + motivo), qPrintable(r.textoErro()));
+        QVERIFY(!r.textoSaida().contains(QStringLiteral("com sucesso")));
         QCOMPARE(lerArquivo(alvo), antesTrava);
         QCOMPARE(QFileInfo::exists(alvo), tipo == QLatin1String("link"));
     }
@@ -408,7 +401,7 @@ private slots:
         }
         auto r = rodar({"importar", m_amb->caminho(QStringLiteral("mau.lvz")), "--sim"});
         QCOMPARE(r.codigo, 1);
-        QCOMPARE(r.erro,
+        QCOMPARE(r.textoErro(),
                  QStringLiteral("Falha ao importar dados.\nArquivo de importação com caminho inválido "
                                 "recusado: ../fora.txt\n"));
 
@@ -418,18 +411,20 @@ private slots:
         QDir().mkpath(cheio);
         r = rodarComMontagem(cheio, QStringLiteral("size=4k"), {QStringLiteral("exportar"), cheio});
         QCOMPARE(r.codigo, 1);
-        QVERIFY2(r.erro.startsWith(QStringLiteral("Falha ao exportar os dados.\n")), qPrintable(r.erro));
-        QVERIFY2(r.erro.contains(QStringLiteral("sem espaço em disco")), qPrintable(r.erro));
-        QVERIFY2(!r.erro.contains(QStringLiteral("verifique as pastas")), qPrintable(r.erro));
+        QVERIFY2(r.textoErro().startsWith(QStringLiteral("Falha ao exportar os dados.\n")),
+                 qPrintable(r.textoErro()));
+        QVERIFY2(r.textoErro().contains(QStringLiteral("sem espaço em disco")), qPrintable(r.textoErro()));
+        QVERIFY2(!r.textoErro().contains(QStringLiteral("verifique as pastas")), qPrintable(r.textoErro()));
 
         QDir().mkpath(m_amb->caminho(QStringLiteral("selecionados")));
         r = rodarComMontagem(m_amb->caminho(QStringLiteral("selecionados")), QStringLiteral("size=4k"),
                              {QStringLiteral("atualizar")});
         QCOMPARE(r.codigo, 1);
-        QVERIFY2(r.erro.startsWith(QStringLiteral("Falha ao atualizar os dados. Verifique as pastas.\n"
-                                                  "Falha ao gerar os pacotes: pacote_produto_imagens.zip (")),
-                 qPrintable(r.erro));
-        QVERIFY2(r.erro.contains(QStringLiteral("sem espaço em disco")), qPrintable(r.erro));
+        QVERIFY2(r.textoErro().startsWith(
+                     QStringLiteral("Falha ao atualizar os dados. Verifique as pastas.\n"
+                                    "Falha ao gerar os pacotes: pacote_produto_imagens.zip (")),
+                 qPrintable(r.textoErro()));
+        QVERIFY2(r.textoErro().contains(QStringLiteral("sem espaço em disco")), qPrintable(r.textoErro()));
 
         // A data folder that is a read-only disk mounted there cannot be swapped: the import
         // says so at once (it once retried for a minute), and nothing beside it is left.
@@ -440,8 +435,9 @@ private slots:
             dados, QStringLiteral("ro"),
             {QStringLiteral("importar"), m_amb->caminho(QStringLiteral("bom.lvz")), QStringLiteral("--sim")});
         QCOMPARE(r.codigo, 1);
-        QVERIFY2(r.erro.startsWith(QStringLiteral("Falha ao importar dados.\n")), qPrintable(r.erro));
-        QVERIFY2(r.erro.contains(QStringLiteral("ponto de montagem")), qPrintable(r.erro));
+        QVERIFY2(r.textoErro().startsWith(QStringLiteral("Falha ao importar dados.\n")),
+                 qPrintable(r.textoErro()));
+        QVERIFY2(r.textoErro().contains(QStringLiteral("ponto de montagem")), qPrintable(r.textoErro()));
         QCOMPARE(
             QDir(m_amb->raiz()).entryList({QStringLiteral("dadosMotivo*")}, QDir::AllEntries | QDir::Hidden),
             QStringList{QStringLiteral("dadosMotivo")});
@@ -458,10 +454,11 @@ private slots:
         QDir().mkpath(destino);
         const auto r = rodar({"exportar", destino});
         QCOMPARE(r.codigo, 2);
-        QVERIFY2(r.erro.startsWith(QStringLiteral("Aviso: 1 imagem(ns) não preparada(s), sem cópia reduzida, "
-                                                  "fora do arquivo exportado:\nquebrada.png: ")),
-                 qPrintable(r.erro));
-        QCOMPARE(r.saida.trimmed().split(QLatin1Char('\n')).last(),
+        QVERIFY2(r.textoErro().startsWith(
+                     QStringLiteral("Aviso: 1 imagem(ns) não preparada(s), sem cópia reduzida, "
+                                    "fora do arquivo exportado:\nquebrada.png: ")),
+                 qPrintable(r.textoErro()));
+        QCOMPARE(r.textoSaida().trimmed().split(QLatin1Char('\n')).last(),
                  QStringLiteral("Dados exportados com avisos."));
         QVERIFY(QFile::exists(destino + QStringLiteral("/export.lvz")));
     }
@@ -475,14 +472,14 @@ private slots:
         const QString dados = novaPastaDados(*m_amb, QStringLiteral("dadosDisco"));
         QVERIFY(cheia({300, 200}, Qt::darkRed).save(dados + QStringLiteral("/images/a.png")));
         const QString registro = m_amb->caminho(QStringLiteral("strace.txt"));
-        const auto r = rodar({QStringLiteral("atualizar")}, AmbienteTeste::executavel(),
+        const auto r = rodar({QStringLiteral("atualizar")},
                              // The leak checker cannot run under ptrace and would fail the run.
                              {QStringLiteral("env"), QStringLiteral("LSAN_OPTIONS=detect_leaks=0"),
                               QStringLiteral("strace"), QStringLiteral("-f"), QStringLiteral("-y"),
                               QStringLiteral("-qq"), QStringLiteral("-e"),
                               QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2"),
                               QStringLiteral("-o"), registro});
-        QVERIFY2(r.codigo == 0, qPrintable(r.erro));
+        QVERIFY2(r.codigo == 0, qPrintable(r.textoErro()));
         const QStringList linhas = QString::fromUtf8(lerArquivo(registro)).split(QLatin1Char('\n'));
         static const QRegularExpression renomeia(
             QStringLiteral("rename\\w*\\(.*\"([^\"]+)\", [^\"]*\"([^\"]+)\""));

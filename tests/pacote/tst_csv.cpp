@@ -1,4 +1,5 @@
 #include "AmbienteTeste.h"
+#include "ReferenciaGolden.h"
 
 #include "db/iniciarTabelas.h"
 #include "pacote/csv/CSVHelper.h"
@@ -75,8 +76,12 @@ private slots:
     {
         QFile::remove(csv(QStringLiteral("CampanhaArquivos.csv")));
         QFile::remove(csv(QStringLiteral("CampanhaAgendamento.csv")));
-        salvarModeloCadastroImagemCSV({{"a", "1", std::nullopt}, {"b", "2", "3"}});
-        QCOMPARE(lerArquivo(csv(kListaImagensCsv)), QByteArray("a;1;\nb;2;3\n"));
+        // Three fields whatever is absent, in the order given (not sorted), names as UTF-8.
+        salvarModeloCadastroImagemCSV({{"z.png", "1", std::nullopt},
+                                       {"b c.jpg", "2", "3"},
+                                       {QStringLiteral("promoção.bmp"), std::nullopt, "5"},
+                                       {"a.png", std::nullopt, std::nullopt}});
+        COMPARAR_COM_GOLDEN(csv(kListaImagensCsv), QStringLiteral("listaImagens/listaImagens.csv"));
         QVERIFY(QFile::exists(csv(QStringLiteral("CampanhaArquivos.csv"))));
         QCOMPARE(QFileInfo(csv(QStringLiteral("CampanhaAgendamento.csv"))).size(), 0);
 

@@ -1,4 +1,5 @@
 #include "AmbienteTeste.h"
+#include "ProcessoLumivox.h"
 #include "lerZip.h"
 
 #include "base/Excecao.h"
@@ -16,7 +17,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +68,13 @@ class TstExportacao : public QObject
     QString m_dados;
 
     QString dados(const QString &rel) const { return m_dados + QLatin1Char('/') + rel; }
+    // The copy of the program with stop points, in the test's folder.
+    ProcessoLumivox programaDeTeste() const
+    {
+        ProcessoLumivox lumivox(m_amb->raiz(), m_amb->localAppData());
+        lumivox.setPrograma(AmbienteTeste::executavelDeTeste());
+        return lumivox;
+    }
 
     // A refused import leaves the data folder and the chosen file exactly as they were.
     void importacaoRecusada(const QString &arquivo)
@@ -267,15 +274,10 @@ private slots:
                                "propaganda",
                                "propaganda/.version.txt"};
 
-        QProcess p;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("LUMIVOX_PARAR_EM"), etapa);
-        p.setProcessEnvironment(ambiente);
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start(AmbienteTeste::executavelDeTeste(),
-                {QStringLiteral("importar"), arquivo, QStringLiteral("--sim")});
-        QVERIFY(p.waitForFinished(120000));
-        QVERIFY2(p.exitCode() == 137, p.readAllStandardError().constData());
+        ProcessoLumivox lumivox = programaDeTeste();
+        lumivox.definir(QStringLiteral("LUMIVOX_PARAR_EM"), etapa);
+        const auto r = lumivox.executar({QStringLiteral("importar"), arquivo, QStringLiteral("--sim")});
+        QVERIFY2(r.codigo == 137, r.erro.constData());
         if (esqueleto) {
             // Something recreated the missing folder (a start, the user) before the next operation.
             QVERIFY(!QFileInfo::exists(m_dados));
@@ -323,17 +325,12 @@ private slots:
         else
             criarZip(arquivo, {{"csv/produto.csv", "novo"}, {"images/b.png", "b"}});
 
-        QProcess p;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ProcessoLumivox lumivox = programaDeTeste();
         if (!falharEm.isEmpty())
-            ambiente.insert(QStringLiteral("LUMIVOX_FALHAR_EM"), falharEm);
-        p.setProcessEnvironment(ambiente);
-        p.setStandardInputFile(QProcess::nullDevice());
-        p.start(AmbienteTeste::executavelDeTeste(),
-                {QStringLiteral("importar"), arquivo, QStringLiteral("--sim")});
-        QVERIFY(p.waitForFinished(120000));
-        const QString erro = QString::fromUtf8(p.readAllStandardError());
-        QCOMPARE(p.exitCode(), 1);
+            lumivox.definir(QStringLiteral("LUMIVOX_FALHAR_EM"), falharEm);
+        const auto r = lumivox.executar({QStringLiteral("importar"), arquivo, QStringLiteral("--sim")});
+        const QString erro = r.textoErro();
+        QCOMPARE(r.codigo, 1);
         QVERIFY2(erro.startsWith(QStringLiteral("Falha ao importar dados.\n")), qPrintable(erro));
         QVERIFY2(erro.contains(motivo), qPrintable(erro));
         QCOMPARE(arvore(m_dados), arvoreAntes);

@@ -1,4 +1,5 @@
 #include "AmbienteTeste.h"
+#include "ReferenciaGolden.h"
 #include "lerZip.h"
 
 #include "base/Excecao.h"
@@ -18,6 +19,28 @@
 #include <QTest>
 
 #include <memory>
+
+// A package's entry names, one a line, in the package's order; what one folder holds comes in
+// that folder's own order, which differs between file systems, so each folder's block is listed
+// by name (the order of the blocks and of the root files stays as written).
+static QByteArray listaDeEntradas(const QString &pacote)
+{
+    const QStringList nomes = nomesZip(pacote);
+    QStringList lista;
+    for (qsizetype i = 0; i < nomes.size();) {
+        const QString pasta = nomes[i].section(QLatin1Char('/'), 0, 0, QString::SectionIncludeTrailingSep);
+        qsizetype fim = i + 1;
+        if (pasta.endsWith(QLatin1Char('/'))) {
+            while (fim < nomes.size() && nomes[fim].startsWith(pasta))
+                ++fim;
+        }
+        QStringList bloco = nomes.mid(i, fim - i);
+        bloco.sort();
+        lista += bloco;
+        i = fim;
+    }
+    return (lista.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
 
 static QImage imagemCinza()
 {
@@ -119,6 +142,16 @@ private slots:
         }
         QCOMPARE(nomesZip(ConfiguracaoRetaguarda::getUpdateImagens()), QStringList{"images/a.png"});
         QVERIFY(!PacoteGeral().getControleVersao().isEmpty());
+
+        // Every package's entries, whole.
+        const QString listas = m_amb->caminho(QStringLiteral("entradas"));
+        for (const QString &pacote :
+             {ConfiguracaoRetaguarda::getZipEnvioName(), ConfiguracaoRetaguarda::getUpdateProduto(),
+              ConfiguracaoRetaguarda::getUpdateImagens(), ConfiguracaoRetaguarda::getUpdatePropaganda()})
+            escreverArquivo(listas + QLatin1Char('/') + QFileInfo(pacote).completeBaseName() +
+                                QStringLiteral(".txt"),
+                            listaDeEntradas(pacote));
+        COMPARAR_COM_GOLDEN(listas, QStringLiteral("atualizacaoCompleta"));
     }
 
     void entradaDeInformacao()

@@ -10,17 +10,12 @@ Usage: tst_arvoreAcessivel.py BUILD_DIR [--relatorio]
 """
 import os
 import sys
-import tempfile
-import unittest
-import warnings
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sessaoGrafica import (SessaoGrafica, comando, consultar_status, esperar, parar,  # noqa: E402
-                           porta_livre, preparar_programa, terminal)
+from casoJanela import CasoJanela, executar_testes  # noqa: E402
+from sessaoGrafica import comando, esperar  # noqa: E402
 
-BUILD = None
 RELATORIO = False
-CAMPANHAS = int(os.environ.get("LUMIVOX_CAMPANHAS", "30"))
 TERMINAIS = 12
 
 # The screens by their tile, and a control that tells the screen is there.
@@ -31,24 +26,18 @@ TELAS = [("Configurações", "Selecionar Pasta"),
          ("Atualização KVNs", "Escolher arquivo de atualização")]
 
 
-class TstArvoreAcessivel(unittest.TestCase):
-    def setUp(self):
-        self.pasta = tempfile.mkdtemp(prefix="lumivox-arvore-")
-        self.executavel, self.local = preparar_programa(BUILD, self.pasta, campanhas=CAMPANHAS)
+class TstArvoreAcessivel(CasoJanela):
+    TAMANHO = (1366, 768)
+    CAMPANHAS = int(os.environ.get("LUMIVOX_CAMPANHAS", "30"))
+    LOJAS = 3
+
+    def preparar(self):
         # Two firmware files, so that the firmware screen has its rows.
         for versao in ("1.2.3", "1.3.0"):
             arquivo = os.path.join(self.pasta, f"KVN42_{versao}.sig")
             with open(arquivo, "wb") as f:
                 f.write(versao.encode())
             comando(self.executavel, self.pasta, self.local, "firmware", "adicionar", arquivo)
-        self.sessao = SessaoGrafica(1366, 768).iniciar(acessibilidade=True)
-        self.porta = porta_livre()
-        self.processo = self.sessao.lumivox(self.executavel, self.pasta, self.local,
-                                            extras={"LUMIVOX_PORTA_SERVIDOR": str(self.porta)})
-
-    def tearDown(self):
-        parar(self.processo)
-        self.sessao.encerrar()
 
     def examinar(self, rotulo, raiz, achados):
         import arvoreAcessivel as arvore
@@ -63,7 +52,7 @@ class TstArvoreAcessivel(unittest.TestCase):
         principal = arvore.janela(app, "Lumivox")
         # Terminals of several shops talk to the window's server.
         for i in range(TERMINAIS):
-            esperar(lambda: self._consultar(i), 60, 0.5, "o servidor da janela")
+            esperar(lambda: self.consultar(i), 60, 0.5, "o servidor da janela")
 
         achados, estados = [], []
 
@@ -98,7 +87,7 @@ class TstArvoreAcessivel(unittest.TestCase):
                            "caixa desmarcada")
             if tile == "Campanha Marketing":
                 # Cards are built a few per turn once the screen shows; all of them count.
-                esperar(lambda: arvore.achar(principal, f"Campanha{CAMPANHAS}"), 120, 0.5, "o último card")
+                esperar(lambda: arvore.achar(principal, f"Campanha{self.CAMPANHAS}"), 120, 0.5, "o último card")
             self.examinar(tile, principal, achados)
             if tile == "Campanha Marketing":
                 arvore.pressionar(arvore.achar(principal, "Pré-visualizar"))
@@ -136,15 +125,7 @@ class TstArvoreAcessivel(unittest.TestCase):
         falhas += estados
         falhas += [f"janela sem título ({papel})" for papel in sem_titulo]
         self.assertEqual(falhas, [], "\n".join(falhas))
-        erro = SessaoGrafica.erro_de(self.processo)
-        self.assertTrue(SessaoGrafica.sem_relatorio_de_falha(erro), erro.decode(errors="replace"))
-
-    def _consultar(self, i):
-        try:
-            consultar_status(self.porta, *terminal(i, lojas=3))
-            return True
-        except OSError:
-            return False
+        self.assert_sem_relatorio_de_falha()
 
     @staticmethod
     def _achar_comecando(raiz, inicio):
@@ -163,9 +144,5 @@ class TstArvoreAcessivel(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    # pyatspi's own deprecated calls, not ours.
-    warnings.filterwarnings("ignore", category=DeprecationWarning)
-    warnings.filterwarnings("ignore", category=ImportWarning)
-    BUILD = os.path.abspath(sys.argv[1])
     RELATORIO = "--relatorio" in sys.argv
-    unittest.main(argv=[sys.argv[0], "-v"])
+    executar_testes()

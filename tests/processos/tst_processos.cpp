@@ -21,58 +21,14 @@ class TstProcessos : public QObject
     std::unique_ptr<AmbienteTeste> m_ambiente;
     int m_pastas = 0;
 
-    struct Programa
-    {
-        QString pasta;
-        std::unique_ptr<ProcessoLumivox> lumivox;
-        QString dados() const { return pasta + QStringLiteral("/dados"); }
-    };
+    using Programa = ProgramaComExemplo;
 
-    // A program folder of its own with a copy of the sample data folder selected.
     Programa novoPrograma()
     {
-        Programa p;
-        p.pasta = m_ambiente->caminho(QStringLiteral("programa%1").arg(++m_pastas));
-        copiarPasta(QStringLiteral(LUMIVOX_BIN_DIR "/Exemplo"), p.dados());
-        p.lumivox = std::make_unique<ProcessoLumivox>(p.pasta, m_ambiente->localAppData());
-        const auto r = p.lumivox->executar({QStringLiteral("pasta-dados"), p.dados()});
-        if (r.codigo != 0)
-            qWarning() << r.erro;
+        Programa p = novoProgramaComExemplo(*m_ambiente, QStringLiteral("programa%1").arg(++m_pastas));
+        if (p.selecao.codigo != 0)
+            qWarning() << p.selecao.erro;
         return p;
-    }
-
-    static QString resumo(const ProcessoLumivox::Resultado &r)
-    {
-        return QStringLiteral("código %1\n%2\n%3")
-            .arg(r.codigo)
-            .arg(QString::fromUtf8(r.saida), QString::fromUtf8(r.erro));
-    }
-
-    static void exigir(const ProcessoLumivox::Resultado &r, int codigo, const char *passo)
-    {
-        const QString texto = QString::fromLatin1(passo) + QLatin1Char(' ') + resumo(r);
-        QVERIFY2(ProcessoLumivox::semRelatorioDeFalha(r.erro), qPrintable(texto));
-        QVERIFY2(r.terminouNormalmente, qPrintable(texto));
-        QVERIFY2(r.codigo == codigo, qPrintable(texto));
-    }
-
-    // The port the server announced; what it printed until then goes to `lido`.
-    static quint16 portaDoServidor(QProcess &servidor, QByteArray *lido = nullptr)
-    {
-        QByteArray descartado;
-        QByteArray &saida = lido ? *lido : descartado;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60000) {
-            servidor.waitForReadyRead(200);
-            saida += servidor.readAllStandardOutput();
-            const qsizetype i = saida.indexOf("na porta ");
-            if (i >= 0 && saida.indexOf(' ', i + 9) > 0)
-                return quint16(saida.mid(i + 9, saida.indexOf(' ', i + 9) - i - 9).toUInt());
-            if (servidor.state() == QProcess::NotRunning)
-                break;
-        }
-        return 0;
     }
 
     static QStringList produtosDosVotos(const QString &banco)
@@ -171,7 +127,7 @@ private Q_SLOTS:
         exigir(p.lumivox->executar({QStringLiteral("atualizar")}), 0, "atualizar");
         p.lumivox->definir(QStringLiteral("LUMIVOX_PORTA_SERVIDOR"), QStringLiteral("0"));
         std::unique_ptr<QProcess> servidor(p.lumivox->iniciar({QStringLiteral("servidor")}));
-        const quint16 porta = portaDoServidor(*servidor);
+        const quint16 porta = ProcessoLumivox::portaAnunciada(*servidor);
         QVERIFY2(porta > 0, servidor->readAllStandardError().constData());
 
         const QString banco = p.pasta + QStringLiteral("/database/dbLumivox.db");
@@ -233,7 +189,7 @@ private Q_SLOTS:
         p.lumivox->definir(QStringLiteral("LUMIVOX_PORTA_SERVIDOR"), QStringLiteral("0"));
         std::unique_ptr<QProcess> servidor(p.lumivox->iniciar({QStringLiteral("servidor")}));
         QByteArray saida;
-        const quint16 porta = portaDoServidor(*servidor, &saida);
+        const quint16 porta = ProcessoLumivox::portaAnunciada(*servidor, &saida);
         QVERIFY2(porta > 0, servidor->readAllStandardError().constData());
         {
             ClienteTeste cliente(porta);

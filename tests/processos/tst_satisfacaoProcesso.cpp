@@ -6,7 +6,6 @@
 #include "ProcessoLumivox.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,32 +23,15 @@ class TstSatisfacaoProcesso : public QObject
     std::unique_ptr<AmbienteTeste> m_ambiente;
     int m_pastas = 0;
 
-    struct Programa
-    {
-        QString pasta;
-        std::unique_ptr<ProcessoLumivox> lumivox;
-        QString banco() const { return pasta + u"/database/dbLumivox.db"_s; }
-    };
+    using Programa = ProgramaComExemplo;
 
     Programa novoPrograma()
     {
-        Programa p;
-        p.pasta = m_ambiente->caminho(u"programa%1"_s.arg(++m_pastas));
-        copiarPasta(QStringLiteral(LUMIVOX_BIN_DIR "/Exemplo"), p.pasta + u"/dados"_s);
-        p.lumivox = std::make_unique<ProcessoLumivox>(p.pasta, m_ambiente->localAppData());
         // São Paulo, where 4 November 2018 had no midnight.
-        p.lumivox->definir(u"TZ"_s, u"America/Sao_Paulo"_s);
-        exigir(p.lumivox->executar({u"pasta-dados"_s, p.pasta + u"/dados"_s}), 0, "pasta-dados");
+        Programa p = novoProgramaComExemplo(*m_ambiente, u"programa%1"_s.arg(++m_pastas),
+                                            {{u"TZ"_s, u"America/Sao_Paulo"_s}});
+        exigir(p.selecao, 0, "pasta-dados");
         return p;
-    }
-
-    static void exigir(const ProcessoLumivox::Resultado &r, int codigo, const char *passo)
-    {
-        const QString texto = u"%1 código %2\n%3\n%4"_s.arg(QString::fromLatin1(passo))
-                                  .arg(r.codigo)
-                                  .arg(QString::fromUtf8(r.saida), QString::fromUtf8(r.erro));
-        QVERIFY2(ProcessoLumivox::semRelatorioDeFalha(r.erro), qPrintable(texto));
-        QVERIFY2(r.terminouNormalmente && r.codigo == codigo, qPrintable(texto));
     }
 
     static void inserirVotos(const QString &banco, const QStringList &valores)
@@ -66,23 +48,6 @@ class TstSatisfacaoProcesso : public QObject
         sqlite3_free(erro);
         sqlite3_close_v2(db);
         QVERIFY2(rc == SQLITE_OK, qPrintable(texto));
-    }
-
-    static quint16 portaDoServidor(QProcess &servidor)
-    {
-        QByteArray saida;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60000) {
-            servidor.waitForReadyRead(200);
-            saida += servidor.readAllStandardOutput();
-            const qsizetype i = saida.indexOf("na porta ");
-            if (i >= 0 && saida.indexOf(' ', i + 9) > 0)
-                return quint16(saida.mid(i + 9, saida.indexOf(' ', i + 9) - i - 9).toUInt());
-            if (servidor.state() == QProcess::NotRunning)
-                break;
-        }
-        return 0;
     }
 
 private Q_SLOTS:
@@ -150,7 +115,7 @@ private Q_SLOTS:
 
         p.lumivox->definir(u"LUMIVOX_PORTA_SERVIDOR"_s, u"0"_s);
         std::unique_ptr<QProcess> servidor(p.lumivox->iniciar({u"servidor"_s}));
-        const quint16 porta = portaDoServidor(*servidor);
+        const quint16 porta = ProcessoLumivox::portaAnunciada(*servidor);
         QVERIFY2(porta > 0, servidor->readAllStandardError().constData());
         {
             ClienteTeste cliente(porta);

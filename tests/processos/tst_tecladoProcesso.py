@@ -10,30 +10,18 @@ Usage: tst_tecladoProcesso.py BUILD_DIR
 import datetime
 import os
 import sys
-import tempfile
-import unittest
-import warnings
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sessaoGrafica import (SessaoGrafica, consultar_status, esperar, parar, porta_livre,  # noqa: E402
-                           preparar_programa, terminal)
+from casoJanela import CasoJanela, executar_testes  # noqa: E402
+from sessaoGrafica import esperar  # noqa: E402
 
-BUILD = None
 TILES = ["Campanha Marketing", "Relatório Satisfação", "Terminais", "Atualização KVNs", "Configurações"]
 
 
-class TstTecladoProcesso(unittest.TestCase):
-    def setUp(self):
-        self.pasta = tempfile.mkdtemp(prefix="lumivox-teclado-")
-        self.executavel, self.local = preparar_programa(BUILD, self.pasta, campanhas=3)
-        self.sessao = SessaoGrafica(1280, 800).iniciar(acessibilidade=True)
-        self.porta = porta_livre()
-        self.processo = self.sessao.lumivox(self.executavel, self.pasta, self.local,
-                                            extras={"LUMIVOX_PORTA_SERVIDOR": str(self.porta)})
-
-    def tearDown(self):
-        parar(self.processo)
-        self.sessao.encerrar()
+class TstTecladoProcesso(CasoJanela):
+    TAMANHO = (1280, 800)
+    CAMPANHAS = 3
+    LOJAS = 2
 
     # --- keyboard, read back through the focus events --------------------------------------
     def tecla(self, tecla):
@@ -60,7 +48,7 @@ class TstTecladoProcesso(unittest.TestCase):
         app = arvore.aplicacao(self.processo.pid)
         principal = arvore.janela(app, "Lumivox")
         for i in range(4):
-            esperar(lambda: self._consultar(i), 60, 0.5, "o servidor da janela")
+            esperar(lambda: self.consultar(i), 60, 0.5, "o servidor da janela")
 
         # Each screen by its shortcut: its tile becomes the selected page tab.
         for numero, tile in enumerate(TILES, 1):
@@ -131,15 +119,7 @@ class TstTecladoProcesso(unittest.TestCase):
 
         self.sessao.fechar(janela_x)
         self.assertEqual(self.processo.wait(120), 0)
-        erro = SessaoGrafica.erro_de(self.processo)
-        self.assertTrue(SessaoGrafica.sem_relatorio_de_falha(erro), erro.decode(errors="replace"))
-
-    def _consultar(self, i):
-        try:
-            consultar_status(self.porta, *terminal(i, lojas=2))
-            return True
-        except OSError:
-            return False
+        self.assert_sem_relatorio_de_falha()
 
     @staticmethod
     def _ainda_existe(no):
@@ -151,8 +131,4 @@ class TstTecladoProcesso(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    # pyatspi's own deprecated calls, not ours.
-    warnings.filterwarnings("ignore", category=DeprecationWarning)
-    warnings.filterwarnings("ignore", category=ImportWarning)
-    BUILD = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0], "-v"])
+    executar_testes()

@@ -1,5 +1,6 @@
 // Spreadsheet export of the satisfaction reports, read back from the XLSX's XML parts.
 #include "AmbienteTeste.h"
+#include "ProcessoLumivox.h"
 
 #include "db/SatisfacaoEvento.h"
 #include "db/iniciarTabelas.h"
@@ -273,16 +274,12 @@ private slots:
     {
         const QString pasta = m_amb->caminho(u"cli"_s);
         QVERIFY(QDir().mkpath(pasta));
-        QProcess p;
-        p.setWorkingDirectory(m_amb->raiz());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"LOCALAPPDATA"_s, m_amb->localAppData());
-        p.setProcessEnvironment(env);
-        p.start(AmbienteTeste::executavel(), {u"relatorio"_s, u"--de"_s, u"06/05/2024"_s, u"--ate"_s,
-                                              u"12/05/2024"_s, u"--xlsx"_s, pasta});
-        QVERIFY(p.waitForFinished(60000));
-        const QString saida = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(p.exitCode() == 0, qPrintable(QString::fromUtf8(p.readAllStandardError())));
+        const auto r = ProcessoLumivox(m_amb->raiz(), m_amb->localAppData())
+                           .executar({u"relatorio"_s, u"--de"_s, u"06/05/2024"_s, u"--ate"_s, u"12/05/2024"_s,
+                                      u"--xlsx"_s, pasta},
+                                     60000);
+        const QString saida = r.textoSaida();
+        QVERIFY2(r.codigo == 0, r.erro.constData());
         const QString alvo = QDir(pasta).absoluteFilePath(u"exportRelatorio.xlsx"_s);
         QVERIFY2(saida.contains(alvo), qPrintable(saida));
 

@@ -187,7 +187,9 @@ private slots:
     {
         ClienteTeste c(m_porta);
         c.enviar("POST /ok HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n4;x=y\r\nabcd\r\n");
-        QTest::qWait(20);
+        // The first piece was readable before another client's request came in: once that one is
+        // answered, the server has read the piece alone.
+        QVERIFY(aindaServe());
         c.enviar("3\r\nefg\r\n0\r\nTrailer: 1\r\n\r\nGET /lf HTTP/1.1\nHost: x\n\n");
         QCOMPARE(c.ler().corpo, QByteArray("eco /ok 7 abcdefg"));
         QCOMPARE(c.ler().corpo, QByteArray("eco /lf 0 "));
@@ -286,12 +288,18 @@ private slots:
         };
         const auto novoEAtendido = [this] { return pedir(m_porta, "GET", "/novo").corpo == "eco /novo 0 "; };
         // A new connection that has sent nothing yet is not idle: it is about to send its head.
+        // Each is taken in before the next; the server's clocks count whole milliseconds, so
+        // the next starts a few later (a time gap, not a wait for something) to rank strictly.
+        const auto aceitas = [this](int n) {
+            QTRY_COMPARE(m_srv->conexoesAbertas(), n);
+            QTest::qWait(3);
+        };
         auto lento1 = std::make_unique<ClienteTeste>(m_porta);
-        QTest::qWait(30);
+        aceitas(1);
         auto ocioso1 = ocioso();
-        QTest::qWait(30);
+        aceitas(2);
         auto lento2 = lento();
-        QTest::qWait(30);
+        aceitas(3);
         auto ocioso2 = ocioso();
         QTRY_COMPARE(m_srv->conexoesAbertas(), 4);
 

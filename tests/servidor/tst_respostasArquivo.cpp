@@ -1,12 +1,9 @@
 // File answers of the package routes and the firmware route: the exact bytes a terminal gets.
-#include "AmbienteTeste.h"
-#include "ClienteTeste.h"
+#include "ServidorTeste.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
-#include "db/iniciarTabelas.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/download/PacoteDownload.h"
-#include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/http/RespostaArquivo.h"
 
 #include <QFile>
@@ -53,11 +50,9 @@ QByteArray valor(const QByteArray &bloco, const QByteArray &nome)
 }
 } // namespace
 
-class TstRespostasArquivo : public QObject
+class TstRespostasArquivo : public ServidorTeste
 {
     Q_OBJECT
-    std::unique_ptr<AmbienteTeste> m_amb;
-    quint16 m_porta = 0;
 
     // Content of a package of the given size, not repeating within 251 bytes.
     static QByteArray conteudo(qsizetype tamanho, int semente)
@@ -86,10 +81,6 @@ class TstRespostasArquivo : public QObject
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_porta).arg(alvo);
     }
-    QString log(const char *nome)
-    {
-        return QString::fromUtf8(lerArquivo(m_amb->caminho(QLatin1String(nome))));
-    }
 
     // Puts a new version of a file in place as the package writer does: another inode.
     static void substituir(const QString &arquivo, const QByteArray &bytes)
@@ -100,14 +91,7 @@ class TstRespostasArquivo : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_amb = std::make_unique<AmbienteTeste>();
-        iniciarTabelas();
-        ServidorKVNRetaguarda::getInstancia().setPorta(0);
-        ServidorKVNRetaguarda::getInstancia().startServer();
-        m_porta = ServidorKVNRetaguarda::getInstancia().portaEmUso();
-    }
+    void initTestCase() { iniciarServidor(); }
 
     // What a terminal that sends none of the conditional or range headers gets: exactly the
     // status line and headers it always got, in the same order, and the whole file.
@@ -375,7 +359,7 @@ private slots:
         QCOMPARE(r.saida, QByteArray("206"));
         QVERIFY(lerArquivo(parcial) == bytes);
         const QString versao = PacotePropaganda().getControleVersao();
-        QCOMPARE(log("servidorAcesso.log")
+        QCOMPARE(lerLog("servidorAcesso.log")
                      .count(QStringLiteral("Solicitação de Carga Propaganda do equipamento {nome:[Caixa 9]}, "
                                            "baixado arquivo de [") +
                             versao + QStringLiteral("].")),
@@ -419,7 +403,7 @@ private slots:
         QVERIFY(valor(r.saida, "Content-Length").isEmpty());
         QVERIFY(lerArquivo(saida).isEmpty());
         QVERIFY(
-            log("servidorAcesso.log")
+            lerLog("servidorAcesso.log")
                 .contains(QStringLiteral(
                               "Solicitação de Carga Produtos do equipamento não identificado, arquivo de [") +
                           PacoteProdutos().getControleVersao() + QStringLiteral("] não modificado.")));
@@ -467,7 +451,7 @@ private slots:
         QCOMPARE(r.status, 304);
         QCOMPARE(r.cabecalho("versaoupdate"), QByteArray("1.2.3"));
         QVERIFY(r.corpo.isEmpty());
-        QVERIFY(log("servidorAcesso.log")
+        QVERIFY(lerLog("servidorAcesso.log")
                     .contains(QStringLiteral("{versaofirmware:[1.2.2]}, atualização não modificada.")));
         // A terminal that does not qualify still gets 412, whatever it asks for.
         r = pedir(m_porta, "GET", "/atualizacaoKVN42",

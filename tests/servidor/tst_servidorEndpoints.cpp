@@ -1,13 +1,10 @@
 // Data, vote and firmware endpoints over loopback: answers, headers, logs and stored rows.
-#include "AmbienteTeste.h"
-#include "ClienteTeste.h"
+#include "ServidorTeste.h"
 
 #include "atualizacao/ControleAtualizacaoKVN42.h"
 #include "db/SatisfacaoEvento.h"
-#include "db/iniciarTabelas.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/ZipEscritor.h"
-#include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/endpointsVotoFirmware.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
@@ -29,16 +26,10 @@ QByteArray corpo(const QStringList &nomes)
 }
 } // namespace
 
-class TstServidorEndpoints : public QObject
+class TstServidorEndpoints : public ServidorTeste
 {
     Q_OBJECT
-    std::unique_ptr<AmbienteTeste> m_amb;
-    quint16 m_porta = 0;
 
-    QString log(const char *nome)
-    {
-        return QString::fromUtf8(lerArquivo(m_amb->caminho(QLatin1String(nome))));
-    }
     static QString versaoDe(const QString &arquivo)
     {
         return QString::number(
@@ -54,14 +45,7 @@ class TstServidorEndpoints : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_amb = std::make_unique<AmbienteTeste>();
-        iniciarTabelas();
-        ServidorKVNRetaguarda::getInstancia().setPorta(0);
-        ServidorKVNRetaguarda::getInstancia().startServer();
-        m_porta = ServidorKVNRetaguarda::getInstancia().portaEmUso();
-    }
+    void initTestCase() { iniciarServidor(); }
 
     void statusSemPacotes()
     {
@@ -103,9 +87,9 @@ private slots:
         QCOMPARE(r.status, 500);
         QCOMPARE(r.corpo, QByteArray("Internal Server Error"));
         QCOMPARE(r.cabecalho("content-type"), QByteArray("text/plain"));
-        QVERIFY(log("app.log").contains(QStringLiteral(
+        QVERIFY(lerLog("app.log").contains(QStringLiteral(
             "|error|Arquivo para download não existe, retornando falha para função Carga Propaganda.")));
-        QVERIFY(log("servidorAcesso.log")
+        QVERIFY(lerLog("servidorAcesso.log")
                     .contains(QStringLiteral("Solicitação de Carga Propaganda do equipamento {nome:[Caixa "
                                              "2]} não pode ser respondida.")));
     }
@@ -123,14 +107,14 @@ private slots:
         QCOMPARE(r.cabecalho("Content-Type"), QByteArray("application/zip"));
         QCOMPARE(r.cabecalho("Cache-Control"), QByteArray("no-store"));
         QVERIFY(r.corpo == conteudo);
-        QVERIFY(log("servidorAcesso.log")
+        QVERIFY(lerLog("servidorAcesso.log")
                     .contains(QStringLiteral("Solicitação de Carga Propaganda do equipamento {mac:[aa:bb]}, "
                                              "baixado arquivo de [") +
                               versao + QStringLiteral("].")));
-        QVERIFY(log("app.log").contains(
+        QVERIFY(lerLog("app.log").contains(
             QStringLiteral("|error|Retornando arquivo [./selecionados/pacote_multimidia_propaganda.zip , ") +
             versao + QStringLiteral("]")));
-        QVERIFY(log("app.log").contains(QStringLiteral("|info|Solicitado endpoint Carga Propaganda")));
+        QVERIFY(lerLog("app.log").contains(QStringLiteral("|info|Solicitado endpoint Carga Propaganda")));
     }
 
     void pedidoDeImagens_data()
@@ -186,10 +170,11 @@ private slots:
         QVERIFY(r.corpo.startsWith("PK\x03\x04"));
         QVERIFY(r.corpo.contains("b.jpg"));
         QVERIFY(!r.corpo.contains("a.jpg"));
-        QVERIFY(log("servidorAcesso.log")
+        QVERIFY(lerLog("servidorAcesso.log")
                     .contains(QStringLiteral("Solicitação de Carga Imagem Selecionadas do equipamento "
                                              "{nome:[Caixa 1]}, baixado arquivo de [0].")));
-        QVERIFY(log("app.log").contains(QStringLiteral("|error|Retornando arquivo [ArquivoTemporario , 0]")));
+        QVERIFY(
+            lerLog("app.log").contains(QStringLiteral("|error|Retornando arquivo [ArquivoTemporario , 0]")));
         QVERIFY(QDir(QStringLiteral("selecionados/tmp")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
         // Without a per-user folder the bundle cannot be prepared: the failure becomes a 500.
@@ -267,7 +252,7 @@ private slots:
         DaoSatisfacaoEvento dao;
         const qsizetype antes = dao.getList().size();
         const auto registros = [this] {
-            return log("app.log").count(QStringLiteral("Registro de voto vindo do KVN42."));
+            return lerLog("app.log").count(QStringLiteral("Registro de voto vindo do KVN42."));
         };
         const qsizetype registrosAntes = registros();
         ClienteTeste c(m_porta);
@@ -367,8 +352,8 @@ private slots:
         if (!terminal.isNull())
             QCOMPARE(dao.getList().last().terminalEmitida, terminal);
         if (!identificacao.isNull())
-            QVERIFY2(log("servidorAcesso.log").contains(identificacao),
-                     qPrintable(log("servidorAcesso.log").right(500)));
+            QVERIFY2(lerLog("servidorAcesso.log").contains(identificacao),
+                     qPrintable(lerLog("servidorAcesso.log").right(500)));
     }
 
     void votoNoUltimoInstanteDoDia()
@@ -435,8 +420,8 @@ private slots:
         QCOMPARE(r.status, status);
         if (status == 500) {
             QCOMPARE(r.corpo, QByteArray("Internal Server Error"));
-            QVERIFY(log("app.log").contains(QStringLiteral("|error|Atualização não cadastrada.")));
-            QVERIFY(log("servidorAcesso.log").contains(QStringLiteral("não pode ser respondida.")));
+            QVERIFY(lerLog("app.log").contains(QStringLiteral("|error|Atualização não cadastrada.")));
+            QVERIFY(lerLog("servidorAcesso.log").contains(QStringLiteral("não pode ser respondida.")));
             return;
         }
         QCOMPARE(r.cabecalho("versaoupdate"), versaoupdate);

@@ -1,9 +1,7 @@
 // Routing, HEAD, the request-log lines and the server's life cycle, over loopback.
-#include "AmbienteTeste.h"
-#include "ClienteTeste.h"
+#include "ServidorTeste.h"
 
 #include "base/Excecao.h"
-#include "db/iniciarTabelas.h"
 #include "servidor/ServidorKVNRetaguarda.h"
 #include "servidor/http/Roteador.h"
 #include "servidor/identificacaoTerminal.h"
@@ -16,27 +14,18 @@
 #include <QTcpServer>
 #include <QtTest>
 
-class TstServidorRotas : public QObject
+class TstServidorRotas : public ServidorTeste
 {
     Q_OBJECT
-    std::unique_ptr<AmbienteTeste> m_amb;
-    quint16 m_porta = 0;
 
     ServidorKVNRetaguarda &srv() { return ServidorKVNRetaguarda::getInstancia(); }
-    QString appLog() { return QString::fromUtf8(lerArquivo(m_amb->caminho(QStringLiteral("app.log")))); }
 
 private slots:
     void initTestCase()
     {
-        m_amb = std::make_unique<AmbienteTeste>();
-        iniciarTabelas();
-        srv().setPorta(0);
-        srv().startServer();
-        m_porta = srv().portaEmUso();
+        iniciarServidor();
         QVERIFY(m_porta != 0);
     }
-
-    void cleanupTestCase() { srv().stopServer(); }
 
     void rotas_data()
     {
@@ -226,7 +215,7 @@ private slots:
     {
         pedir(m_porta, "GET", "/ping/?a=b");
         pedir(m_porta, "POST", "/satisfacao/1/1");
-        const QString log = appLog();
+        const QString log = lerLog("app.log");
         static const QRegularExpression ok(
             QStringLiteral("\\d{4}-\\d\\d-\\d\\dT[0-9:.]+ (.{15}) GET     \\[200\\] /ping/\\?a=b\\n"));
         const auto m = ok.match(log);
@@ -245,7 +234,7 @@ private slots:
         QCOMPARE(r.status, 500);
         QCOMPARE(r.corpo, QByteArray("Internal Server Error"));
         QCOMPARE(r.cabecalho("content-type"), QByteArray("text/plain"));
-        const QString log = appLog();
+        const QString log = lerLog("app.log");
         QVERIFY2(
             QRegularExpression(
                 QStringLiteral(
@@ -268,7 +257,7 @@ private slots:
         }
         QCOMPARE(c.ler().status, 414);
         QVERIFY(c.fechadoPeloServidor());
-        QCOMPARE(appLog().count(
+        QCOMPARE(lerLog("app.log").count(
                      QStringLiteral("|warning|Requisição de 127.0.0.1 recusada com status 414: linha de "
                                     "requisição maior que 8192 bytes.")),
                  1);

@@ -1,13 +1,10 @@
 // The server feeds the terminal register: who polls, what they downloaded whole, their votes.
-#include "AmbienteTeste.h"
-#include "ClienteTeste.h"
+#include "ServidorTeste.h"
 
 #include "db/DbCore.h"
 #include "db/TerminalRegistrado.h"
-#include "db/iniciarTabelas.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/ZipEscritor.h"
-#include "servidor/ServidorKVNRetaguarda.h"
 #include "terminais/RegistroTerminais.h"
 #include "terminais/estadoTerminal.h"
 
@@ -70,21 +67,12 @@ QString escreverPacote(const QString &arquivo, const QByteArray &conteudo, qint6
 }
 } // namespace
 
-class TstServidorTerminais : public QObject
+class TstServidorTerminais : public ServidorTeste
 {
     Q_OBJECT
-    std::unique_ptr<AmbienteTeste> m_amb;
-    quint16 m_porta = 0;
 
 private slots:
-    void initTestCase()
-    {
-        m_amb = std::make_unique<AmbienteTeste>();
-        iniciarTabelas();
-        ServidorKVNRetaguarda::getInstancia().setPorta(0);
-        ServidorKVNRetaguarda::getInstancia().startServer();
-        m_porta = ServidorKVNRetaguarda::getInstancia().portaEmUso();
-    }
+    void initTestCase() { iniciarServidor(); }
 
     void init()
     {

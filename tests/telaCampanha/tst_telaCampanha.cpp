@@ -43,6 +43,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -291,9 +292,18 @@ private slots:
             const QRect area(novo->mapTo(viewport, QPoint(0, 0)), novo->size());
             return viewport->rect().contains(area);
         };
-        // Once the bouncing scroll is over (40 ms + 1 s), the card is whole in sight and the column
-        // at its end; it used to end about 40 units short.
-        QTest::qWait(1300);
+        // Once the bouncing scroll is over, the card is whole in sight and the column at its end;
+        // it used to end about 40 units short. The scroll is the screen's one animation besides
+        // the banner's, and deletes itself when it stops.
+        const auto rolando = [this] {
+            for (auto *a : m_tela->findChildren<QVariantAnimation *>(Qt::FindDirectChildrenOnly)) {
+                if (!qobject_cast<QPropertyAnimation *>(a))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(rolando());
+        QTRY_VERIFY_WITH_TIMEOUT(!rolando(), 10000);
         QTRY_VERIFY(inteiroEmVista());
         QCOMPARE(m_tela->coluna()->verticalScrollBar()->value(),
                  m_tela->coluna()->verticalScrollBar()->maximum());

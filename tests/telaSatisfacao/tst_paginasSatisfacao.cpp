@@ -2,7 +2,7 @@
 // that starts on a day without a local midnight; at 800×600 over a week of votes.
 #include "AjudaDialogos.h"
 #include "AvisosTeste.h"
-#include "JanelaTeste.h"
+#include "TelaSatisfacaoTeste.h"
 
 #include "db/DbCore.h"
 #include "db/SatisfacaoEvento.h"
@@ -43,34 +43,22 @@ const QString P1 = u"7891000100103"_s;
 const QString P2 = u"7891000100110"_s;
 const QString kMenos = u"\u2212"_s;
 
-void gravar(const QString &data, const QVariant &codigo, int nota, const QString &terminal)
-{
-    DbCore::instance().getDB().execute(u"INSERT INTO satisfacaoEvento(codigoBarra, notaAvaliada, dataEmitida,"
-                                       " horaCheia, terminalEmitida) VALUES (?, ?, ?, 10, ?)"_s,
-                                       {codigo, nota, data, terminal});
-}
-
 // 6 to 12 May 2024 and the week before (the same week as the core's test, fewer odd rows).
 void gravarSemana()
 {
-    gravar(u"2024-05-06 10:00:00"_s, P1, 1, u"T1"_s);
-    gravar(u"2024-05-06 11:00:00"_s, P1, 1, u"T1"_s);
-    gravar(u"2024-05-07 10:00:00"_s, P1, 2, u"T1"_s);
-    gravar(u"2024-05-07 12:00:00"_s, P1, 5, u"T2"_s);
-    gravar(u"2024-05-08 09:00:00"_s, P2, 5, u"T2"_s);
-    gravar(u"2024-05-08 09:30:00"_s, P2, 5, u"T2"_s);
-    gravar(u"2024-05-08 10:00:00"_s, P2, 4, u"T2"_s);
-    gravar(u"2024-05-12 18:00:00"_s, P2, 3, u"T9"_s);
-    gravar(u"2024-05-12 19:00:00"_s, QVariant(), 4, u"T9"_s);
-    gravar(u"2024-05-12 20:00:00"_s, QVariant(), 3, u"T1"_s);
-    gravar(u"2024-04-29 10:00:00"_s, P1, 5, u"T1"_s);
-    gravar(u"2024-04-30 10:00:00"_s, P1, 4, u"T1"_s);
-    gravar(u"2024-05-05 23:59:59"_s, P2, 1, u"T2"_s);
-}
-
-bool esperarCalculo(TelaSatisfacao *tela)
-{
-    return QTest::qWaitFor([tela] { return !tela->calculando(); }, 60000);
+    gravarVoto(u"2024-05-06 10:00:00"_s, P1, 1, u"T1"_s);
+    gravarVoto(u"2024-05-06 11:00:00"_s, P1, 1, u"T1"_s);
+    gravarVoto(u"2024-05-07 10:00:00"_s, P1, 2, u"T1"_s);
+    gravarVoto(u"2024-05-07 12:00:00"_s, P1, 5, u"T2"_s);
+    gravarVoto(u"2024-05-08 09:00:00"_s, P2, 5, u"T2"_s);
+    gravarVoto(u"2024-05-08 09:30:00"_s, P2, 5, u"T2"_s);
+    gravarVoto(u"2024-05-08 10:00:00"_s, P2, 4, u"T2"_s);
+    gravarVoto(u"2024-05-12 18:00:00"_s, P2, 3, u"T9"_s);
+    gravarVoto(u"2024-05-12 19:00:00"_s, QVariant(), 4, u"T9"_s);
+    gravarVoto(u"2024-05-12 20:00:00"_s, QVariant(), 3, u"T1"_s);
+    gravarVoto(u"2024-04-29 10:00:00"_s, P1, 5, u"T1"_s);
+    gravarVoto(u"2024-04-30 10:00:00"_s, P1, 4, u"T1"_s);
+    gravarVoto(u"2024-05-05 23:59:59"_s, P2, 1, u"T2"_s);
 }
 
 // The part of `filho` that shows inside `area` (both mapped to the window).
@@ -88,17 +76,7 @@ class TstPaginasSatisfacao : public QObject
     Q_OBJECT
     std::unique_ptr<JanelaTeste> m_ambiente;
 
-    std::unique_ptr<TelaSatisfacao> abrirSemana()
-    {
-        auto tela = std::make_unique<TelaSatisfacao>(m_ambiente->janela());
-        tela->resize(m_ambiente->janela()->size());
-        tela->show();
-        esperarCalculo(tela.get());
-        tela->configFilter(QDateTime(QDate(2024, 5, 6), QTime(0, 0)),
-                           QDateTime(QDate(2024, 5, 12), QTime(0, 0)));
-        esperarCalculo(tela.get());
-        return tela;
-    }
+    std::unique_ptr<TelaSatisfacao> abrirSemana() { return abrirTelaNaSemana(*m_ambiente); }
 
 private slots:
     void initTestCase()
@@ -262,8 +240,8 @@ private slots:
     void periodoQueComecaSemMeiaNoite()
     {
         // The day's votes are counted, and the period reads as that day.
-        gravar(u"2018-11-04 01:00:00"_s, P1, 5, u"T1"_s);
-        gravar(u"2018-11-04 10:00:00"_s, P1, 4, u"T1"_s);
+        gravarVoto(u"2018-11-04 01:00:00"_s, P1, 5, u"T1"_s);
+        gravarVoto(u"2018-11-04 10:00:00"_s, P1, 4, u"T1"_s);
         auto tela = std::make_unique<TelaSatisfacao>(m_ambiente->janela());
         tela->show();
         QVERIFY(esperarCalculo(tela.get()));

@@ -1,16 +1,14 @@
 // The satisfaction screen's "Rede" choice: shown only with a central database configured, reached
 // by keyboard, and the grouped pages of the whole chain counted on the worker from a real
 // PostgreSQL started by the test; a central that cannot answer says so on the screen.
-#include "JanelaTeste.h"
 #include "ServidorPostgres.h"
+#include "TelaSatisfacaoTeste.h"
 
 #include "central/ConexaoCentral.h"
 #include "central/ConfiguracaoCentral.h"
 #include "central/alimentacaoCentral.h"
 #include "central/esquemaCentral.h"
 #include "db/ConexaoLeitura.h"
-#include "db/DbCore.h"
-#include "screens/satisfacao/TelaSatisfacao.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,18 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void gravar(const QString &data, const QString &codigo, int nota, const QString &terminal)
-{
-    DbCore::instance().getDB().execute(u"INSERT INTO satisfacaoEvento(codigoBarra, notaAvaliada, dataEmitida,"
-                                       " horaCheia, terminalEmitida) VALUES (?, ?, ?, 10, ?)"_s,
-                                       {codigo, nota, data, terminal});
-}
-
-bool esperarCalculo(TelaSatisfacao *tela)
-{
-    return QTest::qWaitFor([tela] { return !tela->calculando(); }, 60000);
-}
 
 QStringList rotulos(const TelaSatisfacao &tela, Agrupamento agrupamento)
 {
@@ -52,17 +38,7 @@ class TstSatisfacaoRede : public QObject
     std::unique_ptr<JanelaTeste> m_ambiente;
     std::unique_ptr<ServidorPostgres> m_pg;
 
-    std::unique_ptr<TelaSatisfacao> abrir()
-    {
-        auto tela = std::make_unique<TelaSatisfacao>(m_ambiente->janela());
-        tela->resize(m_ambiente->janela()->size());
-        tela->show();
-        esperarCalculo(tela.get());
-        tela->configFilter(QDateTime(QDate(2024, 5, 6), QTime(0, 0)),
-                           QDateTime(QDate(2024, 5, 12), QTime(0, 0)));
-        esperarCalculo(tela.get());
-        return tela;
-    }
+    std::unique_ptr<TelaSatisfacao> abrir() { return abrirTelaNaSemana(*m_ambiente); }
 
 private slots:
     void initTestCase()
@@ -72,9 +48,9 @@ private slots:
         m_pg->executar(u"CREATE DATABASE rede"_s);
         ConexaoCentral central(m_pg->conexao(u"rede"_s));
         prepararEsquemaCentral(central);
-        gravar(u"2024-05-06 10:00:00"_s, u"P1"_s, 1, u"T1"_s);
-        gravar(u"2024-05-07 10:00:00"_s, u"P1"_s, 5, u"T2"_s);
-        gravar(u"2024-05-08 10:00:00"_s, u"P2"_s, 4, u"T2"_s);
+        gravarVoto(u"2024-05-06 10:00:00"_s, u"P1"_s, 1, u"T1"_s);
+        gravarVoto(u"2024-05-07 10:00:00"_s, u"P1"_s, 5, u"T2"_s);
+        gravarVoto(u"2024-05-08 10:00:00"_s, u"P2"_s, 4, u"T2"_s);
         // This shop's votes reach the central by its feed; another shop's are already there.
         PedidoEnvio pedido;
         pedido.configuracao.conexao = m_pg->conexao(u"rede"_s);

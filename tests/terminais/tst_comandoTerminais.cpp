@@ -1,5 +1,6 @@
 // The "terminais" command of the executable on a fixture of three terminals in the three states.
 #include "AmbienteTeste.h"
+#include "ProcessoLumivox.h"
 
 #include "db/ConexaoLeitura.h"
 #include "db/TerminalRegistrado.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -46,25 +46,10 @@ class TstComandoTerminais : public QObject
     Q_OBJECT
     std::unique_ptr<AmbienteTeste> m_amb;
 
-    struct Resultado
+    using Resultado = ProcessoLumivox::Resultado;
+    Resultado rodar(const QStringList &argumentos) const
     {
-        int codigo;
-        QString saida;
-        QString erro;
-    };
-
-    Resultado rodar(const QStringList &argumentos)
-    {
-        QProcess p;
-        p.setWorkingDirectory(m_amb->raiz());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"LOCALAPPDATA"_s, m_amb->localAppData());
-        p.setProcessEnvironment(env);
-        p.start(AmbienteTeste::executavel(), argumentos);
-        if (!p.waitForFinished(60000))
-            p.kill();
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return ProcessoLumivox(m_amb->raiz(), m_amb->localAppData()).executar(argumentos, 60000);
     }
 
 private slots:
@@ -90,7 +75,7 @@ private slots:
     {
         const Resultado r = rodar({u"terminais"_s});
         QCOMPARE(r.codigo, 0);
-        const QStringList linhas = r.saida.split(u'\n', Qt::SkipEmptyParts);
+        const QStringList linhas = r.textoSaida().split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(linhas.size(), 4);
         // Most recently seen first, each with its state, "visto há" and data state.
         const QList<QStringList> esperado{
@@ -111,7 +96,7 @@ private slots:
         const Resultado r = rodar({u"terminais"_s, u"--json"_s});
         QCOMPARE(r.codigo, 0);
         QJsonParseError erro;
-        const QJsonArray lista = QJsonDocument::fromJson(r.saida.toUtf8(), &erro).array();
+        const QJsonArray lista = QJsonDocument::fromJson(r.saida, &erro).array();
         QCOMPARE(erro.error, QJsonParseError::NoError);
         QCOMPARE(lista.size(), 3);
         QCOMPARE(lista[0][u"nome"_s].toString(), u"Caixa 1"_s);
@@ -129,17 +114,18 @@ private slots:
     {
         Resultado r = rodar({u"terminais"_s, u"esquecer"_s, u"00-00-00-00-00-02"_s});
         QCOMPARE(r.codigo, 0);
-        QCOMPARE(r.saida, u"Terminal esquecido: Caixa 2\n"_s);
+        QCOMPARE(r.textoSaida(), u"Terminal esquecido: Caixa 2\n"_s);
         r = rodar({u"terminais"_s, u"esquecer"_s, u"Caixa 2"_s});
         QCOMPARE(r.codigo, 1);
-        QCOMPARE(r.erro, u"Nenhum terminal com MAC ou nome Caixa 2.\n"_s);
+        QCOMPARE(r.textoErro(), u"Nenhum terminal com MAC ou nome Caixa 2.\n"_s);
         QVERIFY(rodar({u"terminais"_s})
-                    .saida.contains(u"2 terminais: 1 online, 1 offline; 1 com dados atualizados"_s));
+                    .textoSaida()
+                    .contains(u"2 terminais: 1 online, 1 offline; 1 com dados atualizados"_s));
         for (const QStringList &errado :
              {QStringList{u"terminais"_s, u"--xml"_s}, QStringList{u"terminais"_s, u"esquecer"_s}}) {
             r = rodar(errado);
             QCOMPARE(r.codigo, 1);
-            QVERIFY(r.erro.startsWith(u"Uso: Lumivox terminais"_s));
+            QVERIFY(r.textoErro().startsWith(u"Uso: Lumivox terminais"_s));
         }
     }
 };

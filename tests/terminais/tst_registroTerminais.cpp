@@ -194,7 +194,8 @@ private slots:
         registro().registrar(porMac(u"00:00:00:00:03:01"_s), {}, 9);
         registro().recarregarEmSegundoPlano();
         QVERIFY(registro().gravarEsperando());
-        QTest::qWait(50);
+        // The worker is idle now (the write waited for it): its answer to the read is posted.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(lista.size(), 1);
         QCOMPARE(registro().terminal(u"mac:00:00:00:00:03:01"_s)->ultimoContato, 9);
         registro().recarregarEmSegundoPlano();
@@ -273,12 +274,17 @@ private slots:
     void loteRepetidoSozinho()
     {
         registro().setEsperaOcupadoMs(50);
+        const auto falhasNoLog = [this] {
+            return lerArquivo(m_amb->caminho(u"app.log"_s)).count("Falha ao gravar o registro de terminais.");
+        };
+        const qsizetype falhasAntes = falhasNoLog();
         {
             ConexaoEscrita outroProcesso(ConexaoLeitura::caminhoBanco(), 0);
             outroProcesso.executar("BEGIN IMMEDIATE");
             registro().registrar(porMac(u"00:00:00:00:02:01"_s), {}, 1);
             registro().gravarAgora();
-            QTest::qWait(300);
+            // Released only once the batch has failed against the lock.
+            QTRY_COMPARE_WITH_TIMEOUT(falhasNoLog(), falhasAntes + 1, 10000);
             outroProcesso.executar("ROLLBACK");
         }
         QTRY_COMPARE_WITH_TIMEOUT(gravados().size(), 1, 5000);
