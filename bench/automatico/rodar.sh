@@ -3,7 +3,8 @@
 # N pictures (640x480 JPEGs named by 13-digit codes) plus the sample's CSV and media.
 #  - a run with nothing changed (atualizar --so-alterados): its image stage against md5sum of the
 #    originals and the resized copies;
-#  - one picture replaced: the whole run against cp of the packages that had to change, and
+#  - one picture replaced: the whole run against cp of the packages that had to change (and cp
+#    followed by sync, as the packages are flushed before they replace the old ones), and
 #    which package versions moved (only those holding pictures may);
 #  - Lumivox servidor with the automatic update on: a picture copied into images/ until the new
 #    image version on /update/status (settle time ESPERA_MS), and its memory at rest.
@@ -57,7 +58,7 @@ PY
 python3 distinta.py base.jpg lote "$N" dados/images
 "$LUMIVOX" pasta-dados "$W/dados" >/dev/null
 
-: > primeira; : > nada_img; : > nada_total; : > md5ref; : > troca; : > cpref; : > latencia
+: > primeira; : > nada_img; : > nada_total; : > md5ref; : > troca; : > cpref; : > cpsync; : > latencia
 primeira_t=$(tempo "$LUMIVOX" atualizar --so-alterados)
 echo "$primeira_t" >> primeira
 PACOTES="pacote_multimidia_selecionado.zip selecionados/pacote_produto_imagens.zip selecionados/pacote_multimidia_propaganda.zip selecionados/pacote_produto_dados.zip"
@@ -80,6 +81,9 @@ for r in $(seq "$RUNS"); do
   echo "troca $r, versões que mudaram:$mudaram" >> mudaram
   rm -rf copia && mkdir copia
   tempo sh -c "for p in $mudaram; do cp \$(ls pacote_multimidia_selecionado.zip selecionados/*.zip | grep \$p) copia/; done" >> cpref
+  # The packages are flushed to the disk before they replace the old ones; cp is not.
+  rm -rf copia && mkdir copia
+  tempo sh -c "for p in $mudaram; do cp \$(ls pacote_multimidia_selecionado.zip selecionados/*.zip | grep \$p) copia/; done; sync copia/*" >> cpsync
 done
 
 # The watching server.
@@ -109,6 +113,7 @@ echo "Primeira atualização (--so-alterados, tudo novo): $(cat primeira) s"
 echo "Sem mudança: etapa de imagens (início do processo até gravar a lista) mediana $(mediana < nada_img) s; execução inteira $(mediana < nada_total) s; md5sum de originais e cópias $(mediana < md5ref) s; razão $(echo "$(mediana < nada_img) / $(mediana < md5ref)" | bc -l | cut -c1-5)"
 echo "  $(cut -d'|' -f3 lidos)"
 echo "Uma imagem trocada (--so-alterados): mediana $(mediana < troca) s; cp dos pacotes que mudaram $(mediana < cpref) s; razão $(echo "$(mediana < troca) / $(mediana < cpref)" | bc -l | cut -c1-5)"
+echo "  cp seguido de sync (os pacotes vão ao disco antes de substituir os antigos): mediana $(mediana < cpsync) s; razão $(echo "$(mediana < troca) / $(mediana < cpsync)" | bc -l | cut -c1-5)"
 sort -u mudaram | sed 's/^/  /'
 echo "Servidor com atualização automática (espera de $ESPERA_MS ms): cópia até a nova versão em /update/status mediana $(mediana < latencia) s (espera + $(echo "$(mediana < latencia) - $ESPERA_MS / 1000" | bc -l | cut -c1-5) s); todas: $(tr '\n' ' ' < latencia)"
 echo "Memória do servidor em repouso vigiando $N imagens: $((RSS / 1024)) MB (VmRSS)"
