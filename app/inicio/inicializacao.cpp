@@ -84,42 +84,36 @@ void passoServidor()
     logger().i(QStringLiteral("Servidor avaliado."));
 }
 
-void passoCentral()
+namespace {
+
+// Runs while this process's server does: started and stopped with it.
+template <typename Servico> void acompanharServidor(Servico &servico)
 {
-    static bool ligado = false;
-    if (ligado)
-        return;
-    ligado = true;
     ServidorKVNRetaguarda &servidor = ServidorKVNRetaguarda::getInstancia();
-    AlimentadorCentral &alimentador = AlimentadorCentral::instancia();
-    QObject::connect(&servidor, &ServidorKVNRetaguarda::emExecucaoAlterado, &alimentador,
-                     [&alimentador](bool emExecucao) {
+    QObject::connect(&servidor, &ServidorKVNRetaguarda::emExecucaoAlterado, &servico,
+                     [&servico](bool emExecucao) {
                          if (emExecucao)
-                             alimentador.iniciar();
+                             servico.iniciar();
                          else
-                             alimentador.parar();
+                             servico.parar();
                      });
     if (servidor.emExecucao())
-        alimentador.iniciar();
+        servico.iniciar();
+}
+
+} // namespace
+
+void passoCentral()
+{
+    // Once per process, whichever path starts it.
+    static const bool ligado = (acompanharServidor(AlimentadorCentral::instancia()), true);
+    Q_UNUSED(ligado);
 }
 
 void passoAtualizacaoAutomatica()
 {
-    static bool ligado = false;
-    if (ligado)
-        return;
-    ligado = true;
-    ServidorKVNRetaguarda &servidor = ServidorKVNRetaguarda::getInstancia();
-    AtualizacaoAutomatica &automatica = AtualizacaoAutomatica::instancia();
-    QObject::connect(&servidor, &ServidorKVNRetaguarda::emExecucaoAlterado, &automatica,
-                     [&automatica](bool emExecucao) {
-                         if (emExecucao)
-                             automatica.iniciar();
-                         else
-                             automatica.parar();
-                     });
-    if (servidor.emExecucao())
-        automatica.iniciar();
+    static const bool ligado = (acompanharServidor(AtualizacaoAutomatica::instancia()), true);
+    Q_UNUSED(ligado);
 }
 
 void passoPastaDefault()

@@ -7,7 +7,6 @@
 #include "base/tarefas.h"
 #include "controller/ListaCampanhasController.h"
 #include "db/iniciarTabelas.h"
-#include "logs/LogOutputs.h"
 #include "logs/loggers.h"
 #include "operacoes/CoordenadorOperacoes.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
@@ -33,12 +32,6 @@ QByteArray jpeg(QColor cor)
     buffer.open(QIODevice::WriteOnly);
     imagem.save(&buffer, "JPG");
     return bytes;
-}
-
-QString logApp()
-{
-    fileOutputApp().flushLog();
-    return QString::fromUtf8(lerArquivo(u"app.log"_s));
 }
 
 } // namespace
@@ -163,7 +156,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(ocioso(), 10000);
         QCOMPARE(concluidas.count(), 1);
         const QString pasta = arquivo.section(u'/', 0, 0);
-        QVERIFY(logApp().contains(u"Atualização automática: 1 arquivo alterado em "_s + pasta + u"/\n"_s));
+        QVERIFY(logDoApp().contains(u"Atualização automática: 1 arquivo alterado em "_s + pasta + u"/\n"_s));
         if (pasta == u"images"_s)
             QVERIFY(lerArquivo(m_dados + u"/csv/listaImagens.csv"_s).contains("7891000100200.jpg;"));
     }
@@ -201,8 +194,8 @@ private Q_SLOTS:
         listaCampanhasController().setIsAllSaved(false);
         escreverArquivo(m_dados + u"/propaganda/pendente.mp4"_s, "p");
         QTRY_VERIFY_WITH_TIMEOUT(
-            logApp().contains(u"Atualização automática adiada: há alterações de campanhas não "
-                              u"salvas"_s),
+            logDoApp().contains(u"Atualização automática adiada: há alterações de campanhas não "
+                                u"salvas"_s),
             30000);
         QCOMPARE(concluidas.count(), 0);
         QVERIFY(!automatica().executando());
@@ -220,13 +213,13 @@ private Q_SLOTS:
         const QString adiada =
             u"Atualização automática adiada: Outro processo Lumivox (PID %1) está exportando os "
             u"dados."_s.arg(outro);
-        QTRY_VERIFY_WITH_TIMEOUT(logApp().contains(adiada), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(logDoApp().contains(adiada), 30000);
         QCOMPARE(concluidas.count(), 0);
         trava.matar();
         QTRY_COMPARE_WITH_TIMEOUT(concluidas.count(), 1, 30000);
         QVERIFY(concluidas.first().first().toBool());
         // Tried again quietly until the other process ended: the wait is told once.
-        QCOMPARE(logApp().count(adiada), 1);
+        QCOMPARE(logDoApp().count(adiada), 1);
     }
 
     void umProcessoPorPastaDeDados()
@@ -237,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(outro > 0);
         automatica().iniciar();
         QVERIFY(!automatica().vigiando());
-        QVERIFY(logApp().contains(
+        QVERIFY(logDoApp().contains(
             u"Atualização automática: o processo Lumivox (PID %1) já cuida da pasta de dados "_s.arg(outro)));
         trava.matar();
         // Taken over at the next reading of the setting.
@@ -291,7 +284,7 @@ private Q_SLOTS:
         QSignalSpy concluidas(&automatica(), &AtualizacaoAutomatica::execucaoConcluida);
         escreverArquivo(m_dados + u"/images/7891000100400.jpg"_s, jpeg(Qt::yellow));
         QTRY_COMPARE_WITH_TIMEOUT(concluidas.count(), 1, 30000);
-        QVERIFY(logApp().contains(u"Atualização automática: 1 arquivo alterado em images/\n"_s));
+        QVERIFY(logDoApp().contains(u"Atualização automática: 1 arquivo alterado em images/\n"_s));
         QVERIFY(lerArquivo(m_dados + u"/csv/listaImagens.csv"_s).contains("7891000100400.jpg;"));
     }
 
@@ -318,8 +311,8 @@ private Q_SLOTS:
         QVERIFY2(iniciadaEm >= alvo, qPrintable(iniciadaEm.toString(Qt::ISODateWithMs)));
         QTRY_COMPARE_WITH_TIMEOUT(concluidas.count(), 1, 30000);
         QVERIFY(concluidas.first().first().toBool());
-        QVERIFY(
-            logApp().contains(u"Atualização automática: horário "_s + horario.toString(u"HH:mm"_s) + u'\n'));
+        QVERIFY(logDoApp().contains(u"Atualização automática: horário "_s + horario.toString(u"HH:mm"_s) +
+                                    u'\n'));
         QTRY_VERIFY_WITH_TIMEOUT(ocioso(), 10000);
         QCOMPARE(iniciadas.count(), 1);
     }

@@ -2,7 +2,6 @@
 
 #include "base/tarefas.h"
 #include "db/iniciarTabelas.h"
-#include "logs/LogOutputs.h"
 #include "logs/loggers.h"
 #include "operacoes/CoordenadorOperacoes.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
@@ -57,12 +56,6 @@ QString caminhoPacote(const QString &nome)
         if (c.endsWith(nome))
             return c;
     return {};
-}
-
-QString logApp()
-{
-    fileOutputApp().flushLog();
-    return QString::fromUtf8(lerArquivo(u"app.log"_s));
 }
 
 } // namespace
@@ -175,10 +168,10 @@ private Q_SLOTS:
     void semMudancaNadaELido()
     {
         rodar(ModoPacotes::soAlterados);
-        const qsizetype inicio = logApp().size();
+        const qsizetype inicio = logDoApp().size();
         rodar(ModoPacotes::soAlterados);
         // 26 pictures and their copies, all known to the record, in both passes of the run.
-        QCOMPARE(logApp().mid(inicio).count(u"MD5 das imagens: 0 de 52 arquivos lidos"_s), 2);
+        QCOMPARE(logDoApp().mid(inicio).count(u"MD5 das imagens: 0 de 52 arquivos lidos"_s), 2);
     }
 
     void tocadoNaoEhRefeito()
@@ -187,10 +180,10 @@ private Q_SLOTS:
         const auto copiaAntes = identidadeConteudoDe(copia(u"7891000100005.bmp"_s));
         QVERIFY(copiaAntes);
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(foto).constData(), nullptr, 0) == 0);
-        const qsizetype inicio = logApp().size();
+        const qsizetype inicio = logDoApp().size();
         const ResultadoAtualizacao r = rodar(ModoPacotes::soAlterados);
         // Read again (its identity changed), found the same: not resized, no package rebuilt.
-        QVERIFY(logApp().mid(inicio).contains(u"MD5 das imagens: 1 de 52 arquivos lidos"_s));
+        QVERIFY(logDoApp().mid(inicio).contains(u"MD5 das imagens: 1 de 52 arquivos lidos"_s));
         QCOMPARE(identidadeConteudoDe(copia(u"7891000100005.bmp"_s)), copiaAntes);
         QVERIFY2(r.pacotesGerados.isEmpty(), qPrintable(r.pacotesGerados.join(u',')));
     }
@@ -223,9 +216,9 @@ private Q_SLOTS:
         const QHash<QString, Versao> antes = versoes();
         escreverArquivo(RegistroIdentidades::arquivoDe(m_dados),
                         "lumivox-identidades 1\nlixo\tsem\tcampos\n");
-        const qsizetype inicio = logApp().size();
+        const qsizetype inicio = logDoApp().size();
         const ResultadoAtualizacao r = rodar(ModoPacotes::soAlterados);
-        const QString log = logApp().mid(inicio);
+        const QString log = logDoApp().mid(inicio);
         QVERIFY(log.contains(u"Registro de identidades danificado"_s));
         QVERIFY(log.contains(u"MD5 das imagens: 52 de 52 arquivos lidos"_s));
         // The same list and the same packages as the record would have given.
@@ -233,9 +226,9 @@ private Q_SLOTS:
         QVERIFY2(r.pacotesGerados.isEmpty(), qPrintable(r.pacotesGerados.join(u',')));
         QVERIFY(versoes() == antes);
         // And the record is whole again.
-        const qsizetype depois = logApp().size();
+        const qsizetype depois = logDoApp().size();
         rodar(ModoPacotes::soAlterados);
-        QVERIFY(logApp().mid(depois).contains(u"MD5 das imagens: 0 de 52 arquivos lidos"_s));
+        QVERIFY(logDoApp().mid(depois).contains(u"MD5 das imagens: 0 de 52 arquivos lidos"_s));
     }
 };
 

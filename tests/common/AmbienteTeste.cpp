@@ -85,6 +85,11 @@ QByteArray lerArquivo(const QString &caminho)
     return f.readAll();
 }
 
+QString logDoApp()
+{
+    return QString::fromUtf8(lerArquivo(QStringLiteral("app.log")));
+}
+
 QStringList arvore(const QString &pasta)
 {
     QStringList itens;

@@ -37,6 +37,8 @@ private:
 // Writes a file (creating its folders); fails the test when it cannot.
 void escreverArquivo(const QString &caminho, const QByteArray &conteudo);
 QByteArray lerArquivo(const QString &caminho);
+// The program's app.log in the test's folder, up to the last line logged.
+QString logDoApp();
 // Every entry below the folder (hidden ones too), relative and sorted.
 QStringList arvore(const QString &pasta);
 // SHA-256 of the whole tree: every entry's relative name, kind, permissions and content.

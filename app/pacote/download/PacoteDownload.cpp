@@ -199,15 +199,21 @@ PlanoPacote PacoteGeral::plano() const
     return {std::nullopt, {*csv, *imagens, *propaganda}};
 }
 
-QCoro::Task<ResultadoPacote> PacoteGeral::prepararPacote(bool addArquivoInfoAdicional,
-                                                         std::optional<QString> exportTargetZipFile) const
+QCoro::Task<ResultadoPacote> PacoteDownload::gerarDoPlano(std::optional<QString> destino,
+                                                          bool addArquivoInfoAdicional) const
 {
     const PlanoPacote p = plano();
     if (p.ignorado)
         co_return ignorado(*p.ignorado);
-    const QString destino = exportTargetZipFile ? *exportTargetZipFile : getFileDownload();
-    QCoro::Task<std::optional<QString>> tarefa = gerarZip(destino, p.caminhos, addArquivoInfoAdicional);
+    QCoro::Task<std::optional<QString>> tarefa =
+        gerarZip(destino ? *destino : getFileDownload(), p.caminhos, addArquivoInfoAdicional);
     co_return resultadoDe(co_await std::move(tarefa));
+}
+
+QCoro::Task<ResultadoPacote> PacoteGeral::prepararPacote(bool addArquivoInfoAdicional,
+                                                         std::optional<QString> exportTargetZipFile) const
+{
+    return gerarDoPlano(std::move(exportTargetZipFile), addArquivoInfoAdicional);
 }
 
 PlanoPacote PacoteImagem::plano() const
@@ -217,9 +223,7 @@ PlanoPacote PacoteImagem::plano() const
 
 QCoro::Task<ResultadoPacote> PacoteImagem::prepararPacote() const
 {
-    const PlanoPacote p = plano();
-    QCoro::Task<std::optional<QString>> tarefa = gerarZip(getFileDownload(), p.caminhos);
-    co_return resultadoDe(co_await std::move(tarefa));
+    return gerarDoPlano();
 }
 
 PlanoPacote PacotePropaganda::plano() const
@@ -236,11 +240,7 @@ PlanoPacote PacotePropaganda::plano() const
 
 QCoro::Task<ResultadoPacote> PacotePropaganda::prepararPacote() const
 {
-    const PlanoPacote p = plano();
-    if (p.ignorado)
-        co_return ignorado(*p.ignorado);
-    QCoro::Task<std::optional<QString>> tarefa = gerarZip(getFileDownload(), p.caminhos);
-    co_return resultadoDe(co_await std::move(tarefa));
+    return gerarDoPlano();
 }
 
 PlanoPacote PacoteProdutos::plano() const
@@ -258,9 +258,5 @@ PlanoPacote PacoteProdutos::plano() const
 
 QCoro::Task<ResultadoPacote> PacoteProdutos::prepararPacote() const
 {
-    const PlanoPacote p = plano();
-    if (p.ignorado)
-        co_return ignorado(*p.ignorado);
-    QCoro::Task<std::optional<QString>> tarefa = gerarZip(getFileDownload(), p.caminhos);
-    co_return resultadoDe(co_await std::move(tarefa));
+    return gerarDoPlano();
 }

@@ -67,6 +67,11 @@ public:
 
     // What the package is built from (the export file has no plan of its own).
     virtual PlanoPacote plano() const { return {QStringLiteral("sem pacote próprio"), {}}; }
+
+protected:
+    // The ZIP of plano() at destino (the package's own file when absent), or why it was not made.
+    QCoro::Task<ResultadoPacote> gerarDoPlano(std::optional<QString> destino = std::nullopt,
+                                              bool addArquivoInfoAdicional = false) const;
 };
 
 class PacoteGeral : public PacoteDownload
