@@ -47,6 +47,12 @@ QString g_ultimoArquivo;
 
 } // namespace
 
+IdentidadeConteudo identidadeDeStat(const struct stat &st)
+{
+    return IdentidadeConteudo{qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim), quint64(st.st_ino),
+                              quint64(st.st_dev)};
+}
+
 std::optional<IdentidadeConteudo> identidadeConteudoDe(const QString &caminho)
 {
     struct stat st
@@ -54,8 +60,22 @@ std::optional<IdentidadeConteudo> identidadeConteudoDe(const QString &caminho)
     };
     if (::stat(QFile::encodeName(caminho).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    return IdentidadeConteudo{qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim), quint64(st.st_ino),
-                              quint64(st.st_dev)};
+    return identidadeDeStat(st);
+}
+
+std::optional<IdentidadeConteudo> identidadeConteudoDoDescritor(int fd)
+{
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return identidadeDeStat(st);
+}
+
+bool identidadeAssentada(const IdentidadeConteudo &identidade)
+{
+    return agoraNs() - qMax(identidade.modificacaoNs, identidade.mudancaNs) >= g_margemRecenteNs.load();
 }
 
 QString RegistroIdentidades::arquivoDe(const QString &pastaDados)
@@ -173,9 +193,7 @@ std::optional<QString> RegistroIdentidades::md5(const QString &caminho, qint64 *
     // Recorded only when the file did not change while it was read, nor so recently that a
     // change in the same clock tick would keep its time stamps.
     const auto depois = identidadeConteudoDe(caminho);
-    if (depois == antes &&
-        agoraNs() - qMax(antes->modificacaoNs, antes->mudancaNs) >= g_margemRecenteNs.load() &&
-        !caminho.contains(u'\n')) {
+    if (depois == antes && identidadeAssentada(*antes) && !caminho.contains(u'\n')) {
         const QMutexLocker trava(&m_trava);
         m_usadas.insert(caminho);
         m_gravadas.insert(caminho, Entrada{*antes, *hash});

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+struct stat;
+
 // What tells a file's version apart without reading it: when none of these changed, its content
 // did not either (a rewrite, a replacement or a copy over it changes at least one).
 struct IdentidadeConteudo
@@ -22,6 +24,11 @@ struct IdentidadeConteudo
 };
 // The identity of a file (links followed); absent when it cannot be read.
 std::optional<IdentidadeConteudo> identidadeConteudoDe(const QString &caminho);
+std::optional<IdentidadeConteudo> identidadeConteudoDoDescritor(int fd);
+IdentidadeConteudo identidadeDeStat(const struct stat &st);
+// Whether the file last changed longer ago than the record's margin: a change within the same
+// clock tick of its time stamps is then ruled out, and the identity may be trusted later.
+bool identidadeAssentada(const IdentidadeConteudo &identidade);
 
 // The MD5 each file of a data folder (and each resized copy) had at a known identity, kept in
 // our own file of the per-user folder, one per data folder, so that a run reads only the files

@@ -4,15 +4,18 @@
 
 #include "base/Excecao.h"
 #include "base/escritaArquivo.h"
+#include "pacote/RegistroIdentidades.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -21,7 +24,7 @@ namespace {
 
 constexpr qint64 kBloco = 1 << 20;
 
-uLong dataDos(const QDateTime &quando)
+uLong calcularDataDos(const QDateTime &quando)
 {
     const QDateTime local = quando.toLocalTime();
     QDate d = local.date();
@@ -55,13 +58,32 @@ struct SaidaZip
     int erro = 0;
     QByteArray buffer;
     qsizetype usado = 0;
+    // Write-behind: the disk starts on what is written while the archive grows, so the flush
+    // before the rename finds little left to do (it was most of a large package's time).
+    qint64 semEmpurrar = 0;
+    off_t empurradoAte = 0;
 
     bool descarregar()
     {
         if (!escreverTudo(fd, buffer.constData(), usado, erro))
             return false;
+        escritos(usado);
         usado = 0;
         return true;
+    }
+
+    void escritos(qint64 bytes)
+    {
+        constexpr qint64 kEmpurrar = 16 << 20;
+        semEmpurrar += bytes;
+        if (semEmpurrar < kEmpurrar)
+            return;
+        semEmpurrar = 0;
+        const off_t ate = ::lseek(fd, 0, SEEK_CUR);
+        // Only a hint: a failure here shows again, and is reported, at the flush.
+        if (ate > empurradoAte)
+            ::sync_file_range(fd, empurradoAte, ate - empurradoAte, SYNC_FILE_RANGE_WRITE);
+        empurradoAte = ate;
     }
 };
 
@@ -100,6 +122,7 @@ uLong ZCALLBACK escreverSaida(voidpf, voidpf fluxo, const void *dados, uLong tam
             p += n;
             resta -= uLong(n);
         }
+        saida->escritos(qint64(tamanho));
         return tamanho;
     }
     std::memcpy(saida->buffer.data() + saida->usado, dados, tamanho);
@@ -192,6 +215,11 @@ void ZipEscritor::falhaGravar() const
     throw Excecao(QStringLiteral("Falha ao gravar o arquivo ") + m_destino);
 }
 
+quint32 ZipEscritor::dataDos(const QDateTime &quando)
+{
+    return quint32(calcularDataDos(quando));
+}
+
 bool ZipEscritor::jaComprimido(const QString &nomeEntrada)
 {
     static const QSet<QString> extensoes{
@@ -209,7 +237,7 @@ void ZipEscritor::abrirEntrada(const QString &nome, const QDateTime &quando, qui
                                int metodo, int nivel, bool zip64)
 {
     zip_fileinfo info{};
-    info.dosDate = dataDos(quando);
+    info.dosDate = calcularDataDos(quando);
     info.external_fa = atributosExternos;
     const QByteArray nomeUtf8 = nome.toUtf8();
     bool ascii = true;
@@ -234,30 +262,44 @@ void ZipEscritor::fecharEntrada()
         falhaGravar();
 }
 
-void ZipEscritor::adicionarArquivo(const QString &caminho, const QString &nomeEntrada)
+std::optional<IdentidadeConteudo> ZipEscritor::adicionarArquivo(const QString &caminho,
+                                                                const QString &nomeEntrada)
 {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw Excecao(QStringLiteral("Falha ao ler ") + caminho + QStringLiteral(": ") +
                       arquivo.errorString());
-    const QFileInfo info(caminho);
-    const quint32 modo = modoUnix(caminho, S_IFREG, 0644);
+    // Mode, time and size of the file opened, in one call: a package has tens of thousands.
+    struct stat st
+    {
+    };
+    if (::fstat(arquivo.handle(), &st) != 0)
+        throw Excecao(QStringLiteral("Falha ao ler ") + caminho + QStringLiteral(": ") +
+                      motivoErroSistema(errno));
+    const quint32 modo = S_IFREG | (st.st_mode & 07777);
+    const QDateTime quando =
+        QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
     const int nivel = jaComprimido(nomeEntrada) ? 0 : Z_DEFAULT_COMPRESSION;
-    abrirEntrada(nomeEntrada, info.lastModified(), modo << 16, Z_DEFLATED, nivel,
-                 info.size() >= 0xFFFFFFFFLL);
-    QByteArray bloco(kBloco, Qt::Uninitialized);
+    abrirEntrada(nomeEntrada, quando, modo << 16, Z_DEFLATED, nivel, qint64(st.st_size) >= 0xFFFFFFFFLL);
+    if (m_bloco.isEmpty())
+        m_bloco.resize(kBloco);
     for (;;) {
-        const qint64 lidos = arquivo.read(bloco.data(), bloco.size());
+        const qint64 lidos = arquivo.read(m_bloco.data(), m_bloco.size());
         if (lidos < 0)
             throw Excecao(QStringLiteral("Falha ao ler ") + caminho + QStringLiteral(": ") +
                           arquivo.errorString());
         if (lidos == 0)
             break;
-        if (zipWriteInFileInZip(static_cast<zipFile>(m_zip), bloco.constData(),
+        if (zipWriteInFileInZip(static_cast<zipFile>(m_zip), m_bloco.constData(),
                                 static_cast<unsigned>(lidos)) != ZIP_OK)
             falhaGravar();
     }
     fecharEntrada();
+    const IdentidadeConteudo antes = identidadeDeStat(st);
+    const auto depois = identidadeConteudoDoDescritor(arquivo.handle());
+    if (depois != antes || !identidadeAssentada(antes))
+        return std::nullopt;
+    return antes;
 }
 
 void ZipEscritor::adicionarPasta(const QString &caminho, const QString &nomeEntrada)
@@ -279,6 +321,50 @@ void ZipEscritor::adicionarBytes(const QString &nomeEntrada, const QByteArray &c
     fecharEntrada();
 }
 
+namespace {
+
+// Replacing a large file frees its blocks inside rename(2) before the new version is visible.
+// The old file gets a second name of our temporary pattern first, so the rename only moves a
+// name, and that name is removed on a worker while the run goes on (the application waits for
+// its workers before it exits; a process killed meanwhile leaves a temporary that the next data
+// operation removes).
+constexpr qint64 kGrandeParaRemoverDepois = 64LL << 20;
+
+QString segundoNomeDoAntigo(const QString &destino)
+{
+    struct stat st
+    {
+    };
+    const QByteArray nativo = QFile::encodeName(destino);
+    if (::lstat(nativo.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size < kGrandeParaRemoverDepois)
+        return {};
+    const QString nome = nomeTemporarioAoLado(destino);
+    if (::link(nativo.constData(), QFile::encodeName(nome).constData()) != 0)
+        return {};
+    return nome;
+}
+
+} // namespace
+
+void substituirArquivoGrande(ArquivoEmConstrucao &arquivo, const QString &destino)
+{
+    const QString antigo = segundoNomeDoAntigo(destino);
+    // rename(2) replaces the old file atomically; a reader holding it keeps the old content.
+    try {
+        arquivo.concluir();
+    } catch (...) {
+        if (!antigo.isEmpty())
+            ::unlink(QFile::encodeName(antigo).constData());
+        throw;
+    }
+    marcarArquivosZipAlterados();
+    if (!antigo.isEmpty()) {
+        QThreadPool::globalInstance()->start(
+            [nome = QFile::encodeName(antigo)]() { ::unlink(nome.constData()); });
+    }
+}
+
 void ZipEscritor::concluir()
 {
     const int r = zipClose(static_cast<zipFile>(m_zip), nullptr);
@@ -287,10 +373,8 @@ void ZipEscritor::concluir()
         falhaGravar();
     if (!m_arquivo)
         return;
-    // rename(2) replaces the old file atomically; a reader holding it keeps the old content.
-    m_arquivo->concluir();
+    substituirArquivoGrande(*m_arquivo, m_destino);
     m_arquivo.reset();
-    marcarArquivosZipAlterados();
 }
 
 namespace {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "pacote/RegistroIdentidades.h"
+
 #include <QDateTime>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class ArquivoEmConstrucao;
 struct SaidaZip;
@@ -24,7 +27,9 @@ public:
     ZipEscritor(const ZipEscritor &) = delete;
     ZipEscritor &operator=(const ZipEscritor &) = delete;
 
-    void adicionarArquivo(const QString &caminho, const QString &nomeEntrada);
+    // Answers the identity of the file read when it did not change while it was read and is
+    // older than the identity record's margin (what a later build may trust it by).
+    std::optional<IdentidadeConteudo> adicionarArquivo(const QString &caminho, const QString &nomeEntrada);
     // nomeEntrada ends with "/"; stored empty.
     void adicionarPasta(const QString &caminho, const QString &nomeEntrada);
     void adicionarBytes(const QString &nomeEntrada, const QByteArray &conteudo, const QDateTime &quando,
@@ -34,6 +39,8 @@ public:
     void concluir();
 
     static bool jaComprimido(const QString &nomeEntrada);
+    // The MS-DOS date and time an entry of a file modified then carries (local time).
+    static quint32 dataDos(const QDateTime &quando);
 
 private:
     void abrir(int fd);
@@ -46,7 +53,13 @@ private:
     std::unique_ptr<ArquivoEmConstrucao> m_arquivo;
     std::unique_ptr<SaidaZip> m_saida;
     void *m_zip = nullptr;
+    QByteArray m_bloco; // read buffer, reused by every file entry
 };
+
+// Gives the finished file its target's name. A large file that it replaces is removed on a
+// worker afterwards rather than inside rename(2), where freeing its blocks delayed the new
+// version by half a second per 1.6 GB.
+void substituirArquivoGrande(ArquivoEmConstrucao &arquivo, const QString &destino);
 
 // Counts the archives this process has finished (renamed into place): readers that keep
 // facts about the package files drop them when it changes.

@@ -6,7 +6,9 @@
 #include "operacoes/CoordenadorOperacoes.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
 #include "pacote/RegistroIdentidades.h"
+#include "pacote/download/PacoteDownload.h"
 #include "pacote/download/atualizacaoDados.h"
+#include "pacote/download/zipIncremental.h"
 #include "pacote/pastaDados.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
@@ -208,6 +210,65 @@ private Q_SLOTS:
         const ResultadoAtualizacao r = rodar(ModoPacotes::soAlterados);
         QVERIFY(lerArquivo(copia(u"7891000100007.bmp"_s)) != copiaAntes);
         QVERIFY(r.pacotesGerados.contains(kPacotes[1]));
+    }
+
+    // A package rebuilt from the one in place holds the bytes a whole build writes; what cannot
+    // be trusted (a package changed by someone else, a damaged record) is built whole.
+    void copiadosDoPacoteAnterior_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<int>("lidas"); // -1: built whole
+        QTest::newRow("imagem trocada") << u"trocada"_s << 1;
+        QTest::newRow("imagem nova") << u"nova"_s << 1;
+        QTest::newRow("imagem apagada") << u"apagada"_s << 0;
+        QTest::newRow("pacote copiado por cima") << u"pacote"_s << -1;
+        QTest::newRow("registro danificado") << u"registro"_s << -1;
+    }
+    void copiadosDoPacoteAnterior()
+    {
+        QFETCH(QString, caso);
+        QFETCH(int, lidas);
+        const QString imagens = caminhoPacote(kPacotes[1]);
+        rodar(ModoPacotes::soAlterados);
+        const QString foto = m_dados + u"/images/7891000100002.bmp"_s;
+        if (caso == u"nova")
+            escreverArquivo(m_dados + u"/images/7891000188888.bmp"_s, jpeg(Qt::darkGreen));
+        else if (caso == u"apagada")
+            QVERIFY(QFile::remove(m_dados + u"/images/7891000188888.bmp"_s));
+        else
+            escreverArquivo(foto, jpeg(QColor(caso.size() * 20, 200, 10)));
+        if (caso == u"pacote") {
+            // Same bytes, another file: nothing says what it holds.
+            const QByteArray bytes = lerArquivo(imagens);
+            QVERIFY(QFile::remove(imagens));
+            escreverArquivo(imagens, bytes);
+        } else if (caso == u"registro") {
+            escreverArquivo(arquivoRegistroEntradas(m_dados, kPacotes[1]), "lumivox-entradas 1\nlixo\n");
+        }
+        const qsizetype inicio = logDoApp().size();
+        const ResultadoAtualizacao r = rodar(ModoPacotes::soAlterados);
+        QVERIFY(r.pacotesGerados.contains(kPacotes[1]));
+        const QString log = logDoApp().mid(inicio);
+        const qsizetype total =
+            QDir(getParametroPastaImagesAjustadasTemporary()).entryList(QDir::Files).size();
+        const QString copiados = u"Pacote %1: "_s.arg(imagens);
+        if (lidas < 0) {
+            QVERIFY2(!log.contains(copiados), qPrintable(log));
+        } else {
+            QVERIFY2(log.contains(
+                         copiados +
+                         u"%1 de %2 arquivos copiados do pacote anterior."_s.arg(total - lidas).arg(total)),
+                     qPrintable(log));
+        }
+        const PacoteGeral geral;
+        const PacoteImagem imagem;
+        for (const PacoteDownload *pacote :
+             {static_cast<const PacoteDownload *>(&geral), static_cast<const PacoteDownload *>(&imagem)}) {
+            const QString inteiro = m_ambiente->caminho(u"inteiro.zip"_s);
+            QVERIFY(!PacoteDownload::_zipFile(inteiro, pacote->plano().caminhos, false));
+            QVERIFY2(lerArquivo(inteiro) == lerArquivo(pacote->getFileDownload()),
+                     qPrintable(pacote->getFileDownload()));
+        }
     }
 
     void registroDanificadoLeTudo()

@@ -4,8 +4,10 @@
 #include "base/dataHora.h"
 #include "logs/loggers.h"
 #include "pacote/ConfiguracaoRetaguarda.h"
+#include "pacote/RegistroIdentidades.h"
 #include "pacote/ZipEscritor.h"
 #include "pacote/arquivosUtils.h"
+#include "pacote/download/zipIncremental.h"
 #include "pacote/pastaDados.h"
 #include "pacote/tiposArquivos.h"
 
@@ -16,49 +18,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QtConcurrent>
-
-namespace {
-
-// Pre-order walk: each folder's "/" entry comes right before its content. Links are
-// followed; a folder already on the way down is not entered again (link loops).
-void listarConteudoPasta(QList<EntradaPacote> &entradas, const QString &pasta, const QString &prefixo,
-                         QSet<QString> &caminho)
-{
-    const QString canonica = QFileInfo(pasta).canonicalFilePath();
-    if (caminho.contains(canonica))
-        return;
-    caminho.insert(canonica);
-    const QFileInfoList itens = QDir(pasta).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo &item : itens) {
-        const QString nome = prefixo + item.fileName();
-        if (item.isDir()) {
-            entradas << EntradaPacote{nome + QLatin1Char('/'), item.filePath(), true};
-            listarConteudoPasta(entradas, item.filePath(), nome + QLatin1Char('/'), caminho);
-        } else if (item.isFile()) {
-            entradas << EntradaPacote{nome, item.filePath(), false};
-        }
-    }
-    caminho.remove(canonica);
-}
-
-} // namespace
-
-QList<EntradaPacote> entradasDoPacote(const QStringList &caminhos)
-{
-    QList<EntradaPacote> entradas;
-    for (const QString &caminho : caminhos) {
-        const QFileInfo info(caminho);
-        if (info.isDir()) {
-            QSet<QString> visitadas;
-            listarConteudoPasta(entradas, caminho,
-                                getFileNameFromPath(QDir::cleanPath(caminho)) + QLatin1Char('/'), visitadas);
-        } else if (info.isFile()) {
-            entradas << EntradaPacote{info.fileName(), caminho, false};
-        }
-    }
-    return entradas;
-}
 
 bool PacoteDownload::exists() const
 {
@@ -90,25 +49,55 @@ QByteArray PacoteDownload::conteudoInfoPacote(qint64 agora)
 }
 
 std::optional<QString> PacoteDownload::_zipFile(const QString &destino, const QStringList &caminhos,
-                                                bool addArquivoInfoAdicional)
+                                                bool addArquivoInfoAdicional, const OpcoesZip &opcoes)
 {
     logger().i(QStringLiteral("Gerando pacote ") + destino + QStringLiteral(" com os arquivos [(") +
                QString::number(caminhos.size()) + QStringLiteral(") ") +
                caminhos.mid(0, 5).join(QLatin1Char(',')) + QStringLiteral(" ...]"));
     try {
-        ZipEscritor zip(destino);
-        for (const EntradaPacote &entrada : entradasDoPacote(caminhos)) {
-            if (entrada.pasta)
-                zip.adicionarPasta(entrada.caminho, entrada.nome);
-            else
-                zip.adicionarArquivo(entrada.caminho, entrada.nome);
+        const QList<EntradaPacote> entradas = entradasDoPacote(caminhos);
+        const bool registrar = !opcoes.registroEntradas.isEmpty() && !addArquivoInfoAdicional;
+        std::optional<ZipMontado> montado;
+        if (registrar && opcoes.reaproveitar) {
+            if (const auto anterior = lerRegistroEntradas(opcoes.registroEntradas))
+                montado = montarZipReaproveitando(destino, entradas, *anterior);
         }
-        if (addArquivoInfoAdicional) {
-            const qint64 agora = agoraMicros();
-            zip.adicionarBytes(QStringLiteral("infosPacote.txt"), conteudoInfoPacote(agora),
-                               QDateTime::fromMSecsSinceEpoch(agora / 1000), 0644);
+        RegistroEntradas registro;
+        if (montado) {
+            logger().i(QStringLiteral("Pacote %1: %2 de %3 arquivos copiados do pacote anterior.")
+                           .arg(destino)
+                           .arg(montado->copiadas)
+                           .arg(montado->copiadas + montado->lidas));
+            registro = std::move(montado->registro);
+        } else {
+            ZipEscritor zip(destino);
+            for (const EntradaPacote &entrada : entradas) {
+                if (entrada.pasta) {
+                    zip.adicionarPasta(entrada.caminho, entrada.nome);
+                } else if (const auto lida = zip.adicionarArquivo(entrada.caminho, entrada.nome)) {
+                    registro.entradas.insert(entrada.nome, *lida);
+                }
+            }
+            if (addArquivoInfoAdicional) {
+                const qint64 agora = agoraMicros();
+                zip.adicionarBytes(QStringLiteral("infosPacote.txt"), conteudoInfoPacote(agora),
+                                   QDateTime::fromMSecsSinceEpoch(agora / 1000), 0644);
+            }
+            zip.concluir();
         }
-        zip.concluir();
+        if (registrar) {
+            // Tied to the file as it now is; without it the next build reads every entry again.
+            try {
+                const auto pacote = identidadeConteudoDe(destino);
+                if (!pacote)
+                    throw Excecao(QStringLiteral("pacote ausente"));
+                registro.pacote = *pacote;
+                gravarRegistroEntradas(opcoes.registroEntradas, registro);
+            } catch (const std::exception &falha) {
+                logger().w(QStringLiteral("Registro das entradas de ") + destino +
+                           QStringLiteral(" não gravado: ") + textoDaFalha(falha));
+            }
+        }
         return std::nullopt;
     } catch (const std::exception &falha) {
         logger().e(QStringLiteral("Erro ao gerar arquivo ") + destino + QStringLiteral(" - ") +
@@ -118,11 +107,11 @@ std::optional<QString> PacoteDownload::_zipFile(const QString &destino, const QS
 }
 
 QCoro::Task<std::optional<QString>> PacoteDownload::gerarZip(QString destino, QStringList caminhos,
-                                                             bool addArquivoInfoAdicional)
+                                                             bool addArquivoInfoAdicional, OpcoesZip opcoes)
 {
     // The future is a named local: GCC 12 mishandles temporaries inside co_await expressions.
     QFuture<std::optional<QString>> futuro =
-        QtConcurrent::run(&PacoteDownload::_zipFile, destino, caminhos, addArquivoInfoAdicional);
+        QtConcurrent::run(&PacoteDownload::_zipFile, destino, caminhos, addArquivoInfoAdicional, opcoes);
     const std::optional<QString> falha = co_await futuro;
     if (!falha)
         logger().i(QStringLiteral("Arquivo ") + destino + QStringLiteral(" atualizado com sucesso [") +
@@ -200,20 +189,22 @@ PlanoPacote PacoteGeral::plano() const
 }
 
 QCoro::Task<ResultadoPacote> PacoteDownload::gerarDoPlano(std::optional<QString> destino,
-                                                          bool addArquivoInfoAdicional) const
+                                                          bool addArquivoInfoAdicional,
+                                                          OpcoesZip opcoes) const
 {
     const PlanoPacote p = plano();
     if (p.ignorado)
         co_return ignorado(*p.ignorado);
-    QCoro::Task<std::optional<QString>> tarefa =
-        gerarZip(destino ? *destino : getFileDownload(), p.caminhos, addArquivoInfoAdicional);
+    QCoro::Task<std::optional<QString>> tarefa = gerarZip(destino ? *destino : getFileDownload(), p.caminhos,
+                                                          addArquivoInfoAdicional, std::move(opcoes));
     co_return resultadoDe(co_await std::move(tarefa));
 }
 
 QCoro::Task<ResultadoPacote> PacoteGeral::prepararPacote(bool addArquivoInfoAdicional,
-                                                         std::optional<QString> exportTargetZipFile) const
+                                                         std::optional<QString> exportTargetZipFile,
+                                                         OpcoesZip opcoes) const
 {
-    return gerarDoPlano(std::move(exportTargetZipFile), addArquivoInfoAdicional);
+    return gerarDoPlano(std::move(exportTargetZipFile), addArquivoInfoAdicional, std::move(opcoes));
 }
 
 PlanoPacote PacoteImagem::plano() const
@@ -221,9 +212,9 @@ PlanoPacote PacoteImagem::plano() const
     return {std::nullopt, {getParametroPastaImagesAjustadasTemporary()}};
 }
 
-QCoro::Task<ResultadoPacote> PacoteImagem::prepararPacote() const
+QCoro::Task<ResultadoPacote> PacoteImagem::prepararPacote(OpcoesZip opcoes) const
 {
-    return gerarDoPlano();
+    return gerarDoPlano(std::nullopt, false, std::move(opcoes));
 }
 
 PlanoPacote PacotePropaganda::plano() const
@@ -238,9 +229,9 @@ PlanoPacote PacotePropaganda::plano() const
     return {std::nullopt, caminhos};
 }
 
-QCoro::Task<ResultadoPacote> PacotePropaganda::prepararPacote() const
+QCoro::Task<ResultadoPacote> PacotePropaganda::prepararPacote(OpcoesZip opcoes) const
 {
-    return gerarDoPlano();
+    return gerarDoPlano(std::nullopt, false, std::move(opcoes));
 }
 
 PlanoPacote PacoteProdutos::plano() const
@@ -256,7 +247,7 @@ PlanoPacote PacoteProdutos::plano() const
     return {std::nullopt, caminhos};
 }
 
-QCoro::Task<ResultadoPacote> PacoteProdutos::prepararPacote() const
+QCoro::Task<ResultadoPacote> PacoteProdutos::prepararPacote(OpcoesZip opcoes) const
 {
-    return gerarDoPlano();
+    return gerarDoPlano(std::nullopt, false, std::move(opcoes));
 }

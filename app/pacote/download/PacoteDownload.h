@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pacote/download/StreamDadosDownload.h"
+#include "pacote/download/entradasPacote.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
@@ -16,23 +17,20 @@ struct ResultadoPacote
     QString motivo; // why it was skipped or failed, in the operator's words; empty when built
 };
 
-// One entry of a package, in the order the ZIP holds it.
-struct EntradaPacote
-{
-    QString nome;    // entry name; a folder's ends with "/"
-    QString caminho; // the file or folder it comes from
-    bool pasta = false;
-};
-// The entries a ZIP of these paths holds: a folder contributes everything below it (links
-// followed, a folder already on the way down not entered again), a file is stored at the root,
-// a path that is neither is skipped.
-QList<EntradaPacote> entradasDoPacote(const QStringList &caminhos);
-
 // What a package is built from: the paths given to the ZIP builder, or why it is skipped.
 struct PlanoPacote
 {
     std::optional<QString> ignorado;
     QStringList caminhos;
+};
+
+// How a package is built beyond its plan: registroEntradas names the record of what its file
+// entries were read from (kept when given); with reaproveitar, entries whose source is unchanged
+// are copied from the package in place (the button rebuilds everything from the sources).
+struct OpcoesZip
+{
+    QString registroEntradas;
+    bool reaproveitar = false;
 };
 
 // A package held in a file; the version stamp is the file's modification time.
@@ -54,14 +52,15 @@ public:
                                       bool addArquivoInfoAdicional = false);
     // zipFiles answering why it failed (already logged); absent when written.
     static QCoro::Task<std::optional<QString>> gerarZip(QString destino, QStringList caminhos,
-                                                        bool addArquivoInfoAdicional = false);
+                                                        bool addArquivoInfoAdicional = false,
+                                                        OpcoesZip opcoes = {});
     // zipFiles of the names inside the folder; false without writing when the folder is
     // absent or missing.
     static QCoro::Task<bool> zipFilesOfPath(QString destino, QStringList nomes, std::optional<QString> pasta);
     // Worker body: answers why the ZIP could not be written (logged as "Erro ao gerar arquivo
     // ..."); absent when every entry was added and the file is in place.
     static std::optional<QString> _zipFile(const QString &destino, const QStringList &caminhos,
-                                           bool addArquivoInfoAdicional);
+                                           bool addArquivoInfoAdicional, const OpcoesZip &opcoes = {});
     // Content of "infosPacote.txt", one byte per character.
     static QByteArray conteudoInfoPacote(qint64 agoraMicros);
 
@@ -71,7 +70,8 @@ public:
 protected:
     // The ZIP of plano() at destino (the package's own file when absent), or why it was not made.
     QCoro::Task<ResultadoPacote> gerarDoPlano(std::optional<QString> destino = std::nullopt,
-                                              bool addArquivoInfoAdicional = false) const;
+                                              bool addArquivoInfoAdicional = false,
+                                              OpcoesZip opcoes = {}) const;
 };
 
 class PacoteGeral : public PacoteDownload
@@ -79,9 +79,9 @@ class PacoteGeral : public PacoteDownload
 public:
     QString getFileDownload() const override;
     PlanoPacote plano() const override;
-    QCoro::Task<ResultadoPacote>
-    prepararPacote(bool addArquivoInfoAdicional = false,
-                   std::optional<QString> exportTargetZipFile = std::nullopt) const;
+    QCoro::Task<ResultadoPacote> prepararPacote(bool addArquivoInfoAdicional = false,
+                                                std::optional<QString> exportTargetZipFile = std::nullopt,
+                                                OpcoesZip opcoes = {}) const;
 };
 
 class PacoteImagem : public PacoteDownload
@@ -89,7 +89,7 @@ class PacoteImagem : public PacoteDownload
 public:
     QString getFileDownload() const override;
     PlanoPacote plano() const override;
-    QCoro::Task<ResultadoPacote> prepararPacote() const;
+    QCoro::Task<ResultadoPacote> prepararPacote(OpcoesZip opcoes = {}) const;
 };
 
 class PacotePropaganda : public PacoteDownload
@@ -97,7 +97,7 @@ class PacotePropaganda : public PacoteDownload
 public:
     QString getFileDownload() const override;
     PlanoPacote plano() const override;
-    QCoro::Task<ResultadoPacote> prepararPacote() const;
+    QCoro::Task<ResultadoPacote> prepararPacote(OpcoesZip opcoes = {}) const;
 };
 
 class PacoteProdutos : public PacoteDownload
@@ -105,5 +105,5 @@ class PacoteProdutos : public PacoteDownload
 public:
     QString getFileDownload() const override;
     PlanoPacote plano() const override;
-    QCoro::Task<ResultadoPacote> prepararPacote() const;
+    QCoro::Task<ResultadoPacote> prepararPacote(OpcoesZip opcoes = {}) const;
 };

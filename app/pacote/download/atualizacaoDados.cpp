@@ -7,6 +7,7 @@
 #include "pacote/csv/CadastroImagemModel.h"
 #include "pacote/download/PacoteDownload.h"
 #include "pacote/download/registroPacotes.h"
+#include "pacote/download/zipIncremental.h"
 #include "pacote/midias/gerenciarAlteracoes.h"
 #include "pacote/pastaDados.h"
 #include "utils/parametroCtr/ParametroControle.h"
@@ -95,17 +96,25 @@ QCoro::Task<void> atualizarDados(ResultadoAtualizacao &resultadoRun, QStringList
     {
         QString descricao;
         const PacoteDownload *pacote;
-        QCoro::Task<ResultadoPacote> (*preparar)(const PacoteDownload *);
+        QCoro::Task<ResultadoPacote> (*preparar)(const PacoteDownload *, OpcoesZip);
     };
     const Etapa etapas[] = {
         {QStringLiteral("Processando pacotes..."), &geral,
-         [](const PacoteDownload *p) { return static_cast<const PacoteGeral *>(p)->prepararPacote(); }},
+         [](const PacoteDownload *p, OpcoesZip o) {
+             return static_cast<const PacoteGeral *>(p)->prepararPacote(false, std::nullopt, std::move(o));
+         }},
         {QStringLiteral("Processando imagens..."), &imagem,
-         [](const PacoteDownload *p) { return static_cast<const PacoteImagem *>(p)->prepararPacote(); }},
+         [](const PacoteDownload *p, OpcoesZip o) {
+             return static_cast<const PacoteImagem *>(p)->prepararPacote(std::move(o));
+         }},
         {QStringLiteral("Processando propagandas..."), &propaganda,
-         [](const PacoteDownload *p) { return static_cast<const PacotePropaganda *>(p)->prepararPacote(); }},
+         [](const PacoteDownload *p, OpcoesZip o) {
+             return static_cast<const PacotePropaganda *>(p)->prepararPacote(std::move(o));
+         }},
         {QStringLiteral("Processando produtos..."), &produtos,
-         [](const PacoteDownload *p) { return static_cast<const PacoteProdutos *>(p)->prepararPacote(); }},
+         [](const PacoteDownload *p, OpcoesZip o) {
+             return static_cast<const PacoteProdutos *>(p)->prepararPacote(std::move(o));
+         }},
     };
     // What each package was built from: a package whose inputs and file are as recorded is
     // kept when only changed packages are rebuilt. Recorded in both modes.
@@ -140,7 +149,10 @@ QCoro::Task<void> atualizarDados(ResultadoAtualizacao &resultadoRun, QStringList
         }
         ResultadoPacote resultado;
         try {
-            QCoro::Task<ResultadoPacote> preparo = etapa.preparar(etapa.pacote);
+            // Only changed packages: unchanged entries are copied from the package in place.
+            OpcoesZip opcoes{pastaDados ? arquivoRegistroEntradas(*pastaDados, nome) : QString(),
+                             modo == ModoPacotes::soAlterados};
+            QCoro::Task<ResultadoPacote> preparo = etapa.preparar(etapa.pacote, std::move(opcoes));
             resultado = co_await std::move(preparo);
         } catch (const std::exception &falha) {
             logger().e(QStringLiteral("Erro ao gerar arquivo ") + arquivo + QStringLiteral(" - ") +
