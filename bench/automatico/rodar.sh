@@ -58,7 +58,7 @@ PY
 python3 distinta.py base.jpg lote "$N" dados/images
 "$LUMIVOX" pasta-dados "$W/dados" >/dev/null
 
-: > primeira; : > nada_img; : > nada_total; : > md5ref; : > troca; : > cpref; : > cpsync; : > latencia
+: > primeira; : > copiados; : > nada_img; : > nada_total; : > md5ref; : > troca; : > cpref; : > cpsync; : > latencia
 primeira_t=$(tempo "$LUMIVOX" atualizar --so-alterados)
 echo "$primeira_t" >> primeira
 PACOTES="pacote_multimidia_selecionado.zip selecionados/pacote_produto_imagens.zip selecionados/pacote_multimidia_propaganda.zip selecionados/pacote_produto_dados.zip"
@@ -73,6 +73,7 @@ for r in $(seq "$RUNS"); do
   python3 distinta.py outra.jpg um dados/images/7890000000007.jpg "trocada $r"
   convert -size 640x480 plasma:fractal -quality 85 outra.jpg
   tempo "$LUMIVOX" atualizar --so-alterados >> troca
+  grep "copiados do pacote anterior" app.log | tail -3 | cut -d'|' -f3 | sed "s/^/troca $r: /" >> copiados
   depois=""; mudaram=""
   for p in $PACOTES; do
     a=$(echo $antes | cut -d' ' -f1); antes=$(echo $antes | cut -d' ' -f2-)
@@ -115,5 +116,7 @@ echo "  $(cut -d'|' -f3 lidos)"
 echo "Uma imagem trocada (--so-alterados): mediana $(mediana < troca) s; cp dos pacotes que mudaram $(mediana < cpref) s; razão $(echo "$(mediana < troca) / $(mediana < cpref)" | bc -l | cut -c1-5)"
 echo "  cp seguido de sync (os pacotes vão ao disco antes de substituir os antigos): mediana $(mediana < cpsync) s; razão $(echo "$(mediana < troca) / $(mediana < cpsync)" | bc -l | cut -c1-5)"
 sort -u mudaram | sed 's/^/  /'
+sed 's/^/  /' copiados
 echo "Servidor com atualização automática (espera de $ESPERA_MS ms): cópia até a nova versão em /update/status mediana $(mediana < latencia) s (espera + $(echo "$(mediana < latencia) - $ESPERA_MS / 1000" | bc -l | cut -c1-5) s); todas: $(tr '\n' ' ' < latencia)"
+echo "Temporários deixados junto aos pacotes (devem ser 0): $(find . selecionados -maxdepth 1 -name '*.zip.tmp*' | wc -l)"
 echo "Memória do servidor em repouso vigiando $N imagens: $((RSS / 1024)) MB (VmRSS)"
