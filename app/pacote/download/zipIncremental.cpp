@@ -108,8 +108,9 @@ std::optional<QHash<QByteArray, EntradaZip>> lerDiretorio(int fd, qint64 tamanho
     const quint32 quantas = ler16(fim + 10);
     const qint64 tamanhoCentral = ler32(fim + 12);
     const qint64 inicioCentral = ler32(fim + 16);
-    if (ler32(fim) != kAssinaturaFim || ler16(fim + 4) != 0 || ler16(fim + 6) != 0 || ler16(fim + 8) != quantas ||
-        quantas == 0xFFFF || ler16(fim + 20) != 0 || inicioCentral + tamanhoCentral != tamanhoArquivo - kFimFixo)
+    if (ler32(fim) != kAssinaturaFim || ler16(fim + 4) != 0 || ler16(fim + 6) != 0 ||
+        ler16(fim + 8) != quantas || quantas == 0xFFFF || ler16(fim + 20) != 0 ||
+        inicioCentral + tamanhoCentral != tamanhoArquivo - kFimFixo)
         return std::nullopt;
     QByteArray central(tamanhoCentral, Qt::Uninitialized);
     if (!lerEm(fd, central.data(), tamanhoCentral, inicioCentral))
@@ -216,7 +217,8 @@ public:
             if (n < 0)
                 lancarFalhaArquivo(u"Falha ao gravar o arquivo"_s, m_mensagem, errno);
             if (n == 0)
-                throw Excecao(u"Falha ao gravar o arquivo "_s + m_mensagem + u": pacote anterior encurtado"_s);
+                throw Excecao(u"Falha ao gravar o arquivo "_s + m_mensagem +
+                              u": pacote anterior encurtado"_s);
             m_de += n;
             m_tamanho -= n;
             escritos(n);
@@ -347,7 +349,8 @@ void gravarRegistroEntradas(const QString &arquivo, const RegistroEntradas &regi
     novo.concluir();
 }
 
-std::optional<ZipMontado> montarZipReaproveitando(const QString &destino, const QList<EntradaPacote> &entradas,
+std::optional<ZipMontado> montarZipReaproveitando(const QString &destino,
+                                                  const QList<EntradaPacote> &entradas,
                                                   const RegistroEntradas &anterior)
 {
     Descritor antigo(::open(QFile::encodeName(destino).constData(), O_RDONLY | O_CLOEXEC));
@@ -376,7 +379,8 @@ std::optional<ZipMontado> montarZipReaproveitando(const QString &destino, const 
         const auto agora = identidadeConteudoDe(e.caminho);
         if (agora != *registrada)
             continue;
-        const quint32 dataDos = ZipEscritor::dataDos(QDateTime::fromMSecsSinceEpoch(agora->modificacaoNs / 1000000));
+        const quint32 dataDos =
+            ZipEscritor::dataDos(QDateTime::fromMSecsSinceEpoch(agora->modificacaoNs / 1000000));
         if (ler32(velha->central.constData() + 12) != dataDos || !cabecalhoLocalConfere(antigo.fd(), *velha))
             continue;
         copiar[i] = true;

@@ -37,5 +37,6 @@ struct ZipMontado
 // write, byte for byte. Absent when the previous package or the record cannot serve (missing,
 // changed, not of our writing, beyond 4 GB): the caller builds the package whole. Throws, like
 // ZipEscritor, when writing fails.
-std::optional<ZipMontado> montarZipReaproveitando(const QString &destino, const QList<EntradaPacote> &entradas,
+std::optional<ZipMontado> montarZipReaproveitando(const QString &destino,
+                                                  const QList<EntradaPacote> &entradas,
                                                   const RegistroEntradas &anterior);
