@@ -20,8 +20,9 @@ public:
     static constexpr int kIntervaloAtualizacaoMs = 5000;
     // Rows drawn at most; the summary still counts every terminal.
     static constexpr int kMaximoLinhas = 500;
-    // Rows made per turn of the event loop.
-    static constexpr int kLinhasPorVolta = 8;
+    // Rows made per turn of the event loop: with 8 the screen opened on 50 terminals held the
+    // loop 58 ms in its worst turn, with 4 it held it 25 ms (bench/janela).
+    static constexpr int kLinhasPorVolta = 4;
 
     explicit TelaTerminais(QWidget *pai = nullptr);
 
