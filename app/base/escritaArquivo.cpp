@@ -169,6 +169,19 @@ void ArquivoEmConstrucao::concluir()
         sincronizarPasta(QFileInfo(m_alvo).absolutePath());
 }
 
+void EscritaAdiantada::escritos(qint64 bytes)
+{
+    constexpr qint64 kEmpurrar = 16 << 20;
+    m_semEmpurrar += bytes;
+    if (m_semEmpurrar < kEmpurrar)
+        return;
+    m_semEmpurrar = 0;
+    const off_t ate = ::lseek(m_fd, 0, SEEK_CUR);
+    if (ate > m_empurradoAte)
+        ::sync_file_range(m_fd, m_empurradoAte, ate - m_empurradoAte, SYNC_FILE_RANGE_WRITE);
+    m_empurradoAte = ate;
+}
+
 void sincronizarPasta(const QString &pasta)
 {
     const int fd = ::open(nativo(pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -54,6 +54,25 @@ private:
     Sincronizar m_sincronizar;
 };
 
+// Starts the disk on a file while it is written (every 16 MB, sync_file_range), so that the
+// flush before its rename finds little left to do. Only a hint: a failure shows again, and is
+// reported, at the flush.
+class EscritaAdiantada
+{
+public:
+    explicit EscritaAdiantada(int fd)
+        : m_fd(fd)
+    {
+    }
+    // After bytes were written at the file's current position.
+    void escritos(qint64 bytes);
+
+private:
+    int m_fd;
+    qint64 m_semEmpurrar = 0;
+    qint64 m_empurradoAte = 0;
+};
+
 // Flushes the folder's entries (names made, renamed or removed in it) to the disk. Throws
 // Excecao with the reason; a file system that cannot flush a folder is no failure.
 void sincronizarPasta(const QString &pasta);

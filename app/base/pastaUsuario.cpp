@@ -1,5 +1,6 @@
 #include "base/pastaUsuario.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 
 std::optional<QString> getAppDataLocalPath()
@@ -27,4 +28,14 @@ std::optional<QString> pastaAplicacaoUsuario()
     if (!QDir(pasta).exists() && !QDir().mkpath(pasta))
         return std::nullopt;
     return pasta;
+}
+
+QString arquivoUsuarioDaPastaDados(const QString &prefixo, const QString &pastaDados, const QString &sufixo)
+{
+    const auto pasta = pastaAplicacaoUsuario();
+    if (!pasta)
+        return {};
+    const QByteArray chave =
+        QCryptographicHash::hash(QDir(pastaDados).absolutePath().toUtf8(), QCryptographicHash::Md5).toHex();
+    return *pasta + QLatin1Char('/') + prefixo + QString::fromLatin1(chave.left(16)) + sufixo;
 }

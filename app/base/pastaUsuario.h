@@ -10,3 +10,6 @@ std::optional<QString> getAppDataLocalPath();
 // base/Norvel/Lumivox, created with its parents; absent when there is no base or it cannot be
 // created.
 std::optional<QString> pastaAplicacaoUsuario();
+// "<per-user folder>/<prefixo><16 hex of the data folder's absolute path's MD5><sufixo>": our
+// own file kept per data folder; empty when there is no per-user folder.
+QString arquivoUsuarioDaPastaDados(const QString &prefixo, const QString &pastaDados, const QString &sufixo);

@@ -8,8 +8,6 @@
 #include "utils/parametroCtr/ParametroControle.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -205,13 +203,7 @@ ReservaOperacao CoordenadorOperacoes::reservar(OperacaoDados operacao)
 
 QString CoordenadorOperacoes::caminhoTravaVigia(const QString &pastaDados)
 {
-    const auto pasta = pastaAplicacaoUsuario();
-    if (!pasta)
-        return {};
-    const QByteArray chave =
-        QCryptographicHash::hash(QDir(pastaDados).absolutePath().toUtf8(), QCryptographicHash::Md5).toHex();
-    return *pasta + QStringLiteral("/automatica-") + QString::fromLatin1(chave.left(16)) +
-           QStringLiteral(".lock");
+    return arquivoUsuarioDaPastaDados(QStringLiteral("automatica-"), pastaDados, QStringLiteral(".lock"));
 }
 
 CoordenadorOperacoes::VigiaAutomatica CoordenadorOperacoes::reservarVigiaAutomatica(const QString &pastaDados)

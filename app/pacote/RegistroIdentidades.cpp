@@ -6,8 +6,6 @@
 #include "pacote/arquivosUtils.h"
 #include "utils/parametroCtr/ParametroControle.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -73,6 +71,30 @@ std::optional<IdentidadeConteudo> identidadeConteudoDoDescritor(int fd)
     return identidadeDeStat(st);
 }
 
+QByteArray textoIdentidade(const IdentidadeConteudo &i)
+{
+    return QByteArray::number(i.tamanho) + '\t' + QByteArray::number(i.modificacaoNs) + '\t' +
+           QByteArray::number(i.mudancaNs) + '\t' + QByteArray::number(i.inode) + '\t' +
+           QByteArray::number(i.dispositivo);
+}
+
+std::optional<IdentidadeConteudo> identidadeDosCampos(const QList<QByteArray> &campos, qsizetype de)
+{
+    if (campos.size() < de + 5)
+        return std::nullopt;
+    bool ok[5] = {};
+    IdentidadeConteudo i;
+    i.tamanho = campos.at(de).toLongLong(&ok[0]);
+    i.modificacaoNs = campos.at(de + 1).toLongLong(&ok[1]);
+    i.mudancaNs = campos.at(de + 2).toLongLong(&ok[2]);
+    i.inode = campos.at(de + 3).toULongLong(&ok[3]);
+    i.dispositivo = campos.at(de + 4).toULongLong(&ok[4]);
+    for (bool b : ok)
+        if (!b)
+            return std::nullopt;
+    return i;
+}
+
 bool identidadeAssentada(const IdentidadeConteudo &identidade)
 {
     return agoraNs() - qMax(identidade.modificacaoNs, identidade.mudancaNs) >= g_margemRecenteNs.load();
@@ -80,12 +102,7 @@ bool identidadeAssentada(const IdentidadeConteudo &identidade)
 
 QString RegistroIdentidades::arquivoDe(const QString &pastaDados)
 {
-    const auto pasta = pastaAplicacaoUsuario();
-    if (!pasta)
-        return {};
-    const QByteArray chave =
-        QCryptographicHash::hash(QDir(pastaDados).absolutePath().toUtf8(), QCryptographicHash::Md5).toHex();
-    return *pasta + u"/identidades-"_s + QString::fromLatin1(chave.left(16)) + u".txt"_s;
+    return arquivoUsuarioDaPastaDados(u"identidades-"_s, pastaDados, u".txt"_s);
 }
 
 void RegistroIdentidades::definirMargemRecente(qint64 ms)
@@ -142,20 +159,15 @@ void RegistroIdentidades::carregar()
                 danificado = true;
                 break;
             }
-            bool ok[5] = {};
+            const auto identidade = identidadeDosCampos(campos);
             Entrada e;
-            e.identidade.tamanho = campos.at(0).toLongLong(&ok[0]);
-            e.identidade.modificacaoNs = campos.at(1).toLongLong(&ok[1]);
-            e.identidade.mudancaNs = campos.at(2).toLongLong(&ok[2]);
-            e.identidade.inode = campos.at(3).toULongLong(&ok[3]);
-            e.identidade.dispositivo = campos.at(4).toULongLong(&ok[4]);
+            e.identidade = identidade.value_or(IdentidadeConteudo{});
             e.md5 = QString::fromLatin1(campos.at(5));
             const QString caminho = QString::fromUtf8(
                 linhas.at(i).mid(campos.at(0).size() + campos.at(1).size() + campos.at(2).size() +
                                  campos.at(3).size() + campos.at(4).size() + campos.at(5).size() + 6));
             static const QRegularExpression hex(u"^[0-9a-f]{32}$"_s);
-            if (!ok[0] || !ok[1] || !ok[2] || !ok[3] || !ok[4] || !hex.match(e.md5).hasMatch() ||
-                caminho.isEmpty()) {
+            if (!identidade || !hex.match(e.md5).hasMatch() || caminho.isEmpty()) {
                 danificado = true;
                 break;
             }
@@ -228,10 +240,7 @@ void RegistroIdentidades::salvar()
             it = gravadas.erase(it);
             continue;
         }
-        const IdentidadeConteudo &i = it.value().identidade;
-        conteudo += QByteArray::number(i.tamanho) + '\t' + QByteArray::number(i.modificacaoNs) + '\t' +
-                    QByteArray::number(i.mudancaNs) + '\t' + QByteArray::number(i.inode) + '\t' +
-                    QByteArray::number(i.dispositivo) + '\t' + it.value().md5.toLatin1() + '\t' +
+        conteudo += textoIdentidade(it.value().identidade) + '\t' + it.value().md5.toLatin1() + '\t' +
                     it.key().toUtf8() + '\n';
         ++it;
     }

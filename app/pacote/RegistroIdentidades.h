@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QString>
@@ -26,6 +28,10 @@ struct IdentidadeConteudo
 std::optional<IdentidadeConteudo> identidadeConteudoDe(const QString &caminho);
 std::optional<IdentidadeConteudo> identidadeConteudoDoDescritor(int fd);
 IdentidadeConteudo identidadeDeStat(const struct stat &st);
+// An identity as our records store it: size, mtime ns, ctime ns, inode, device, tab-separated.
+QByteArray textoIdentidade(const IdentidadeConteudo &identidade);
+// The five fields from campos[de] on; absent when one does not parse.
+std::optional<IdentidadeConteudo> identidadeDosCampos(const QList<QByteArray> &campos, qsizetype de = 0);
 // Whether the file last changed longer ago than the record's margin: a change within the same
 // clock tick of its time stamps is then ruled out, and the identity may be trusted later.
 bool identidadeAssentada(const IdentidadeConteudo &identidade);

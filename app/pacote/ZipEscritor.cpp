@@ -54,36 +54,26 @@ quint32 modoUnix(const QString &caminho, quint32 tipo, quint32 padrao)
 // writes each header field separately, and its failures would otherwise lose errno.
 struct SaidaZip
 {
-    int fd = -1;
+    explicit SaidaZip(int descritor)
+        : fd(descritor)
+        , adiantada(descritor)
+    {
+    }
+
+    int fd;
     int erro = 0;
     QByteArray buffer;
     qsizetype usado = 0;
-    // Write-behind: the disk starts on what is written while the archive grows, so the flush
-    // before the rename finds little left to do (it was most of a large package's time).
-    qint64 semEmpurrar = 0;
-    off_t empurradoAte = 0;
+    // A large package's flush before the rename was most of its time.
+    EscritaAdiantada adiantada;
 
     bool descarregar()
     {
         if (!escreverTudo(fd, buffer.constData(), usado, erro))
             return false;
-        escritos(usado);
+        adiantada.escritos(usado);
         usado = 0;
         return true;
-    }
-
-    void escritos(qint64 bytes)
-    {
-        constexpr qint64 kEmpurrar = 16 << 20;
-        semEmpurrar += bytes;
-        if (semEmpurrar < kEmpurrar)
-            return;
-        semEmpurrar = 0;
-        const off_t ate = ::lseek(fd, 0, SEEK_CUR);
-        // Only a hint: a failure here shows again, and is reported, at the flush.
-        if (ate > empurradoAte)
-            ::sync_file_range(fd, empurradoAte, ate - empurradoAte, SYNC_FILE_RANGE_WRITE);
-        empurradoAte = ate;
     }
 };
 
@@ -122,7 +112,7 @@ uLong ZCALLBACK escreverSaida(voidpf, voidpf fluxo, const void *dados, uLong tam
             p += n;
             resta -= uLong(n);
         }
-        saida->escritos(qint64(tamanho));
+        saida->adiantada.escritos(qint64(tamanho));
         return tamanho;
     }
     std::memcpy(saida->buffer.data() + saida->usado, dados, tamanho);
@@ -185,8 +175,7 @@ ZipEscritor::ZipEscritor(int fd, QString paraMensagens)
 
 void ZipEscritor::abrir(int fd)
 {
-    m_saida = std::make_unique<SaidaZip>();
-    m_saida->fd = fd;
+    m_saida = std::make_unique<SaidaZip>(fd);
     m_saida->buffer.resize(kBufferSaida);
     zlib_filefunc64_def funcoes{};
     funcoes.zopen64_file = abrirSaida;

@@ -5,7 +5,6 @@
 #include "pacote/arquivosUtils.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -20,12 +19,7 @@ const QByteArray kCabecalho = "lumivox-pacotes 1\n";
 
 QString arquivoRegistroPacotes(const QString &pastaDados)
 {
-    const auto pasta = pastaAplicacaoUsuario();
-    if (!pasta)
-        return {};
-    const QByteArray chave =
-        QCryptographicHash::hash(QDir(pastaDados).absolutePath().toUtf8(), QCryptographicHash::Md5).toHex();
-    return *pasta + u"/pacotes-"_s + QString::fromLatin1(chave.left(16)) + u".txt"_s;
+    return arquivoUsuarioDaPastaDados(u"pacotes-"_s, pastaDados, u".txt"_s);
 }
 
 QHash<QString, PacoteRegistrado> lerRegistroPacotes(const QString &arquivo)
@@ -49,18 +43,10 @@ QHash<QString, PacoteRegistrado> lerRegistroPacotes(const QString &arquivo)
         const QList<QByteArray> c = linhas.at(i).split('\t');
         if (c.size() != 7 || c.at(0).isEmpty() || c.at(1).size() != 32)
             return {};
-        bool ok[5] = {};
-        PacoteRegistrado p;
-        p.impressao = QString::fromLatin1(c.at(1));
-        p.arquivo.tamanho = c.at(2).toLongLong(&ok[0]);
-        p.arquivo.modificacaoNs = c.at(3).toLongLong(&ok[1]);
-        p.arquivo.mudancaNs = c.at(4).toLongLong(&ok[2]);
-        p.arquivo.inode = c.at(5).toULongLong(&ok[3]);
-        p.arquivo.dispositivo = c.at(6).toULongLong(&ok[4]);
-        for (bool b : ok)
-            if (!b)
-                return {};
-        pacotes.insert(QString::fromUtf8(c.at(0)), p);
+        const auto arquivo = identidadeDosCampos(c, 2);
+        if (!arquivo)
+            return {};
+        pacotes.insert(QString::fromUtf8(c.at(0)), PacoteRegistrado{QString::fromLatin1(c.at(1)), *arquivo});
     }
     return pacotes;
 }
@@ -69,11 +55,8 @@ void gravarRegistroPacotes(const QString &arquivo, const QHash<QString, PacoteRe
 {
     QByteArray conteudo = kCabecalho;
     for (auto it = pacotes.cbegin(); it != pacotes.cend(); ++it) {
-        const IdentidadeConteudo &a = it.value().arquivo;
         conteudo += it.key().toUtf8() + '\t' + it.value().impressao.toLatin1() + '\t' +
-                    QByteArray::number(a.tamanho) + '\t' + QByteArray::number(a.modificacaoNs) + '\t' +
-                    QByteArray::number(a.mudancaNs) + '\t' + QByteArray::number(a.inode) + '\t' +
-                    QByteArray::number(a.dispositivo) + '\n';
+                    textoIdentidade(it.value().arquivo) + '\n';
     }
     // Renamed over the old record: a link put in its place is replaced, never followed.
     ArquivoEmConstrucao novo(arquivo, 0600);

@@ -5,8 +5,6 @@
 #include "base/pastaUsuario.h"
 #include "pacote/ZipEscritor.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QSet>
 
@@ -21,30 +19,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QByteArray kCabecalho = "lumivox-entradas 1\n";
-
-QByteArray linhaIdentidade(const IdentidadeConteudo &i)
-{
-    return QByteArray::number(i.tamanho) + '\t' + QByteArray::number(i.modificacaoNs) + '\t' +
-           QByteArray::number(i.mudancaNs) + '\t' + QByteArray::number(i.inode) + '\t' +
-           QByteArray::number(i.dispositivo);
-}
-
-std::optional<IdentidadeConteudo> identidadeDaLinha(const QList<QByteArray> &c, qsizetype de)
-{
-    if (c.size() < de + 5)
-        return std::nullopt;
-    bool ok[5] = {};
-    IdentidadeConteudo i;
-    i.tamanho = c.at(de).toLongLong(&ok[0]);
-    i.modificacaoNs = c.at(de + 1).toLongLong(&ok[1]);
-    i.mudancaNs = c.at(de + 2).toLongLong(&ok[2]);
-    i.inode = c.at(de + 3).toULongLong(&ok[3]);
-    i.dispositivo = c.at(de + 4).toULongLong(&ok[4]);
-    for (bool b : ok)
-        if (!b)
-            return std::nullopt;
-    return i;
-}
 
 // Little-endian fields of the ZIP format.
 quint32 ler16(const char *p)
@@ -178,6 +152,7 @@ public:
     Copiador(int destino, QString paraMensagens)
         : m_destino(destino)
         , m_mensagem(std::move(paraMensagens))
+        , m_adiantada(destino)
     {
     }
 
@@ -199,12 +174,12 @@ public:
         int erro = 0;
         if (!escreverTudo(m_destino, bytes.constData(), bytes.size(), erro))
             lancarFalhaArquivo(u"Falha ao gravar o arquivo"_s, m_mensagem, erro);
-        escritos(bytes.size());
+        m_adiantada.escritos(bytes.size());
     }
 
     void descarregar()
     {
-        // In steps, so that the disk starts on each while the next is copied (as ZipEscritor).
+        // In steps, so that the disk starts on each while the next is copied.
         constexpr qint64 kPasso = 16 << 20;
         while (m_tamanho > 0) {
             loff_t de = m_de;
@@ -221,7 +196,7 @@ public:
                               u": pacote anterior encurtado"_s);
             m_de += n;
             m_tamanho -= n;
-            escritos(n);
+            m_adiantada.escritos(n);
         }
     }
 
@@ -240,20 +215,9 @@ private:
         return n;
     }
 
-    void escritos(qint64 bytes)
-    {
-        m_escritos += bytes;
-        if (m_escritos - m_empurradoAte < (16 << 20))
-            return;
-        // Only a hint: a failure shows again, and is reported, at the flush.
-        ::sync_file_range(m_destino, m_empurradoAte, m_escritos - m_empurradoAte, SYNC_FILE_RANGE_WRITE);
-        m_empurradoAte = m_escritos;
-    }
-
     int m_destino;
     QString m_mensagem;
-    qint64 m_escritos = 0;
-    qint64 m_empurradoAte = 0;
+    EscritaAdiantada m_adiantada;
     int m_origem = -1;
     qint64 m_de = 0;
     qint64 m_tamanho = 0;
@@ -284,12 +248,7 @@ private:
 
 QString arquivoRegistroEntradas(const QString &pastaDados, const QString &nomePacote)
 {
-    const auto pasta = pastaAplicacaoUsuario();
-    if (!pasta)
-        return {};
-    const QByteArray chave =
-        QCryptographicHash::hash(QDir(pastaDados).absolutePath().toUtf8(), QCryptographicHash::Md5).toHex();
-    return *pasta + u"/entradas-"_s + QString::fromLatin1(chave.left(16)) + u'-' + nomePacote + u".txt"_s;
+    return arquivoUsuarioDaPastaDados(u"entradas-"_s, pastaDados, u'-' + nomePacote + u".txt"_s);
 }
 
 std::optional<RegistroEntradas> lerRegistroEntradas(const QString &arquivo)
@@ -310,7 +269,7 @@ std::optional<RegistroEntradas> lerRegistroEntradas(const QString &arquivo)
     if (linhas.size() < 2)
         return std::nullopt;
     // The package line, then one line per file entry: identity, then the name (which may hold tabs).
-    const auto pacote = identidadeDaLinha(linhas.first().split('\t'), 0);
+    const auto pacote = identidadeDosCampos(linhas.first().split('\t'));
     if (!pacote)
         return std::nullopt;
     RegistroEntradas registro;
@@ -324,7 +283,7 @@ std::optional<RegistroEntradas> lerRegistroEntradas(const QString &arquivo)
             if (corte < 0)
                 return std::nullopt;
         }
-        const auto identidade = identidadeDaLinha(linha.left(corte).split('\t'), 0);
+        const auto identidade = identidadeDosCampos(linha.left(corte).split('\t'));
         if (!identidade || corte + 1 >= linha.size())
             return std::nullopt;
         registro.entradas.insert(QString::fromUtf8(linha.mid(corte + 1)), *identidade);
@@ -334,11 +293,11 @@ std::optional<RegistroEntradas> lerRegistroEntradas(const QString &arquivo)
 
 void gravarRegistroEntradas(const QString &arquivo, const RegistroEntradas &registro)
 {
-    QByteArray conteudo = kCabecalho + linhaIdentidade(registro.pacote) + '\n';
+    QByteArray conteudo = kCabecalho + textoIdentidade(registro.pacote) + '\n';
     for (auto it = registro.entradas.cbegin(); it != registro.entradas.cend(); ++it) {
         if (it.key().contains(u'\n'))
             continue;
-        conteudo += linhaIdentidade(it.value()) + '\t' + it.key().toUtf8() + '\n';
+        conteudo += textoIdentidade(it.value()) + '\t' + it.key().toUtf8() + '\n';
     }
     // Renamed over the old record: a link put in its place is replaced, never followed. Not
     // flushed: after a power cut an empty or older record names no package that is there.
@@ -423,8 +382,9 @@ std::optional<ZipMontado> montarZipReaproveitando(const QString &destino,
     for (qsizetype i = 0; i < entradas.size(); ++i) {
         const QByteArray nome = entradas.at(i).nome.toUtf8();
         const bool velha = copiar.at(i);
-        const auto e = velha ? diretorio->constFind(nome) : novas->constFind(nome);
-        if (e == (velha ? diretorio->cend() : novas->cend()))
+        const QHash<QByteArray, EntradaZip> &origem = velha ? *diretorio : *novas;
+        const auto e = origem.constFind(nome);
+        if (e == origem.cend())
             throw Excecao(u"Falha ao gravar o arquivo "_s + destino);
         if (posicao >= kLimite32)
             return std::nullopt; // 64-bit offsets: ZipEscritor writes those differently
